@@ -1,0 +1,74 @@
+#pragma once
+// The engine: owns the active scene and runs frames. One frame, always in
+// this order:
+//   1. input events (pointer, back key) are dispatched;
+//   2. fixed steps due in this frame run (FixedUpdate, then routines waiting
+//      for the fixed step);
+//   3. Start of every component due for it, then Update of every active,
+//      enabled component, in tree order;
+//   4. waiting routines that are due resume;
+//   5. tweens advance;
+//   6. the main-thread queue (util/ThreadDispatcher) drains;
+//   7. deferred destroys happen;
+//   8. layout groups place their children;
+//   9. (desktop only) the frame is rendered.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Scene.h"
+
+namespace engine {
+
+class Engine {
+ public:
+  static Engine& Get();
+
+  // Canvas size in logical pixels (540 x 960 unless changed).
+  Vec2 canvasSize() const { return canvasSize_; }
+  void SetCanvasSize(Vec2 size) { canvasSize_ = size; }
+
+  // The active scene (created empty on first use).
+  Scene& scene();
+  // Replaces the active scene: objects kept across loads move over, every
+  // other object of the old scene is destroyed (OnDestroy runs).
+  void SetScene(std::unique_ptr<Scene> scene);
+
+  // Runs one frame whose real length is `unscaledStep` seconds.
+  void Frame(float unscaledStep);
+  // A hook run in phase 6, after the main-thread queue (the dispatcher
+  // registers itself here).
+  void SetMainThreadDrain(std::function<void()> drain) { drain_ = std::move(drain); }
+
+  // The app goes to the background / comes back: OnApplicationPause(true /
+  // false) and OnApplicationFocus(false / true) reach every component.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+  // The app quits: OnApplicationQuit reaches every component, isQuitting()
+  // turns true; then the scene is torn down.
+  void Quit();
+  bool isQuitting() const { return quitting_; }
+  bool quitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }  // Application.Quit() from game code
+
+  // Destroys everything (scene, routines, tweens, input, time) and starts
+  // afresh: tests and the scripted "restart" use it.
+  void Reset();
+
+  // Engine use.
+  void QueueDestroy(GameObject* obj, float delaySeconds);
+  void QueueDestroy(Component* c);
+
+ private:
+  Engine() = default;
+  Vec2 canvasSize_{540, 960};
+  std::unique_ptr<Scene> scene_;
+  std::function<void()> drain_;
+  bool paused_ = false;
+  bool quitting_ = false;
+  bool quitRequested_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+// Pointer input with hit testing, and the device back key.
+//
+// A pointer position is in canvas space (logical pixels, y up). Hit testing
+// walks the tree in reverse draw order (last drawn first) and takes the first
+// active raycast target whose rect holds the point, skipping objects under a
+// CanvasGroup that blocks no raycasts. The event goes to the first object up
+// the parent chain that has a component with the matching handler.
+// - press: to the object under the pointer;
+// - enter / exit: as the pointer moves onto and off objects, also while a
+//   press is held (tracing across the letter wheel relies on this);
+// - release: to the object where the press began, wherever the pointer is;
+// - click: to that object too, when the release happens over it.
+// Buttons that are not interactable, or under a non-interactable CanvasGroup,
+// get no click. With multi-touch off only the first pointer counts.
+#include <cstdint>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+struct PointerEventData {
+  int pointerId = 0;
+  Vec2 position;               // canvas space
+  GameObject* pressed = nullptr;  // object that took the press (may be nullptr)
+  GameObject* hovered = nullptr;  // topmost raycast target under the pointer
+};
+
+class IPointerDownHandler {
+ public:
+  virtual ~IPointerDownHandler() = default;
+  virtual void OnPointerDown(const PointerEventData& e) = 0;
+};
+class IPointerUpHandler {
+ public:
+  virtual ~IPointerUpHandler() = default;
+  virtual void OnPointerUp(const PointerEventData& e) = 0;
+};
+class IPointerEnterHandler {
+ public:
+  virtual ~IPointerEnterHandler() = default;
+  virtual void OnPointerEnter(const PointerEventData& e) = 0;
+};
+class IPointerExitHandler {
+ public:
+  virtual ~IPointerExitHandler() = default;
+  virtual void OnPointerExit(const PointerEventData& e) = 0;
+};
+class IPointerClickHandler {
+ public:
+  virtual ~IPointerClickHandler() = default;
+  virtual void OnPointerClick(const PointerEventData& e) = 0;
+};
+class IDragHandler {
+ public:
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(const PointerEventData& e, Vec2 delta) = 0;
+};
+class IScrollHandler {
+ public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(const PointerEventData& e, Vec2 delta) = 0;
+};
+
+class Input {
+ public:
+  // Queue pointer events; they are dispatched in the input phase of the next
+  // frame, in the order queued.
+  static void PointerDown(Vec2 canvasPos, int pointerId = 0);
+  static void PointerMove(Vec2 canvasPos, int pointerId = 0);
+  static void PointerUp(Vec2 canvasPos, int pointerId = 0);
+  static void Scroll(Vec2 canvasPos, Vec2 delta);
+  static void BackKey();
+
+  // Dispatch directly to an object (scripted play: "press NAME" etc.), in
+  // the input phase like the others. The pointer position becomes the
+  // object's centre.
+  static void PressObject(GameObject& obj, int pointerId = 0);
+  static void EnterObject(GameObject& obj, int pointerId = 0);
+  static void ReleasePointer(int pointerId = 0);
+
+  // True during the frame in which the back key was pressed.
+  static bool GetBackKeyDown();
+  static bool multiTouchEnabled();
+  static void SetMultiTouchEnabled(bool enabled);
+  // Where pointer 0 is now and whether it is held.
+  static Vec2 pointerPosition();
+  static bool pointerHeld();
+
+  // Topmost raycast target at a canvas point (nullptr when none).
+  static GameObject* HitTest(Vec2 canvasPos);
+
+  // Engine use.
+  static void Dispatch();
+  static void EndFrame();
+  static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// The preference store: integer, float and text values by key, backed by one
+// JSON file in the persistent data folder. Values live in memory; Save()
+// writes a temporary file, syncs it and renames it over the old one, so a
+// process killed in the middle of a save leaves the old or the new file,
+// never a torn one. A file that cannot be read is set aside (renamed with a
+// ".damaged-<n>" suffix, never deleted) with a warning, and the store starts
+// empty so that every caller sees its defaults.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class PlayerPrefs {
+ public:
+  // Opens the store on `file` (loading it when it exists). Any store opened
+  // before is saved and closed first.
+  static void Open(const std::filesystem::path& file);
+  // Saves and forgets the open store; later reads see an empty in-memory store.
+  static void Close();
+  static const std::filesystem::path& FilePath();
+
+  // A read of a key that holds another type answers the default.
+  static int GetInt(const std::string& key, int defaultValue = 0);
+  static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  static void SetInt(const std::string& key, int value);
+  static void SetFloat(const std::string& key, float value);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  // Writes the store to its file atomically. Returns false (after logging an
+  // error) when the file could not be written; the values stay in memory.
+  static bool Save();
+  // Number of successful Save() calls since the store was opened (lets tests
+  // check that a value was flushed, not only set).
+  static int SaveCount();
+
+  using Value = std::variant<int, float, std::string>;
+  static std::map<std::string, Value> Snapshot();
+};
+
+}  // namespace engine

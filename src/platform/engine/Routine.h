@@ -1,0 +1,174 @@
+#pragma once
+// Resumable routines as C++20 coroutines. A routine is written as a function
+// returning Routine and waits with co_await:
+//
+//   Routine Blink(Image* img) {
+//     co_await WaitForSeconds(0.25f);   // scaled time
+//     co_await NextFrame();             // one frame
+//     co_await WaitForSecondsRealtime(1);
+//     co_await WaitForFixedUpdate();    // the next fixed step
+//     co_await WaitUntil([&] { return done; });
+//     co_await Other();                 // nested: runs now, resumes us when it ends
+//     co_await handle;                  // a routine started elsewhere ends
+//   }
+//
+// A Routine does nothing until it is started (Component::StartCoroutine or
+// the shared host of util/CoroutineManager). Starting runs the first step
+// inside the start call. When a nested routine ends, the routine that awaits
+// it resumes at once, in the same frame. Waiting routines resume in the
+// routine phase of the frame (see Engine.h for the frame order), in the order
+// they were started.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Component;
+
+// What a suspended routine waits for. The scheduler asks Ready() once per
+// routine phase; fixed-step waits are resumed in the fixed phase instead.
+struct WaitState {
+  enum class Kind : std::uint8_t { None, NextFrame, ScaledUntil, RealUntil, FixedStep, Condition, Handle };
+  Kind kind = Kind::None;
+  float until = 0;      // ScaledUntil / RealUntil: time() / unscaledTime() to reach
+  int frame = 0;        // frame the wait began in (a wait never ends in that frame)
+  std::function<bool()> condition;
+  std::shared_ptr<struct RoutineState> awaited;  // Handle
+};
+
+struct RoutineState;  // one started routine (owned by the scheduler)
+
+class Routine {
+ public:
+  struct promise_type {
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+
+    std::coroutine_handle<> continuation;  // the routine that awaits this one
+    RoutineState* state = nullptr;          // the started routine this frame belongs to
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  ~Routine();
+
+  bool valid() const { return static_cast<bool>(handle_); }
+  Handle release() { return std::exchange(handle_, {}); }
+
+  // co_await on a Routine runs it nested.
+  struct NestedAwaiter {
+    Handle child;
+    bool await_ready() const noexcept { return !child || child.done(); }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept;
+    void await_resume() noexcept;
+    ~NestedAwaiter();
+  };
+  NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{release()}; }
+
+ private:
+  Handle handle_;
+};
+
+// Handle to a started routine. Empty when the start was refused. Copyable;
+// stopping through any copy stops the routine.
+class CoroutineHandle {
+ public:
+  CoroutineHandle() = default;
+  explicit CoroutineHandle(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}
+  bool running() const;  // started, not ended, not stopped
+  void Stop() const;
+  explicit operator bool() const { return static_cast<bool>(state_); }
+  const std::shared_ptr<RoutineState>& state() const { return state_; }
+  bool operator==(const CoroutineHandle& o) const { return state_ == o.state_; }
+
+  // co_await handle: wait until that routine has ended (or was stopped).
+  struct Awaiter {
+    std::shared_ptr<RoutineState> target;
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> h) noexcept;
+    void await_resume() noexcept {}
+  };
+  Awaiter operator co_await() const noexcept { return Awaiter{state_}; }
+
+ private:
+  std::shared_ptr<RoutineState> state_;
+};
+
+// ---- the waits -------------------------------------------------------------
+// Each awaiter records its wait on the running routine; the scheduler resumes
+// the routine when it is satisfied.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) noexcept;
+  void await_resume() const noexcept {}
+};
+struct WaitForSeconds {
+  explicit WaitForSeconds(float s) : seconds(s) {}
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) noexcept;
+  void await_resume() const noexcept {}
+};
+struct WaitForSecondsRealtime {
+  explicit WaitForSecondsRealtime(float s) : seconds(s) {}
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) noexcept;
+  void await_resume() const noexcept {}
+};
+struct WaitForFixedUpdate {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) noexcept;
+  void await_resume() const noexcept {}
+};
+// Checked first in the frame after the wait began, then once per frame.
+struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+  std::function<bool()> condition;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) noexcept;
+  void await_resume() const noexcept {}
+};
+struct WaitWhile {
+  explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+  std::function<bool()> condition;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) noexcept;
+  void await_resume() const noexcept {}
+};
+
+// The scheduler behind every component's routines.
+class RoutineRunner {
+ public:
+  // Starts `routine` on `owner` (nullptr only for the engine's own use): runs
+  // its first step now and returns the handle.
+  static CoroutineHandle Start(Component* owner, Routine routine);
+  static void Stop(const CoroutineHandle& handle);
+  static void StopAllOn(const Component* owner);
+  // Engine use: resume everything that waits for a fixed step / for anything
+  // else that is due in this frame; drop routines whose owner is gone.
+  static void ResumeFixedStep();
+  static void ResumeDue();
+  static std::size_t RunningCount();
+  static void Reset();  // destroys every routine (tests, shutdown)
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// Scenes: a named set of root objects. The engine has one active scene plus
+// the objects kept across loads. Scenes are data: assets/Scenes/<name>.json
+// describes the object tree with rect transforms, built-in components and
+// their values; a scene loader builds it.
+//
+// Scene file layout:
+//   {"name": "Main", "root": OBJECT}
+//   OBJECT = {"name": "...", "active": true,
+//             "rect": {"pos": [x, y], "size": [w, h], "pivot": [x, y],
+//                      "anchorMin": [x, y], "anchorMax": [x, y],
+//                      "scale": [x, y, z], "rotation": [x, y, z]},
+//             "components": [{"type": "Image", "color": "#RRGGBBAA", ...}],
+//             "children": [OBJECT, ...]}
+// Unknown component types or fields are reported with the object's path and
+// skipped; a file that cannot be parsed fails the load with a clear error.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nlohmann/json_fwd.hpp"
+#include "platform/engine/Object.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  explicit Scene(std::string name) : name_(std::move(name)) {}
+  ~Scene();
+  const std::string& name() const { return name_; }
+  GameObject& CreateRoot(std::string name);
+  void AdoptRoot(std::unique_ptr<GameObject> root, int index = -1);
+  std::unique_ptr<GameObject> ReleaseRoot(GameObject* root);
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // "Canvas/Gameplay/Board": first root named "Canvas", then the child path.
+  GameObject* Find(std::string_view path) const;
+  // Every object with this name (active or not), in tree order.
+  std::vector<GameObject*> FindAllNamed(std::string_view name) const;
+
+ private:
+  friend class GameObject;
+  std::string name_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+};
+
+// Builds built-in components from their JSON description. The registry is
+// open so that later code can add its own types.
+class ComponentFactory {
+ public:
+  using Builder = std::function<bool(GameObject&, const nlohmann::json&, std::string& error)>;
+  static void Register(const std::string& type, Builder builder);
+  static bool Build(GameObject& obj, const nlohmann::json& desc, std::string& error);
+};
+
+class SceneLoader {
+ public:
+  // Reads assets/Scenes/<name>.json into a new Scene. On failure returns
+  // nothing and writes the reason to `error`.
+  static std::unique_ptr<Scene> Load(const std::string& name, std::string& error);
+  static std::unique_ptr<Scene> FromJsonText(const std::string& name, const std::string& text,
+                                             std::string& error);
+};
+
+}  // namespace engine
