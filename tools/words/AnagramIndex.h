@@ -1,0 +1,44 @@
+#pragma once
+// Which words of a list can be spelled from a handful of letters, each letter
+// used at most as often as the handful holds it.
+//
+// SpellableScan walks the whole list for every question. AnagramIndex groups
+// the list by sorted letters once; a question then looks up every distinct
+// sub-multiset of the letters (2^n keys at most for n letters), or, when that
+// would be more keys than the list has letter groups, tests each group by its
+// letter counts. Both answer with list positions in ascending order, so their
+// results are identical.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace gtwords {
+
+// Positions (ascending) of the words of `list` that `letters` can spell.
+std::vector<std::uint32_t> SpellableScan(const std::vector<std::u16string>& list,
+                                         std::u16string_view letters);
+
+class AnagramIndex {
+ public:
+  AnagramIndex() = default;
+  explicit AnagramIndex(const std::vector<std::u16string>& list);
+
+  // Positions (ascending) of the words that `letters` can spell.
+  std::vector<std::uint32_t> Spellable(std::u16string_view letters) const;
+  // Positions (ascending) of the words made of exactly these letters.
+  const std::vector<std::uint32_t>& Anagrams(std::u16string_view letters) const;
+
+  std::size_t GroupCount() const { return groups_.size(); }
+
+ private:
+  struct Group {
+    std::u16string key;                   // sorted letters
+    std::vector<std::uint32_t> positions;  // ascending
+  };
+  std::vector<Group> groups_;
+  std::unordered_map<std::u16string, std::uint32_t> byKey_;  // key -> group number
+};
+
+}  // namespace gtwords

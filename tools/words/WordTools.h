@@ -1,0 +1,74 @@
+#pragma once
+// The word-list tools that prepare level content: merge two raw word lists,
+// clean them, pick the words of one length and list, for each such word, every
+// word of the merged list that its letters can spell. All files live in one
+// data folder; every step reports through the game's log.
+//
+// In the game's development scene these steps were routines that waited a
+// frame between their stages; a command-line tool has no frames, so each step
+// runs to its end in one call. Files, their order and the log lines are the
+// same.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gtwords {
+
+// One line of a "LListof<len>Word.txt" file: a base word and the words its
+// letters spell (the base word itself removed once).
+struct YieldLine {
+  std::u16string base;
+  std::vector<std::u16string> matches;
+};
+
+// How FindWordsByLength searches the merged list for each base word.
+enum class SearchMode {
+  Scan,     // walk the whole merged list for every base word
+  Indexed,  // look the base word's letters up in an anagram index
+};
+
+// Core of FindWordsByLength without files: the lines it writes, in order.
+// `logLine` (may be empty) receives the per-word log lines.
+std::vector<YieldLine> FindYieldLines(const std::vector<std::u16string>& baseWords,
+                                      const std::vector<std::u16string>& mergedList,
+                                      SearchMode mode,
+                                      void (*logLine)(const std::string&) = nullptr);
+
+// The text of the "LListof" file for these lines.
+std::string FormatYieldLines(const std::vector<YieldLine>& lines);
+
+class FileManager {
+ public:
+  explicit FileManager(std::filesystem::path dataFolder, int len = 4);
+
+  // The word length Find4Words and CreateNewFile work on.
+  int len;
+  // How FindWordsByLength searches (both give the same file).
+  SearchMode mode = SearchMode::Scan;
+
+  const std::filesystem::path& DataFolder() const { return folder_; }
+
+  // The whole text of a file of the data folder, or "" when it does not exist.
+  std::string readFileIntoString(const std::string& FileName) const;
+
+  // "tr1.txt" + "tr2.txt" -> "MergedList.txt" (3- to 7-letter words, sorted).
+  bool MergeTwoFile();
+  // "MergedList.txt" -> "MergedAndFilteredWordList.txt" (folded, no repeats).
+  bool DeleteKesmeisatertiolanlarWords();
+  // "MergedAndFilteredWordList.txt" -> "Word<len>.txt".
+  bool Find4Words();
+  // For every word of `filenamefrom`, the words it spells -> `filenameto`.
+  bool FindWordsByLength(const std::string& filenamefrom, const std::string& filenameto);
+  // FindWordsByLength("Word<len>.txt", "LListof<len>Word.txt").
+  bool CreateNewFile();
+  // Comparison report of "tr1.txt" against "tr2.txt", in the log only.
+  void MergeTwoFileAndFind37Words();
+
+ private:
+  std::vector<std::u16string> ReadLines(const std::string& name) const;
+  bool WriteFile(const std::string& name, const std::string& text) const;
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace gtwords
