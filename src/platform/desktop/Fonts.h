@@ -1,0 +1,66 @@
+#pragma once
+// The game's two typefaces (regular and bold DejaVu Sans from the system's
+// fonts) opened through SDL_ttf at whatever pixel size a text needs. Faces are
+// opened from the file bytes read once at load, kept per (size, bold,
+// outline) and closed when unused for a while, so animated sizes (a pop-up
+// scaling in) do not pile up.
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/engine/UI.h"
+
+namespace desktop {
+
+class FontLibrary {
+ public:
+  static constexpr const char* kRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+  FontLibrary() = default;
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  // Reads both font files and starts SDL_ttf. On failure `error` names the
+  // missing file and the package that provides it.
+  bool Load(std::string& error, const std::filesystem::path& regular = kRegularPath,
+            const std::filesystem::path& bold = kBoldPath);
+  bool loaded() const { return loaded_; }
+
+  // A face at `pixelSize` (clamped to 1..512); nullptr when not loaded.
+  TTF_Font* Face(int pixelSize, bool bold, int outline = 0);
+  // Pixel size of the face used for a size asked in (fractional) pixels.
+  static int PixelSize(float size);
+  // Called once per drawn frame: closes faces unused for many frames.
+  void EndFrame();
+  std::size_t openFaces() const { return faces_.size(); }
+
+ private:
+  struct Entry {
+    TTF_Font* font = nullptr;
+    std::uint64_t lastUse = 0;
+  };
+  bool loaded_ = false;
+  bool ttfStarted_ = false;
+  std::vector<unsigned char> regular_, bold_;
+  std::map<std::tuple<int, bool, int>, Entry> faces_;
+  std::uint64_t frame_ = 0;
+};
+
+// Text measured with the real faces, installed with engine::SetTextMeasurer
+// so that layout and link hit tests see what the renderer draws.
+class FontMeasurer : public engine::TextMeasurer {
+ public:
+  explicit FontMeasurer(FontLibrary& fonts) : fonts_(fonts) {}
+  engine::Vec2 Measure(const std::string& utf8, float fontSize, bool bold) const override;
+
+ private:
+  FontLibrary& fonts_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,173 @@
+#include "platform/desktop/Window.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+namespace desktop {
+
+DesktopWindow::~DesktopWindow() { Close(); }
+
+bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, std::string& error) {
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  // A touch screen's taps come to us as mouse events; a mouse is never a touch.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot open the display: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(canvas.x), static_cast<int>(canvas.y),
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("cannot open the window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  renderer_ = std::make_unique<Renderer>(sdl_, fonts);
+  return true;
+}
+
+void DesktopWindow::Close() {
+  renderer_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  sdl_ = nullptr;
+  window_ = nullptr;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  videoStarted_ = false;
+}
+
+engine::Vec2 DesktopWindow::WindowToCanvas(int x, int y) const {
+  int winW = 1, winH = 1, outW = 1, outH = 1;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(sdl_, &outW, &outH);
+  const float sx = winW > 0 ? static_cast<float>(outW) / static_cast<float>(winW) : 1;
+  const float sy = winH > 0 ? static_cast<float>(outH) / static_cast<float>(winH) : 1;
+  const Letterbox box = Letterbox::Fit(engine::Engine::Get().canvasSize(), outW, outH);
+  return box.ToCanvas({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+}
+
+void DesktopWindow::UpdateBackground() {
+  const bool background = minimised_ || !focused_;
+  auto& engine = engine::Engine::Get();
+  if (background != engine.paused()) {
+    engine::Log::Info(background ? "Window: app goes to the background" : "Window: app comes back");
+    if (background && mouseDown_) {
+      // A finger cannot stay down while the app is away.
+      engine::Input::PointerUp(engine::Input::pointerPosition());
+      mouseDown_ = false;
+    }
+    engine.SetPaused(background);
+  }
+}
+
+void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+        default: break;
+      }
+      UpdateBackground();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && !engine::Engine::Get().paused()) {
+        mouseDown_ = true;
+        engine::Input::PointerDown(WindowToCanvas(e.button.x, e.button.y));
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+        mouseDown_ = false;
+        engine::Input::PointerUp(WindowToCanvas(e.button.x, e.button.y));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (!engine::Engine::Get().paused()) engine::Input::PointerMove(WindowToCanvas(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEWHEEL: {
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      // One notch scrolls 40 logical pixels; wheel up moves the content down.
+      engine::Input::Scroll(WindowToCanvas(mx, my), {e.wheel.preciseX * 40.0f, e.wheel.preciseY * 40.0f});
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                            e.key.keysym.sym == SDLK_AC_BACK)) {
+        engine::Input::BackKey();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DesktopWindow::Draw() {
+  int outW = 1, outH = 1;
+  SDL_GetRendererOutputSize(sdl_, &outW, &outH);
+  auto& engine = engine::Engine::Get();
+  renderer_->DrawScene(engine.scene(), Letterbox::Fit(engine.canvasSize(), outW, outH));
+  SDL_RenderPresent(sdl_);
+}
+
+void DesktopWindow::Run() {
+  if (!window_) return;
+  auto& engine = engine::Engine::Get();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool quit = false;
+  while (!quit) {
+    SDL_Event e;
+    if (engine.paused()) {
+      // In the background: no frames, just wait for the window to come back.
+      if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, quit);
+      while (SDL_PollEvent(&e)) HandleEvent(e, quit);
+      last = SDL_GetPerformanceCounter();
+      if (!engine.paused() && !quit) Draw();
+      continue;
+    }
+    while (SDL_PollEvent(&e)) HandleEvent(e, quit);
+    if (quit || engine.quitRequested()) break;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // A stall (a dragged window, a debugger) must not become one giant step.
+    const float step = std::min(0.1f, static_cast<float>(static_cast<double>(now - last) / freq));
+    last = now;
+    engine.Frame(step);
+    if (engine.quitRequested()) break;
+    Draw();
+    const int fps = engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60;
+    const double frameSeconds = 1.0 / fps;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+    if (spent < frameSeconds) {
+      const double wait = frameSeconds - spent;
+      // Sleep most of the gap, then spin the last millisecond for steady pacing.
+      if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000));
+      while (static_cast<double>(SDL_GetPerformanceCounter() - now) / freq < frameSeconds) {
+      }
+    }
+  }
+}
+
+}  // namespace desktop

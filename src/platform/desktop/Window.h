@@ -1,0 +1,51 @@
+#pragma once
+// The player's window: portrait 540 x 960 logical pixels, resizable, HiDPI
+// aware, the canvas letterboxed inside. It turns SDL's events into the
+// engine's: the left mouse button is the finger (pointer 0), the wheel
+// scrolls, Escape and Backspace are the device back key, minimising the
+// window or losing focus sends the app to the background (Engine::SetPaused)
+// and restoring or focusing brings it back. Closing the window (or the game
+// asking to quit) ends Run; the caller then quits the engine its own way.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/desktop/Fonts.h"
+#include "platform/desktop/Letterbox.h"
+#include "platform/desktop/Renderer.h"
+
+namespace desktop {
+
+class DesktopWindow {
+ public:
+  DesktopWindow() = default;
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  bool Open(const std::string& title, FontLibrary* fonts, std::string& error);
+  // Runs frames (input, Engine::Frame, drawing), paced to
+  // Time::targetFrameRate(), until the window is closed or the game asks to
+  // quit. While the app is in the background no frames run.
+  void Run();
+  void Close();
+
+  // Window coordinates of a mouse event -> canvas coordinates.
+  engine::Vec2 WindowToCanvas(int x, int y) const;
+
+ private:
+  void HandleEvent(const SDL_Event& e, bool& quit);
+  void UpdateBackground();
+  void Draw();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  bool videoStarted_ = false;
+  bool minimised_ = false;
+  bool focused_ = true;
+  bool mouseDown_ = false;
+};
+
+}  // namespace desktop
