@@ -1,0 +1,183 @@
+#pragma once
+// The progress store of the scene: coins, the current puzzle index and the
+// score (the highest index lives on StaticGameDataController), the one-shot
+// questions remembered in the preference store, the saved level in progress,
+// and the level data of the current language.
+//
+// Every progress value is written through to the store and flushed at once,
+// and cached in memory after its first load, so reads never touch the store.
+// The component has no per-frame work.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>  // before Routine.h, which uses std::exchange
+#include <vector>
+
+#include "platform/engine/Event.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "progress/LevelData.h"
+#include "progress/StaticGameDataController.h"
+#include "progress/anticheat/SafeInt.h"
+#include "wordplay/LevelLine.h"
+#include "wordplay/Puzzle.h"
+
+namespace progress {
+
+// What the saved level in progress needs from the level screen: the puzzle
+// it shows and the extra words found in it. The level screen implements it
+// and hands itself to GameDataController::SetLevelScreen.
+class LevelScreenState {
+ public:
+  virtual ~LevelScreenState() = default;
+  // The puzzle on screen; nullptr when the level screen holds none.
+  virtual const wordplay::PuzzleUncrossed* currentLevel() const = 0;
+  virtual std::vector<std::u16string>& foundExtraWords() = 0;
+};
+
+// Plain store keys of the saved level in progress.
+inline constexpr const char* kPuzzleIndexToSaveKey = "PuzzleIndexToSave";
+inline constexpr const char* kPuzzleWordIndexesKey = "PuzzleWordIndexes";
+inline constexpr const char* kHintWordIndexesKey = "HintWordIndexes";
+inline constexpr const char* kHintWordCharcterIndexesKey = "HintWordCharcterIndexes";
+inline constexpr const char* kPuzzleExtraWordKey = "PuzzleExtraWord";
+inline constexpr const char* kLanguageKey = "language";
+
+class GameDataController : public engine::Component {
+ public:
+  static GameDataController* instance;
+
+  const char* TypeName() const override { return "GameDataController"; }
+  // First instance registers itself (a later one destroys its object) and
+  // loads the level data of the stored language.
+  void Awake() override;
+  // The start-up step: current index reset to -1, then highest index,
+  // current index, score and coins loaded.
+  void Start() override;
+  void OnDestroy() override;
+  // Going to the background flushes the store.
+  void OnApplicationPause(bool paused) override;
+
+  // ---- progress values -----------------------------------------------------
+  int credit();  // loads on first read
+  void SetCredit(int value);
+  int currentPuzzleIndex() const { return currentPuzzleIndex_.Value(); }
+  void SetCurrentPuzzleIndex(int value);
+  int score();  // loads on first read
+  void SetScore(int value);
+  int highestPuzzleIndex() const { return StaticGameDataController::highestPuzzleIndex(); }
+  void SetHighestPuzzleIndex(int value) { StaticGameDataController::SetHighestPuzzleIndex(value); }
+
+  void InitCredit();
+  void InitCurrentPuzzleIndex();
+  void InitScore();
+  void InitHighestPuzzleIndex() { StaticGameDataController::InitHighestPuzzleIndex(); }
+
+  // The player moves on: current index + 1, highest index raised to it.
+  void IncreaseCurrentPuzzleIndex();
+  // The score a level is worth (summed word lengths); -1 = current level.
+  int GetScore(int index = -1);
+  // Kept for callers that save after changing coins or score; every set
+  // already writes through.
+  void SaveCredit() {}
+  void SaveScore() {}
+
+  // The furthest puzzle index opened on the level screen in this run.
+  int recentlyStartedPuzzle = -1;
+
+  // ---- one-shot questions --------------------------------------------------
+  bool isFirstTimeBonusWord();
+  bool isFirstTimeExtraWord();
+  bool isFirstTimeDictionaryInformPnael();
+  bool isTimeToOpenRatePanel();
+  bool isTimeToShowNoAdsPanel();
+
+  // ---- advertising state ---------------------------------------------------
+  void RemoveAds();
+  bool isAdsRemoved() const { return StaticGameDataController::IsAdsRemoved(); }
+  bool isAdsRemoved(int adsno) const { return StaticGameDataController::IsAdsRemoved(adsno); }
+  void SendLevelEventFirebase();
+
+  // Raised by RemoveAds after the flag is stored: the word-bag button, the
+  // shop's banner layout and the banner itself follow it.
+  engine::Event<> AdsRemoved;
+  // Raised at the end of InitCredit with the balance (the welcome screen's
+  // shop button shows it).
+  engine::Event<int> CreditInitialized;
+
+  // ---- puzzles -------------------------------------------------------------
+  // A new puzzle for the level `index` (-1: the current one). Throws
+  // wordplay::PuzzleError when the index lies outside the level pack or the
+  // line holds no word.
+  wordplay::PuzzleUncrossed MakePuzzle(int index = -1);
+  // The current puzzle; when it cannot be built the error is logged, the
+  // player moves to level 0 and that is built instead.
+  wordplay::PuzzleUncrossed getCurrentPuzzle();
+
+  // ---- level data ----------------------------------------------------------
+  bool IsLoadedGameData = false;
+  const LevelData& levelData() const { return levelData_; }
+  int LevelCount() const { return levelData_.LevelCount(); }
+  const std::string& language() const { return language_; }
+  // The language-independent lists; the composition root may hand them over
+  // before Awake, else Awake reads them from their assets.
+  void SetSceneLists(std::vector<std::string> cityNamesForCDN, std::vector<std::string> sectionColors);
+
+  std::string GetSectionName(int index = -1) const;
+  std::string GetCityNameViaLanguage(int index = -1) const;
+  std::string GetCityNameForCDN(int index = -1) const;
+  std::string GetCityNameForSound(int index = -1) const;
+  engine::Color GetLevelColor(int index = -1) const;
+
+  // Loads the lists of the stored language ("en" when none is stored).
+  void LoadGameDataViaLanguageForAwake();
+  // Reloads the lists once `currentLanguage` answers a language that is not
+  // blank (waiting a frame at a time), then raises GameDataLoaded.
+  engine::Routine LoadGameDataViaLanguage(std::function<std::string()> currentLanguage);
+  // Raised when a language's lists are in place; the dictionary of meanings
+  // starts its own loading from it.
+  engine::Event<const std::string&> GameDataLoaded;
+
+  // The error that stopped start-up because level 0 of the pack cannot be
+  // built; empty when the pack is usable.
+  const std::string& levelPackError() const { return levelPackError_; }
+
+  // ---- saved level in progress ---------------------------------------------
+  int PuzzleIndexToSave = -1;
+  std::vector<int> foundPuzzleWordIndexes;
+  std::vector<int> HintWordIndexes;
+  std::vector<int> HintWordCharcterIndexes;
+
+  void SetLevelScreen(LevelScreenState* screen) { levelScreen_ = screen; }
+  // Saves the level on the level screen (not flushed).
+  void SetPuzzleState();
+  // Restores the saved level and makes it the current one. False, with the
+  // saved level discarded, when it does not fit the current level pack.
+  bool GetPuzzleState();
+  // Refreshes PuzzleIndexToSave from the store; a saved level that does not
+  // fit the level pack is discarded here and -1 answered.
+  int GetSavedPuzzleIndexToSave();
+  // Discards the saved level and flushes the store.
+  void ResetPuzzleState();
+
+ private:
+  bool CheckLevelZero();
+  struct SavedPuzzle {
+    int index = -1;
+    std::vector<int> found, hintWords, hintChars;
+    std::vector<std::u16string> extraWords;
+  };
+  // The saved level as stored; nothing (with the reason) when it does not fit.
+  std::optional<SavedPuzzle> ReadSavedPuzzle(std::string& problem) const;
+
+  std::optional<anticheat::SafeInt> credit_;
+  std::optional<anticheat::SafeInt> score_;
+  anticheat::SafeInt currentPuzzleIndex_{-1};
+  LevelData levelData_;
+  std::string language_ = "en";
+  std::string levelPackError_;
+  LevelScreenState* levelScreen_ = nullptr;
+};
+
+}  // namespace progress

@@ -1,0 +1,180 @@
+// The saved level in progress of GameDataController: which words are found,
+// which letters hints revealed and which extra words were found, kept under
+// plain keys so that a half-played level survives a restart.
+#include <charconv>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "progress/GameDataController.h"
+#include "wordplay/Utf16.h"
+
+namespace progress {
+
+using engine::Log;
+using engine::PlayerPrefs;
+
+namespace {
+
+std::string JoinInts(const std::vector<int>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(values[i]);
+  }
+  return out;
+}
+
+// Splits at "," dropping empty pieces.
+std::vector<std::string_view> SplitList(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ',') {
+      if (i > start) pieces.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return pieces;
+}
+
+// The decimal integers of a stored list; false (with the bad piece named)
+// when a piece is not one.
+bool ParseInts(const std::string& key, const std::string& text, std::vector<int>& out, std::string& problem) {
+  out.clear();
+  for (std::string_view piece : SplitList(text)) {
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec != std::errc() || ptr != piece.data() + piece.size()) {
+      problem = "\"" + key + "\" holds \"" + std::string(piece) + "\", which is not a decimal integer";
+      return false;
+    }
+    out.push_back(value);
+  }
+  return true;
+}
+
+}  // namespace
+
+void GameDataController::SetPuzzleState() {
+  const wordplay::PuzzleUncrossed* level = levelScreen_ ? levelScreen_->currentLevel() : nullptr;
+  if (level == nullptr) return;
+
+  PlayerPrefs::SetInt(kPuzzleIndexToSaveKey, currentPuzzleIndex());
+  PuzzleIndexToSave = currentPuzzleIndex();
+
+  foundPuzzleWordIndexes.clear();
+  for (std::size_t i = 0; i < level->PuzzleWords.size(); ++i) {
+    if (level->PuzzleWords[i].isFound) foundPuzzleWordIndexes.push_back(static_cast<int>(i));
+  }
+  PlayerPrefs::SetString(kHintWordIndexesKey, JoinInts(HintWordIndexes));
+  PlayerPrefs::SetString(kHintWordCharcterIndexesKey, JoinInts(HintWordCharcterIndexes));
+  PlayerPrefs::SetString(kPuzzleWordIndexesKey, JoinInts(foundPuzzleWordIndexes));
+
+  std::string extra;
+  const std::vector<std::u16string>& words = levelScreen_->foundExtraWords();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) extra += ',';
+    extra += wordplay::ToUtf8(words[i]);
+  }
+  PlayerPrefs::SetString(kPuzzleExtraWordKey, extra);
+}
+
+std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzzle(std::string& problem) const {
+  SavedPuzzle saved;
+  saved.index = PlayerPrefs::GetInt(kPuzzleIndexToSaveKey, -1);
+  if (saved.index == -1) return saved;
+
+  if (saved.index < 0 || saved.index >= LevelCount()) {
+    problem = "its puzzle index " + std::to_string(saved.index) + " is outside the level pack (" +
+              std::to_string(LevelCount()) + " levels)";
+    return std::nullopt;
+  }
+  if (!ParseInts(kPuzzleWordIndexesKey, PlayerPrefs::GetString(kPuzzleWordIndexesKey, ""), saved.found, problem) ||
+      !ParseInts(kHintWordIndexesKey, PlayerPrefs::GetString(kHintWordIndexesKey, ""), saved.hintWords, problem) ||
+      !ParseInts(kHintWordCharcterIndexesKey, PlayerPrefs::GetString(kHintWordCharcterIndexesKey, ""),
+                 saved.hintChars, problem)) {
+    return std::nullopt;
+  }
+  if (saved.hintWords.size() != saved.hintChars.size()) {
+    problem = "its two hint lists differ in length";
+    return std::nullopt;
+  }
+
+  // The saved positions must name words and letters that the level has.
+  wordplay::PuzzleUncrossed puzzle;
+  try {
+    puzzle = wordplay::BuildPuzzle(std::string_view(levelData_.PuzzleWords[static_cast<std::size_t>(saved.index)]),
+                                   saved.index);
+  } catch (const wordplay::PuzzleError& e) {
+    problem = std::string("its level cannot be built (") + e.what() + ")";
+    return std::nullopt;
+  }
+  const int wordCount = static_cast<int>(puzzle.PuzzleWords.size());
+  for (int w : saved.found) {
+    if (w < 0 || w >= wordCount) {
+      problem = "found word " + std::to_string(w) + " is not a word of level " + std::to_string(saved.index);
+      return std::nullopt;
+    }
+  }
+  for (std::size_t k = 0; k < saved.hintWords.size(); ++k) {
+    const int w = saved.hintWords[k];
+    const int c = saved.hintChars[k];
+    if (w < 0 || w >= wordCount || c < 0 ||
+        c >= static_cast<int>(puzzle.PuzzleWords[static_cast<std::size_t>(w)].word.size())) {
+      problem = "hinted letter " + std::to_string(c) + " of word " + std::to_string(w) + " is not in level " +
+                std::to_string(saved.index);
+      return std::nullopt;
+    }
+  }
+
+  for (std::string_view piece : SplitList(PlayerPrefs::GetString(kPuzzleExtraWordKey, ""))) {
+    saved.extraWords.push_back(wordplay::ToUtf16(piece));
+  }
+  return saved;
+}
+
+int GameDataController::GetSavedPuzzleIndexToSave() {
+  std::string problem;
+  const std::optional<SavedPuzzle> saved = ReadSavedPuzzle(problem);
+  if (!saved) {
+    Log::Warning("The saved level in progress is discarded: " + problem);
+    ResetPuzzleState();
+    return PuzzleIndexToSave;
+  }
+  PuzzleIndexToSave = saved->index;
+  return PuzzleIndexToSave;
+}
+
+bool GameDataController::GetPuzzleState() {
+  std::string problem;
+  std::optional<SavedPuzzle> saved = ReadSavedPuzzle(problem);
+  if (!saved) {
+    Log::Warning("The saved level in progress is discarded: " + problem);
+    ResetPuzzleState();
+    return false;
+  }
+  PuzzleIndexToSave = saved->index;
+  if (PuzzleIndexToSave == -1) return false;
+
+  SetCurrentPuzzleIndex(PuzzleIndexToSave);
+  foundPuzzleWordIndexes = std::move(saved->found);
+  HintWordIndexes = std::move(saved->hintWords);
+  HintWordCharcterIndexes = std::move(saved->hintChars);
+  if (levelScreen_ != nullptr) levelScreen_->foundExtraWords() = std::move(saved->extraWords);
+  return true;
+}
+
+void GameDataController::ResetPuzzleState() {
+  PlayerPrefs::SetInt(kPuzzleIndexToSaveKey, -1);
+  foundPuzzleWordIndexes.clear();
+  HintWordIndexes.clear();
+  HintWordCharcterIndexes.clear();
+  PuzzleIndexToSave = -1;
+  PlayerPrefs::SetString(kPuzzleWordIndexesKey, "");
+  PlayerPrefs::SetString(kHintWordIndexesKey, "");
+  PlayerPrefs::SetString(kHintWordCharcterIndexesKey, "");
+  PlayerPrefs::SetString(kPuzzleExtraWordKey, "");
+  PlayerPrefs::Save();
+}
+
+}  // namespace progress
