@@ -127,7 +127,8 @@ std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzz
     }
   }
 
-  for (std::string_view piece : SplitList(PlayerPrefs::GetString(kPuzzleExtraWordKey, ""))) {
+  const std::string extraText = PlayerPrefs::GetString(kPuzzleExtraWordKey, "");
+  for (std::string_view piece : SplitList(extraText)) {
     saved.extraWords.push_back(wordplay::ToUtf16(piece));
   }
   return saved;

@@ -1,0 +1,101 @@
+#pragma once
+// A fresh engine and preference store on a temporary data folder for the
+// progress-store tests, with a "restart" that quits, forgets every process
+// value and starts again on the same folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "economy/FirebaseRemoteConfigController.h"
+#include "economy/RemoteConfigController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+
+namespace progress_test {
+
+namespace fs = std::filesystem;
+
+// A legacy store that holds what a test puts in it and counts its reads.
+class FakeLegacyStore : public progress::LegacyProgressStore {
+ public:
+  std::map<std::string, int> values;
+  int reads = 0;
+  std::optional<int> GetInt(const std::string& key) override {
+    ++reads;
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// The level screen as far as the saved level needs it.
+class FakeLevelScreen : public progress::LevelScreenState {
+ public:
+  std::optional<wordplay::PuzzleUncrossed> level;
+  std::vector<std::u16string> extra;
+  const wordplay::PuzzleUncrossed* currentLevel() const override { return level ? &*level : nullptr; }
+  std::vector<std::u16string>& foundExtraWords() override { return extra; }
+};
+
+class ProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousRoot_ = engine::Resources::Root();
+    UseAssets("assets");
+    dir_ = fs::temp_directory_path() /
+           ("gt_progress_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    NewRun();
+  }
+  void TearDown() override {
+    engine::Engine::Get().Reset();
+    engine::PlayerPrefs::Close();
+    progress::StaticGameDataController::SetLegacyStore(nullptr);
+    NewProcessValues();
+    engine::Resources::SetRoot(previousRoot_);
+    fs::remove_all(dir_);
+  }
+
+  void UseAssets(const char* folder) {
+    engine::Resources::SetRoot(fs::path(GT_TESTS_DIR) / "progress/fixtures" / folder);
+  }
+  fs::path prefsFile() const { return dir_ / "prefs.json"; }
+
+  // Creates the scene's GameDataController and runs one frame (its Start).
+  progress::GameDataController& StartGame() {
+    auto& obj = engine::Engine::Get().scene().CreateRoot("GameDataController");
+    auto& gdc = obj.AddComponent<progress::GameDataController>();
+    engine::Engine::Get().Frame(1.0f / 60);
+    return gdc;
+  }
+  // Quits the way the app quits and starts again on the same data folder.
+  progress::GameDataController& Restart() {
+    engine::Engine::Get().Quit();
+    engine::PlayerPrefs::Close();
+    NewRun();
+    return StartGame();
+  }
+
+ private:
+  static void NewProcessValues() {
+    progress::StaticGameDataController::ResetForNewRun();
+    economy::RemoteConfigController::ResetToDefaults();
+    economy::FirebaseRemoteConfigController::ResetToDefaults();
+  }
+  void NewRun() {
+    engine::Engine::Get().Reset();
+    NewProcessValues();
+    engine::PlayerPrefs::Open(prefsFile());
+  }
+  fs::path dir_;
+  fs::path previousRoot_;
+};
+
+}  // namespace progress_test
