@@ -9,7 +9,8 @@ namespace desktop {
 
 DesktopWindow::~DesktopWindow() { Close(); }
 
-bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, std::string& error) {
+bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width, int height,
+                         std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // A touch screen's taps come to us as mouse events; a mouse is never a touch.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -18,9 +19,8 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, std::stri
     return false;
   }
   videoStarted_ = true;
-  const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             static_cast<int>(canvas.x), static_cast<int>(canvas.y),
+                             std::max(180, width), std::max(320, height),
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error = std::string("cannot open the window: ") + SDL_GetError();

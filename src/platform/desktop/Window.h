@@ -24,7 +24,8 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  bool Open(const std::string& title, FontLibrary* fonts, std::string& error);
+  // width x height: the window's first size in screen points.
+  bool Open(const std::string& title, FontLibrary* fonts, int width, int height, std::string& error);
   // Runs frames (input, Engine::Frame, drawing), paced to
   // Time::targetFrameRate(), until the window is closed or the game asks to
   // quit. While the app is in the background no frames run.

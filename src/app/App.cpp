@@ -1,0 +1,108 @@
+#include "app/App.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "app/Boot.h"
+#include "app/GameRandom.h"
+#include "app/Settings.h"
+#include "platform/desktop/Window.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/UI.h"
+
+namespace app {
+
+App::App(Options options) : options_(std::move(options)) {}
+
+App::~App() {
+  Shutdown();
+  engine::SetTextMeasurer(nullptr);
+}
+
+bool App::Start(std::string& error) {
+  if (!ResolveDataDir(options_.dataDir, dataDir_, error)) return false;
+  engine::Log::SetFile(dataDir_ / kLogFileName);
+  const auto settingsFile = options_.settingsFile.empty() ? dataDir_ / kSettingsFileName : options_.settingsFile;
+  Settings::Load(settingsFile);
+  engine::Log::SetEchoInfo(Settings::GetBool("logInfo", false));
+  if (options_.seed) GameRandom::Seed(*options_.seed);
+  engine::Log::Info("Random seed " + std::to_string(GameRandom::seed()));
+  if (fonts_.Load(error)) {
+    measurer_ = std::make_unique<desktop::FontMeasurer>(fonts_);
+    engine::SetTextMeasurer(measurer_.get());
+  } else {
+    // Without fonts the game still runs (texts are not drawn); say why.
+    engine::Log::Error(error);
+    error.clear();
+  }
+  engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
+  ScriptRunner::RegisterBuiltins();
+  if (!Boot(error)) return false;
+  return true;
+}
+
+bool App::Boot(std::string& error) {
+  if (!BootGame(error)) return false;
+  running_ = true;
+  return true;
+}
+
+void App::Shutdown() {
+  if (!running_) return;
+  running_ = false;
+  engine::Engine::Get().Quit();
+  engine::PlayerPrefs::Save();
+}
+
+void App::Restart() {
+  Shutdown();
+  engine::PlayerPrefs::Close();
+  engine::Engine::Get().Reset();
+  engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
+  std::string error;
+  if (!Boot(error)) throw ScriptError("restart: " + error);
+}
+
+void App::RunFrames(long long count) {
+  auto& engine = engine::Engine::Get();
+  for (long long i = 0; i < count; ++i) engine.Frame(1.0f / 60.0f);
+}
+
+bool App::Shot(const std::string& file, std::string& error) {
+  if (!offscreen_) offscreen_ = std::make_unique<desktop::OffscreenCanvas>(&fonts_);
+  auto& engine = engine::Engine::Get();
+  if (!offscreen_->Render(engine.scene(), engine.canvasSize(), 1.0f, error)) return false;
+  return offscreen_->SavePng(file, error);
+}
+
+std::ostream& App::out() { return std::cout; }
+
+int App::RunWindow() {
+  desktop::DesktopWindow window;
+  std::string error;
+  const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
+  const int width = static_cast<int>(Settings::GetNumber("windowWidth", canvas.x));
+  const int height = static_cast<int>(Settings::GetNumber("windowHeight", canvas.y));
+  if (!window.Open("GlyphTrek", &fonts_, width, height, error)) {
+    engine::Log::Error(error);
+    return 1;
+  }
+  window.Run();
+  window.Close();
+  return 0;
+}
+
+int App::RunScript() {
+  ScriptRunner runner;
+  if (options_.scriptFile == "-") return runner.Run(std::cin, *this, std::cerr);
+  std::ifstream in(options_.scriptFile);
+  if (!in) {
+    std::cerr << "cannot read the script " << options_.scriptFile.string() << std::endl;
+    return 2;
+  }
+  return runner.Run(in, *this, std::cerr);
+}
+
+}  // namespace app

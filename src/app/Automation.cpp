@@ -1,0 +1,279 @@
+#include "app/Automation.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/UI.h"
+
+namespace app {
+namespace {
+
+template <class T>
+std::map<std::string, T>& Registry() {
+  static std::map<std::string, T> registry;
+  return registry;
+}
+
+std::string Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+void ForEachObject(const engine::GameObject& obj, const std::function<void(const engine::GameObject&)>& fn) {
+  fn(obj);
+  for (const auto& child : obj.children()) ForEachObject(*child, fn);
+}
+
+void NoArguments(const ScriptLine& line) {
+  if (!line.args.empty()) throw ScriptError(line.command + " takes no argument, got \"" + line.rest + "\"");
+}
+
+const std::string& NeedName(const ScriptLine& line) {
+  if (line.rest.empty()) throw ScriptError(line.command + " needs an object name");
+  return line.rest;
+}
+
+constexpr long long kMaxFrames = 10'000'000;  // about 46 hours of game time
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+void CmdFrames(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1) throw ScriptError("frames needs one whole number, got \"" + line.rest + "\"");
+  const std::string& a = line.args[0];
+  long long n = 0;
+  const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), n);
+  if (ec != std::errc() || end != a.data() + a.size() || n < 0 || n > kMaxFrames) {
+    throw ScriptError("frames needs a whole number from 0 to " + std::to_string(kMaxFrames) + ", got \"" + a +
+                      "\"");
+  }
+  host.RunFrames(n);
+}
+
+void CmdWait(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1) throw ScriptError("wait needs a number of seconds, got \"" + line.rest + "\"");
+  const std::string& a = line.args[0];
+  char* end = nullptr;
+  const double seconds = std::strtod(a.c_str(), &end);
+  const double maxSeconds = static_cast<double>(kMaxFrames) * kFrameSeconds;
+  if (end == a.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > maxSeconds) {
+    throw ScriptError("wait needs a number of seconds from 0 to " + std::to_string(static_cast<long long>(maxSeconds)) +
+                      ", got \"" + a + "\"");
+  }
+  // Whole frames until at least that much time has passed (a small margin
+  // keeps 0.5 s at exactly 30 frames despite rounding).
+  host.RunFrames(static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-6)));
+}
+
+void CmdTap(ScriptHost& host, const ScriptLine& line) {
+  auto& obj = ResolveObject(NeedName(line));
+  engine::Input::PressObject(obj);
+  engine::Input::ReleasePointer();
+  host.RunFrames(1);
+}
+
+void CmdPress(ScriptHost& host, const ScriptLine& line) {
+  engine::Input::PressObject(ResolveObject(NeedName(line)));
+  host.RunFrames(1);
+}
+
+void CmdEnter(ScriptHost& host, const ScriptLine& line) {
+  engine::Input::EnterObject(ResolveObject(NeedName(line)));
+  host.RunFrames(1);
+}
+
+void CmdRelease(ScriptHost& host, const ScriptLine& line) {
+  NoArguments(line);
+  engine::Input::ReleasePointer();
+  host.RunFrames(1);
+}
+
+void CmdBack(ScriptHost& host, const ScriptLine& line) {
+  NoArguments(line);
+  engine::Input::BackKey();
+  host.RunFrames(1);
+}
+
+void CmdPause(ScriptHost&, const ScriptLine& line) {
+  NoArguments(line);
+  engine::Engine::Get().SetPaused(true);
+}
+
+void CmdResume(ScriptHost&, const ScriptLine& line) {
+  NoArguments(line);
+  engine::Engine::Get().SetPaused(false);
+}
+
+void CmdRestart(ScriptHost& host, const ScriptLine& line) {
+  NoArguments(line);
+  host.Restart();
+}
+
+void CmdSet(ScriptHost&, const ScriptLine& line) {
+  if (line.args.size() < 2) throw ScriptError("set needs a tuning value's name and a value, got \"" + line.rest + "\"");
+  const std::string& name = line.args[0];
+  const std::string value = Trim(std::string_view(line.rest).substr(line.rest.find(name) + name.size()));
+  const auto* setter = TuningSetters::Find(name);
+  if (!setter) throw ScriptError("set: unknown tuning value \"" + name + "\"");
+  std::string error;
+  if (!(*setter)(value, error)) throw ScriptError("set " + name + ": " + error);
+}
+
+void CmdShot(ScriptHost& host, const ScriptLine& line) {
+  if (line.rest.empty()) throw ScriptError("shot needs a file name");
+  std::string error;
+  if (!host.Shot(line.rest, error)) throw ScriptError("shot: " + error);
+}
+
+void CmdDump(ScriptHost& host, const ScriptLine& line) {
+  NoArguments(line);
+  host.out() << DumpFields::Dump().dump() << '\n';
+  host.out().flush();
+}
+
+}  // namespace
+
+void ScriptCommands::Register(const std::string& name, Handler handler) {
+  Registry<Handler>()[name] = std::move(handler);
+}
+void ScriptCommands::Unregister(const std::string& name) { Registry<Handler>().erase(name); }
+const ScriptCommands::Handler* ScriptCommands::Find(const std::string& name) {
+  auto& r = Registry<Handler>();
+  auto it = r.find(name);
+  return it == r.end() ? nullptr : &it->second;
+}
+
+void DumpFields::Register(const std::string& name, Field field) { Registry<Field>()[name] = std::move(field); }
+void DumpFields::Unregister(const std::string& name) { Registry<Field>().erase(name); }
+nlohmann::json DumpFields::Dump() {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [name, field] : Registry<Field>()) out[name] = field();
+  return out;
+}
+
+void TuningSetters::Register(const std::string& name, Setter setter) {
+  Registry<Setter>()[name] = std::move(setter);
+}
+void TuningSetters::Unregister(const std::string& name) { Registry<Setter>().erase(name); }
+const TuningSetters::Setter* TuningSetters::Find(const std::string& name) {
+  auto& r = Registry<Setter>();
+  auto it = r.find(name);
+  return it == r.end() ? nullptr : &it->second;
+}
+
+engine::GameObject& ResolveObject(const std::string& name) {
+  if (name.empty()) throw ScriptError("needs an object name");
+  const engine::Scene& scene = engine::Engine::Get().scene();
+  if (engine::GameObject* obj = scene.Find(name); obj && !obj->destroyed()) {
+    if (!obj->activeInHierarchy()) throw ScriptError("object \"" + obj->Path() + "\" is not active");
+    return *obj;
+  }
+  const bool isPath = name.find('/') != std::string::npos;
+  const std::string tail = "/" + name;
+  std::vector<engine::GameObject*> found;
+  for (const auto& root : scene.roots()) {
+    ForEachObject(*root, [&](const engine::GameObject& o) {
+      if (o.destroyed() || !o.activeInHierarchy()) return;
+      const bool match = isPath ? o.Path().ends_with(tail) : o.name() == name;
+      if (match) found.push_back(const_cast<engine::GameObject*>(&o));
+    });
+  }
+  if (found.empty()) {
+    throw ScriptError("no active object \"" + name + "\" (neither a path from the scene root nor the name of an active object)");
+  }
+  if (found.size() > 1) {
+    std::string list;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i == 8) {
+        list += ", ...";
+        break;
+      }
+      list += (i ? ", " : "") + found[i]->Path();
+    }
+    throw ScriptError("\"" + name + "\" names " + std::to_string(found.size()) + " active objects: " + list +
+                      "; use a path");
+  }
+  return *found.front();
+}
+
+std::vector<std::string> VisibleNames() {
+  std::vector<std::string> names;
+  std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& o) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    const std::string& n = o.name();
+    const bool panelish = o.GetComponent<engine::Button>() || o.GetComponent<engine::CanvasGroup>() ||
+                          n.ends_with("Panel") || n.ends_with("Screen") || n.ends_with("screen");
+    if (panelish && engine::EffectiveAlpha(o) > 0.001f) names.push_back(n);
+    for (const auto& child : o.children()) walk(*child);
+  };
+  for (const auto& root : engine::Engine::Get().scene().roots()) walk(*root);
+  return names;
+}
+
+void ScriptRunner::RegisterBuiltins() {
+  ScriptCommands::Register("frames", CmdFrames);
+  ScriptCommands::Register("wait", CmdWait);
+  ScriptCommands::Register("tap", CmdTap);
+  ScriptCommands::Register("press", CmdPress);
+  ScriptCommands::Register("enter", CmdEnter);
+  ScriptCommands::Register("release", CmdRelease);
+  ScriptCommands::Register("back", CmdBack);
+  ScriptCommands::Register("pause", CmdPause);
+  ScriptCommands::Register("resume", CmdResume);
+  ScriptCommands::Register("restart", CmdRestart);
+  ScriptCommands::Register("set", CmdSet);
+  ScriptCommands::Register("shot", CmdShot);
+  ScriptCommands::Register("dump", CmdDump);
+  // Fields every build has; game features replace the placeholders.
+  DumpFields::Register("frame", [] { return engine::Time::frameCount(); });
+  DumpFields::Register("time", [] { return std::round(engine::Time::time() * 1000.0) / 1000.0; });
+  DumpFields::Register("ActiveScreen", [] { return nlohmann::json(nullptr); });
+  DumpFields::Register("level", [] { return nlohmann::json(nullptr); });
+  DumpFields::Register("visible", [] { return VisibleNames(); });
+}
+
+int ScriptRunner::Run(std::istream& script, ScriptHost& host, std::ostream& err) {
+  std::string text;
+  int number = 0;
+  while (std::getline(script, text)) {
+    ++number;
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    ScriptLine line;
+    line.number = number;
+    const auto space = trimmed.find_first_of(" \t");
+    line.command = trimmed.substr(0, space);
+    line.rest = space == std::string::npos ? std::string() : Trim(std::string_view(trimmed).substr(space));
+    line.args = Split(line.rest);
+    try {
+      const auto* handler = ScriptCommands::Find(line.command);
+      if (!handler) throw ScriptError("unknown command \"" + line.command + "\"");
+      (*handler)(host, line);
+    } catch (const std::exception& e) {
+      err << "script line " << number << ": " << e.what() << std::endl;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of glyphtrek:
+//   glyphtrek [--data-dir DIR] [--settings FILE] [--seed N]
+//   glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N]
+// --script - reads the script from standard input.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  std::filesystem::path dataDir;        // empty: the default data folder
+  std::filesystem::path settingsFile;   // empty: settings.json in the data folder
+  std::filesystem::path scriptFile;     // "-" = standard input
+  std::optional<std::uint64_t> seed;
+};
+
+// Parses argv (without the program name). False with `error` on an unknown
+// option, a missing value or a bad number.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* Usage();
+
+// The data folder: `explicitDir` when given, else $XDG_DATA_HOME/glyphtrek,
+// else ~/.local/share/glyphtrek. The folder is created when missing; false
+// with `error` when it cannot be.
+bool ResolveDataDir(const std::filesystem::path& explicitDir, std::filesystem::path& out, std::string& error);
+
+// File names inside the data folder.
+inline constexpr const char* kPrefsFileName = "prefs.json";
+inline constexpr const char* kLogFileName = "glyphtrek.log";
+inline constexpr const char* kSettingsFileName = "settings.json";
+
+}  // namespace app

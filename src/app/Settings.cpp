@@ -1,0 +1,86 @@
+#include "app/Settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+
+namespace app {
+namespace {
+
+struct State {
+  std::filesystem::path file;
+  nlohmann::json values = nlohmann::json::object();
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+const nlohmann::json* Lookup(const std::string& key) {
+  auto it = S().values.find(key);
+  return it == S().values.end() ? nullptr : &*it;
+}
+
+void WrongType(const std::string& key, const char* expected) {
+  engine::Log::Warning("Settings: \"" + key + "\" should be " + expected + "; using the default");
+}
+
+}  // namespace
+
+bool Settings::Load(const std::filesystem::path& file) {
+  S().file = file;
+  S().values = nlohmann::json::object();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    engine::Log::Info("Settings: no file at " + file.string() + "; using defaults");
+    return true;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    engine::Log::Warning("Settings: " + file.string() + " is not a JSON object; using defaults");
+    return false;
+  }
+  S().values = std::move(parsed);
+  engine::Log::Info("Settings: read " + file.string());
+  return true;
+}
+
+void Settings::Clear() { S() = State{}; }
+const std::filesystem::path& Settings::FilePath() { return S().file; }
+const nlohmann::json& Settings::Raw() { return S().values; }
+
+std::string Settings::GetString(const std::string& key, const std::string& defaultValue) {
+  const auto* v = Lookup(key);
+  if (!v) return defaultValue;
+  if (!v->is_string()) {
+    WrongType(key, "a text");
+    return defaultValue;
+  }
+  return v->get<std::string>();
+}
+
+double Settings::GetNumber(const std::string& key, double defaultValue) {
+  const auto* v = Lookup(key);
+  if (!v) return defaultValue;
+  if (!v->is_number()) {
+    WrongType(key, "a number");
+    return defaultValue;
+  }
+  return v->get<double>();
+}
+
+bool Settings::GetBool(const std::string& key, bool defaultValue) {
+  const auto* v = Lookup(key);
+  if (!v) return defaultValue;
+  if (!v->is_boolean()) {
+    WrongType(key, "true or false");
+    return defaultValue;
+  }
+  return v->get<bool>();
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The settings file: what the build leaves to the installation (service
+// addresses, unit ids, SDK keys of later features) and a few desktop
+// choices. JSON, read from "settings.json" in the data folder or from the
+// file given with --settings. A missing file means every default; a file that
+// cannot be parsed, or a value of the wrong type, is reported in the log and
+// the default is used; the file itself is never rewritten.
+//
+// Keys known now, with their defaults:
+//   "windowWidth"   540   initial window width in screen points
+//   "windowHeight"  960   initial window height in screen points
+//   "logInfo"       false echo information lines to standard error (they
+//                         always go to the log file)
+// Keys of later features are read through the same accessors with the
+// default written next to the code that uses them.
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+class Settings {
+ public:
+  // Loads `file`; returns false (and keeps every default) when the file
+  // exists but is not a JSON object. A missing file is not an error.
+  static bool Load(const std::filesystem::path& file);
+  static void Clear();
+  static const std::filesystem::path& FilePath();
+
+  static std::string GetString(const std::string& key, const std::string& defaultValue);
+  static double GetNumber(const std::string& key, double defaultValue);
+  static bool GetBool(const std::string& key, bool defaultValue);
+  static const nlohmann::json& Raw();
+};
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// glyphtrek: the game in a window, or headless under a script (see
+// app/Automation.h for the script commands).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::Options options;
+  std::string error;
+  if (!app::ParseOptions(args, options, error)) {
+    std::cerr << "glyphtrek: " << error << "\n" << app::Usage();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << app::Usage();
+    return 0;
+  }
+  app::App game(options);
+  if (!game.Start(error)) {
+    std::cerr << "glyphtrek: " << error << std::endl;
+    return 1;
+  }
+  const int code = options.headless ? game.RunScript() : game.RunWindow();
+  game.Shutdown();
+  return code;
+}
