@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
@@ -57,18 +58,53 @@ class Engine {
   // afresh: tests and the scripted "restart" use it.
   void Reset();
 
+  // Hands a callback to the main thread from any thread (web request
+  // completions and the like); it runs in phase 6 of the next frame, before
+  // the drain hook, in the order posted.
+  void Post(std::function<void()> action);
+
+  // Called after every SetScene, once the new scene's objects have awoken
+  // (the main-thread dispatcher creates itself from here).
+  void AddSceneLoadedHook(std::function<void(Scene&)> hook);
+  // Called at the end of every Reset, so that process-wide state of the
+  // utilities (a quitting flag, a shared host) starts afresh too.
+  void AddResetHook(std::function<void()> hook);
+  // Number of SetScene calls since start or the last Reset.
+  int sceneLoadCount() const { return sceneLoads_; }
+
   // Engine use.
   void QueueDestroy(GameObject* obj, float delaySeconds);
   void QueueDestroy(Component* c);
 
  private:
-  Engine() = default;
+  struct PendingDestroy {
+    Ref<GameObject> object;
+    Ref<Component> component;
+    double due = 0;  // Time::timeExact() at which it goes
+  };
+  struct Posted;
+  Engine();
+  ~Engine();
+  void RunFixedSteps();
+  void RunUpdates();
+  void RunDestroys();
+  void RunLayout();
+  void RunPosted();
+  void DestroyNow(GameObject* obj);
+  void DestroyNow(Component* c);
+  void TearDown(Scene& scene);
   Vec2 canvasSize_{540, 960};
   std::unique_ptr<Scene> scene_;
   std::function<void()> drain_;
   bool paused_ = false;
   bool quitting_ = false;
   bool quitRequested_ = false;
+  int sceneLoads_ = 0;
+  double fixedAccumulator_ = 0;
+  std::unique_ptr<Posted> posted_;
+  std::vector<PendingDestroy> pending_;
+  std::vector<std::function<void(Scene&)>> sceneLoadedHooks_;
+  std::vector<std::function<void()>> resetHooks_;
 };
 
 }  // namespace engine

@@ -153,6 +153,15 @@ class Component {
 
   const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
 
+  // After Instantiate: a cloned component that refers to objects inside the
+  // copied template (a scroll view's content, a toggle's graphic) points them
+  // at the matching objects of the copy. `map` answers the copy of an
+  // original object, or the object itself when it lies outside the template.
+  virtual void RemapObjects(const std::function<GameObject*(GameObject*)>& map) {}
+
+  // Whether Awake has run (the engine calls OnDestroy only then).
+  bool awoken() const { return awoken_; }
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -173,6 +182,18 @@ class CloneableComponent : public Base {
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+};
+
+// While one of these lives, components added to objects do not awake: the
+// scene loader and Instantiate build a whole tree first and then wake it in
+// tree order. Engine use.
+class DeferAwake {
+ public:
+  DeferAwake();
+  ~DeferAwake();
+  DeferAwake(const DeferAwake&) = delete;
+  DeferAwake& operator=(const DeferAwake&) = delete;
+  static bool active();
 };
 
 class GameObject {
@@ -283,10 +304,18 @@ class GameObject {
  private:
   friend class Engine;
   friend class Scene;
-  void Activate(bool wasActive);
-  void Deactivate();
-  void RunAwake();
+  // Awake (where due) and OnEnable (where due) on every component of the
+  // objects of this subtree that are active in the hierarchy, in tree order.
+  void ActivateTree();
+  // OnDisable (where due) and the stop of every routine on the components of
+  // the subtree's objects that were active (the root counts whatever its flag).
+  void DeactivateTree(bool isRoot = true);
+  // OnDisable / OnDestroy of every component below, and marks it pending.
+  void TeardownTree();
   void MarkDestroyPending();
+  std::unique_ptr<GameObject> CloneTree(std::vector<std::pair<const GameObject*, GameObject*>>& map) const;
+  // Moves the object out of its owner; nullptr when nobody owns it.
+  std::unique_ptr<GameObject> Detach();
 
   std::string name_;
   RectTransform rect_{this};

@@ -18,11 +18,35 @@
 // it resumes at once, in the same frame. Waiting routines resume in the
 // routine phase of the frame (see Engine.h for the frame order), in the order
 // they were started.
+//
+// Exactly when each wait resumes (frame F is the frame in which the wait
+// begins; "routine phase" is phase 4 of Engine::Frame):
+//   NextFrame                 routine phase of frame F + 1.
+//   WaitForSeconds(s)         routine phase of the first frame after F in which
+//                             Time::time() >= time at the wait + s (so s <= 0
+//                             still lasts one frame).
+//   WaitForSecondsRealtime(s) the same on Time::unscaledTime().
+//   WaitForFixedUpdate        the fixed phase of the next fixed step that runs
+//                             after the wait began (a wait begun in FixedUpdate
+//                             resumes after the FixedUpdates of that same step).
+//   WaitUntil / WaitWhile     routine phase of the first frame after F in which
+//                             the condition holds / no longer holds.
+//   co_await handle           at once when that routine has already ended;
+//                             else in the routine phase of the frame in which it
+//                             ends (after that phase's other routines), or of
+//                             the next frame when it ends after the routine
+//                             phase.
+//   co_await Child()          the child's first step runs at once; the parent
+//                             resumes at once when the child ends.
+// An exception escaping any frame of a routine is logged as an error naming the
+// routine and ends the whole routine (every nested frame).
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace engine {
 
@@ -33,8 +57,10 @@ class Component;
 struct WaitState {
   enum class Kind : std::uint8_t { None, NextFrame, ScaledUntil, RealUntil, FixedStep, Condition, Handle };
   Kind kind = Kind::None;
-  float until = 0;      // ScaledUntil / RealUntil: time() / unscaledTime() to reach
+  double until = 0;     // ScaledUntil / RealUntil: time() / unscaledTime() to reach
   int frame = 0;        // frame the wait began in (a wait never ends in that frame)
+  std::uint64_t fixedStep = 0;  // FixedStep: fixed steps run when the wait began
+  bool negate = false;  // Condition: resume when the condition turns false (WaitWhile)
   std::function<bool()> condition;
   std::shared_ptr<struct RoutineState> awaited;  // Handle
 };
@@ -75,10 +101,17 @@ class Routine {
   // co_await on a Routine runs it nested.
   struct NestedAwaiter {
     Handle child;
+    explicit NestedAwaiter(Handle c) : child(c) {}
+    NestedAwaiter(NestedAwaiter&& o) noexcept : child(std::exchange(o.child, {})) {}
+    NestedAwaiter(const NestedAwaiter&) = delete;
+    NestedAwaiter& operator=(const NestedAwaiter&) = delete;
     bool await_ready() const noexcept { return !child || child.done(); }
-    template <class P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept;
-    void await_resume() noexcept;
+    // Runs the child at once (symmetric transfer); the child's end resumes
+    // the parent.
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    void await_resume() noexcept {}
+    // The child's frame lives in the parent's frame: destroying the parent
+    // (stop, owner death) destroys the whole stack below it.
     ~NestedAwaiter();
   };
   NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{release()}; }
@@ -163,11 +196,15 @@ class RoutineRunner {
   static CoroutineHandle Start(Component* owner, Routine routine);
   static void Stop(const CoroutineHandle& handle);
   static void StopAllOn(const Component* owner);
+  // The component a routine runs on (nullptr when ended or ownerless).
+  static Component* OwnerOf(const CoroutineHandle& handle);
   // Engine use: resume everything that waits for a fixed step / for anything
   // else that is due in this frame; drop routines whose owner is gone.
   static void ResumeFixedStep();
   static void ResumeDue();
   static std::size_t RunningCount();
+  // The routine whose step is running now (nullptr outside routines).
+  static RoutineState* Current();
   static void Reset();  // destroys every routine (tests, shutdown)
 };
 

@@ -18,6 +18,10 @@ class Time {
   // Real (unscaled) time since start-up; on the virtual clock the same as
   // unscaledTime().
   static float realtimeSinceStartup();
+  // The same two clocks at full precision (the routine scheduler compares
+  // against these so that a 1 s wait at 1/60 s frames ends after 60 frames).
+  static double timeExact();
+  static double unscaledTimeExact();
   static float timeScale();
   static void SetTimeScale(float scale);
   static int frameCount();

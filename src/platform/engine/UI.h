@@ -99,6 +99,9 @@ class Button : public CloneableComponent<Button>, public IPointerDownHandler, pu
   bool pressed() const { return pressed_; }
   // Whether a click would reach it now (interactable, active, canvas groups).
   bool IsInteractable() const;
+  // The tint the renderer multiplies into the Graphic now: disabled, pressed
+  // or normal.
+  Color currentTint() const;
   void OnPointerDown(const PointerEventData& e) override;
   void OnPointerUp(const PointerEventData& e) override;
   void OnPointerClick(const PointerEventData& e) override;
@@ -180,11 +183,22 @@ class ScrollRect : public CloneableComponent<ScrollRect>, public IDragHandler, p
   GameObject* content = nullptr;  // child whose anchored position scrolls
   bool horizontal = false;
   bool vertical = true;
-  // 1 = top (vertical) / 0 = left (horizontal).
+  // Pixels the content moves per wheel notch.
+  float scrollSensitivity = 30;
+  // (horizontal, vertical) normalized position after every drag or wheel move.
+  Event<Vec2> onValueChanged;
+  // 1 = top (vertical) / 0 = left (horizontal). A content that fits inside
+  // the view has no range: setting does nothing.
   float verticalNormalizedPosition() const;
   void SetVerticalNormalizedPosition(float v);
+  float horizontalNormalizedPosition() const;
+  void SetHorizontalNormalizedPosition(float v);
+  // Moves the content by a canvas-space delta along the enabled axes and
+  // keeps it within its range (no elastic overshoot).
+  void ScrollBy(Vec2 delta);
   void OnDrag(const PointerEventData& e, Vec2 delta) override;
   void OnScroll(const PointerEventData& e, Vec2 delta) override;
+  void RemapObjects(const std::function<GameObject*(GameObject*)>& map) override;
   const char* TypeName() const override { return "ScrollRect"; }
 };
 
@@ -196,8 +210,14 @@ class Slider : public CloneableComponent<Slider> {
   bool wholeNumbers = false;
   GameObject* fillRect = nullptr;  // child whose width shows the value
   Event<float> onValueChanged;
+  // Clamps (and rounds for wholeNumbers), moves the fill and, when the value
+  // changed, raises onValueChanged.
   void SetValue(float v);
   float normalizedValue() const;
+  // The fill's right anchor follows the normalized value.
+  void UpdateVisuals();
+  void OnEnable() override;
+  void RemapObjects(const std::function<GameObject*(GameObject*)>& map) override;
   const char* TypeName() const override { return "Slider"; }
 };
 
@@ -208,7 +228,10 @@ class Toggle : public CloneableComponent<Toggle>, public IPointerClickHandler {
   GameObject* graphic = nullptr;  // shown when on
   Event<bool> onValueChanged;
   void SetIsOn(bool on);
+  void SetIsOnWithoutNotify(bool on);
   void OnPointerClick(const PointerEventData& e) override;
+  void OnEnable() override;
+  void RemapObjects(const std::function<GameObject*(GameObject*)>& map) override;
   const char* TypeName() const override { return "Toggle"; }
 };
 
