@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -63,6 +64,498 @@ std::vector<GameObject*> Scene::FindAllNamed(std::string_view name) const {
   std::vector<GameObject*> out;
   for (const auto& r : roots_) CollectNamed(*r, name, out);
   return out;
+}
+
+}  // namespace engine
+
+// ---- scene files ---------------------------------------------------------------------
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/engine/Resources.h"
+#include "platform/engine/UI.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+struct DeferredRef {
+  Ref<GameObject> from;
+  std::string fromPath;
+  std::string field;
+  std::string path;
+  std::function<void(GameObject*)> assign;
+};
+
+struct LoadContext {
+  std::string sceneName;
+  Scene* scene = nullptr;
+  std::vector<DeferredRef> refs;
+};
+
+LoadContext* g_load = nullptr;
+
+std::string Where(const GameObject& obj) {
+  const std::string scene = g_load ? "Scene '" + g_load->sceneName + "': " : std::string();
+  return scene + "object '" + obj.Path() + "'";
+}
+
+// Reads the fields of one component description, complaining (with the
+// object's path) about fields of the wrong kind and fields nobody knows.
+class Fields {
+ public:
+  Fields(GameObject& obj, const Json& desc, std::string type) : obj_(obj), desc_(desc), type_(std::move(type)) {
+    used_.insert("type");
+    used_.insert("enabled");
+  }
+
+  const Json* Get(const char* name) {
+    used_.insert(name);
+    auto it = desc_.find(name);
+    return it == desc_.end() ? nullptr : &*it;
+  }
+  void Bad(const char* name, const char* expected) {
+    Log::Warning(Where(obj_) + ": " + type_ + " field '" + name + "' must be " + expected +
+                 "; keeping the default");
+  }
+  void Float(const char* name, float& out) {
+    if (const Json* v = Get(name)) {
+      if (v->is_number()) out = v->get<float>();
+      else Bad(name, "a number");
+    }
+  }
+  void Int(const char* name, int& out) {
+    if (const Json* v = Get(name)) {
+      if (v->is_number_integer()) out = v->get<int>();
+      else Bad(name, "a whole number");
+    }
+  }
+  void Bool(const char* name, bool& out) {
+    if (const Json* v = Get(name)) {
+      if (v->is_boolean()) out = v->get<bool>();
+      else Bad(name, "true or false");
+    }
+  }
+  void String(const char* name, std::string& out) {
+    if (const Json* v = Get(name)) {
+      if (v->is_string()) out = v->get<std::string>();
+      else Bad(name, "a text");
+    }
+  }
+  void Colour(const char* name, Color& out) {
+    if (const Json* v = Get(name)) {
+      Color c;
+      if (v->is_string() && Color::Parse(v->get<std::string>(), c)) out = c;
+      else Bad(name, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    }
+  }
+  static bool ToVec(const Json& v, float* out, std::size_t minN, std::size_t maxN) {
+    if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!v[i].is_number()) return false;
+      out[i] = v[i].get<float>();
+    }
+    return true;
+  }
+  void V2(const char* name, Vec2& out) {
+    if (const Json* v = Get(name)) {
+      float f[2];
+      if (ToVec(*v, f, 2, 2)) out = {f[0], f[1]};
+      else Bad(name, "[x, y]");
+    }
+  }
+  void V3(const char* name, Vec3& out) {
+    if (const Json* v = Get(name)) {
+      float f[3] = {0, 0, 0};
+      if (ToVec(*v, f, 2, 3)) out = {f[0], f[1], f[2]};
+      else Bad(name, "[x, y, z]");
+    }
+  }
+  void Points(const char* name, std::vector<Vec3>& out) {
+    if (const Json* v = Get(name)) {
+      std::vector<Vec3> pts;
+      bool ok = v->is_array();
+      for (std::size_t i = 0; ok && i < v->size(); ++i) {
+        float f[3] = {0, 0, 0};
+        ok = ToVec((*v)[i], f, 2, 3);
+        pts.push_back({f[0], f[1], f[2]});
+      }
+      if (ok) out = std::move(pts);
+      else Bad(name, "a list of [x, y, z]");
+    }
+  }
+  template <class E>
+  void Enum(const char* name, E& out, std::initializer_list<std::pair<const char*, E>> names) {
+    if (const Json* v = Get(name)) {
+      if (v->is_string()) {
+        for (const auto& [n, e] : names) {
+          if (v->get<std::string>() == n) {
+            out = e;
+            return;
+          }
+        }
+      }
+      std::string list;
+      for (const auto& [n, e] : names) list += (list.empty() ? "" : ", ") + std::string(n);
+      Log::Warning(Where(obj_) + ": " + type_ + " field '" + name + "' must be one of " + list +
+                   "; keeping the default");
+    }
+  }
+  void Reference(const char* name, GameObject*& out) {
+    if (const Json* v = Get(name)) {
+      if (!v->is_string()) {
+        Bad(name, "an object path");
+        return;
+      }
+      GameObject** slot = &out;
+      ComponentFactory::DeferReference(obj_, name, v->get<std::string>(), [slot](GameObject* o) { *slot = o; });
+    }
+  }
+  void Finish() {
+    for (auto it = desc_.begin(); it != desc_.end(); ++it) {
+      if (!used_.count(it.key()))
+        Log::Warning(Where(obj_) + ": " + type_ + " has no field '" + it.key() + "'; skipped");
+    }
+  }
+
+ private:
+  GameObject& obj_;
+  const Json& desc_;
+  std::string type_;
+  std::set<std::string> used_;
+};
+
+template <class T>
+ComponentFactory::Builder Make(std::function<void(T&, Fields&)> read) {
+  return [read](GameObject& obj, const Json& desc, std::string& error) {
+    auto c = std::make_unique<T>();
+    Fields f(obj, desc, c->TypeName());
+    bool enabled = true;
+    f.Bool("enabled", enabled);
+    c->SetEnabled(enabled);
+    read(*c, f);
+    f.Finish();
+    obj.AttachComponent(std::move(c));
+    return true;
+  };
+}
+
+void GraphicFields(Graphic& g, Fields& f) {
+  f.Colour("color", g.color);
+  f.Bool("raycastTarget", g.raycastTarget);
+}
+
+const std::initializer_list<std::pair<const char*, TextAnchor>> kAnchors = {
+    {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
+    {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
+    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+    {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
+    {"LowerRight", TextAnchor::LowerRight}};
+
+std::map<std::string, ComponentFactory::Builder>& Registry() {
+  static auto* registry = new std::map<std::string, ComponentFactory::Builder>{
+      {"Image", Make<Image>([](Image& c, Fields& f) {
+         GraphicFields(c, f);
+         f.Enum("shape", c.shape, {{"Rect", Image::Shape::Rect}, {"RoundedRect", Image::Shape::RoundedRect},
+                                   {"Circle", Image::Shape::Circle}});
+         f.Float("cornerRadius", c.cornerRadius);
+         f.String("sprite", c.sprite);
+         f.Bool("preserveAspect", c.preserveAspect);
+         f.Bool("filled", c.filled);
+         f.Enum("fillMethod", c.fillMethod,
+                {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical},
+                 {"Radial360", Image::FillMethod::Radial360}});
+         f.Float("fillAmount", c.fillAmount);
+         f.Bool("fillClockwise", c.fillClockwise);
+         f.Float("shadow", c.shadow);
+         f.Colour("outlineColor", c.outlineColor);
+         f.Float("outlineWidth", c.outlineWidth);
+       })},
+      {"RawImage", Make<RawImage>([](RawImage& c, Fields& f) {
+         GraphicFields(c, f);
+         f.String("texturePath", c.texturePath);
+       })},
+      {"Text", Make<Text>([](Text& c, Fields& f) {
+         GraphicFields(c, f);
+         f.String("text", c.text);
+         f.Float("fontSize", c.fontSize);
+         f.Bool("bold", c.bold);
+         f.Bool("richText", c.richText);
+         f.Enum("alignment", c.alignment, kAnchors);
+         f.Bool("bestFit", c.bestFit);
+         f.Float("minSize", c.minSize);
+         f.Bool("wrap", c.wrap);
+         f.Float("lineSpacing", c.lineSpacing);
+         f.Colour("outlineColor", c.outlineColor);
+       })},
+      {"Button", Make<Button>([](Button& c, Fields& f) {
+         f.Bool("interactable", c.interactable);
+         f.Colour("normalColor", c.normalColor);
+         f.Colour("pressedColor", c.pressedColor);
+         f.Colour("disabledColor", c.disabledColor);
+       })},
+      {"CanvasGroup", Make<CanvasGroup>([](CanvasGroup& c, Fields& f) {
+         f.Float("alpha", c.alpha);
+         f.Bool("interactable", c.interactable);
+         f.Bool("blocksRaycasts", c.blocksRaycasts);
+         f.Bool("ignoreParentGroups", c.ignoreParentGroups);
+       })},
+      {"LineRenderer", Make<LineRenderer>([](LineRenderer& c, Fields& f) {
+         f.Points("points", c.points);
+         f.Float("width", c.width);
+         f.Colour("color", c.color);
+         f.Bool("useWorldSpace", c.useWorldSpace);
+       })},
+      {"GridLayoutGroup", Make<GridLayoutGroup>([](GridLayoutGroup& c, Fields& f) {
+         f.Int("constraintCount", c.constraintCount);
+         f.V2("cellSize", c.cellSize);
+         f.V2("spacing", c.spacing);
+         f.Enum("childAlignment", c.childAlignment, kAnchors);
+         f.Float("paddingLeft", c.paddingLeft);
+         f.Float("paddingRight", c.paddingRight);
+         f.Float("paddingTop", c.paddingTop);
+         f.Float("paddingBottom", c.paddingBottom);
+       })},
+      {"RadialLayout", Make<RadialLayout>([](RadialLayout& c, Fields& f) {
+         f.Float("radius", c.radius);
+         f.Float("startAngle", c.startAngle);
+         f.Float("minAngle", c.minAngle);
+         f.Float("maxAngle", c.maxAngle);
+       })},
+      {"VerticalLayoutGroup", Make<VerticalLayoutGroup>([](VerticalLayoutGroup& c, Fields& f) {
+         f.Float("spacing", c.spacing);
+         f.Float("paddingTop", c.paddingTop);
+         f.Float("paddingBottom", c.paddingBottom);
+         f.Bool("fitContentHeight", c.fitContentHeight);
+       })},
+      {"ScrollRect", Make<ScrollRect>([](ScrollRect& c, Fields& f) {
+         f.Reference("content", c.content);
+         f.Bool("horizontal", c.horizontal);
+         f.Bool("vertical", c.vertical);
+         f.Float("scrollSensitivity", c.scrollSensitivity);
+       })},
+      {"Slider", Make<Slider>([](Slider& c, Fields& f) {
+         f.Float("minValue", c.minValue);
+         f.Float("maxValue", c.maxValue);
+         f.Float("value", c.value);
+         f.Bool("wholeNumbers", c.wholeNumbers);
+         f.Reference("fillRect", c.fillRect);
+       })},
+      {"Toggle", Make<Toggle>([](Toggle& c, Fields& f) {
+         f.Bool("isOn", c.isOn);
+         f.Bool("interactable", c.interactable);
+         f.Reference("graphic", c.graphic);
+       })},
+      {"ParticleEffect", Make<ParticleEffect>([](ParticleEffect& c, Fields& f) {
+         f.Colour("color", c.color);
+         f.Float("duration", c.duration);
+         f.Bool("loop", c.loop);
+       })},
+      {"RectMask", Make<RectMask>([](RectMask&, Fields&) {})},
+  };
+  return *registry;
+}
+
+GameObject* ResolvePath(Scene& scene, const std::string& path) {
+  for (const auto& root : scene.roots()) {
+    if (GameObject* o = root->Find(path); o && !path.empty()) return o;
+  }
+  return scene.Find(path);
+}
+
+bool ReadRect(GameObject& obj, const Json& r, std::string& error) {
+  if (!r.is_object()) {
+    error = Where(obj) + ": \"rect\" must be an object";
+    return false;
+  }
+  RectTransform& t = obj.rect();
+  const auto v2 = [&](const char* key, Vec2& out) {
+    if (auto it = r.find(key); it != r.end()) {
+      float f[2];
+      if (Fields::ToVec(*it, f, 2, 2)) out = {f[0], f[1]};
+      else Log::Warning(Where(obj) + ": rect field '" + key + "' must be [x, y]; keeping the default");
+    }
+  };
+  const auto v3 = [&](const char* key, Vec3& out) {
+    if (auto it = r.find(key); it != r.end()) {
+      float f[3] = {out.x, out.y, out.z};
+      if (Fields::ToVec(*it, f, 2, 3)) out = {f[0], f[1], f[2]};
+      else Log::Warning(Where(obj) + ": rect field '" + key + "' must be [x, y, z]; keeping the default");
+    }
+  };
+  v2("pos", t.anchoredPosition);
+  v2("size", t.sizeDelta);
+  v2("pivot", t.pivot);
+  v2("anchorMin", t.anchorMin);
+  v2("anchorMax", t.anchorMax);
+  v3("scale", t.localScale);
+  v3("rotation", t.localEulerAngles);
+  static const std::set<std::string> known = {"pos", "size", "pivot", "anchorMin", "anchorMax", "scale", "rotation"};
+  for (auto it = r.begin(); it != r.end(); ++it)
+    if (!known.count(it.key())) Log::Warning(Where(obj) + ": rect has no field '" + it.key() + "'; skipped");
+  return true;
+}
+
+bool BuildObject(GameObject& obj, const Json& desc, std::string& error) {
+  static const std::set<std::string> known = {"name", "active", "rect", "components", "children"};
+  for (auto it = desc.begin(); it != desc.end(); ++it)
+    if (!known.count(it.key())) Log::Warning(Where(obj) + ": unknown object field '" + it.key() + "'; skipped");
+  if (auto it = desc.find("active"); it != desc.end()) {
+    if (it->is_boolean()) obj.SetActive(it->get<bool>());
+    else Log::Warning(Where(obj) + ": \"active\" must be true or false; keeping it active");
+  }
+  if (auto it = desc.find("rect"); it != desc.end() && !ReadRect(obj, *it, error)) return false;
+  if (auto it = desc.find("components"); it != desc.end()) {
+    if (!it->is_array()) {
+      error = Where(obj) + ": \"components\" must be a list";
+      return false;
+    }
+    for (const Json& c : *it) {
+      std::string why;
+      if (!ComponentFactory::Build(obj, c, why)) Log::Error(Where(obj) + ": " + why + "; component skipped");
+    }
+  }
+  if (auto it = desc.find("children"); it != desc.end()) {
+    if (!it->is_array()) {
+      error = Where(obj) + ": \"children\" must be a list";
+      return false;
+    }
+    for (const Json& c : *it) {
+      if (!c.is_object()) {
+        error = Where(obj) + ": every child must be an object";
+        return false;
+      }
+      std::string name = "GameObject";
+      if (auto n = c.find("name"); n != c.end()) {
+        if (!n->is_string()) {
+          error = Where(obj) + ": a child's \"name\" must be a text";
+          return false;
+        }
+        name = n->get<std::string>();
+      }
+      GameObject& child = obj.CreateChild(name);
+      if (!BuildObject(child, c, error)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ComponentFactory::Register(const std::string& type, Builder builder) { Registry()[type] = std::move(builder); }
+
+bool ComponentFactory::Known(const std::string& type) { return Registry().count(type) > 0; }
+
+bool ComponentFactory::Build(GameObject& obj, const Json& desc, std::string& error) {
+  if (!desc.is_object()) {
+    error = "a component must be an object";
+    return false;
+  }
+  auto t = desc.find("type");
+  if (t == desc.end() || !t->is_string()) {
+    error = "a component needs a \"type\" text";
+    return false;
+  }
+  const std::string type = t->get<std::string>();
+  auto it = Registry().find(type);
+  if (it == Registry().end()) {
+    error = "unknown component type '" + type + "'";
+    return false;
+  }
+  try {
+    return it->second(obj, desc, error);
+  } catch (const std::exception& e) {
+    error = type + " could not be built: " + e.what();
+    return false;
+  }
+}
+
+void ComponentFactory::DeferReference(GameObject& from, const std::string& field, const std::string& path,
+                                      std::function<void(GameObject*)> assign) {
+  if (g_load) {
+    g_load->refs.push_back({Ref<GameObject>(&from), from.Path(), field, path, std::move(assign)});
+    return;
+  }
+  GameObject* target = ResolvePath(Engine::Get().scene(), path);
+  if (!target) Log::Error("Object '" + from.Path() + "': field '" + field + "' names '" + path + "', which is not in the scene");
+  assign(target);
+}
+
+std::unique_ptr<Scene> SceneLoader::Load(const std::string& name, std::string& error) {
+  auto text = Resources::LoadText("Scenes/" + name);
+  if (!text) {
+    error = "Scene '" + name + "': no file Scenes/" + name + ".json in " + Resources::Root().string();
+    return nullptr;
+  }
+  return FromJsonText(name, *text, error);
+}
+
+std::unique_ptr<Scene> SceneLoader::FromJsonText(const std::string& name, const std::string& text,
+                                                 std::string& error) {
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    error = "Scene '" + name + "': not valid JSON (" + e.what() + ")";
+    return nullptr;
+  }
+  if (!doc.is_object()) {
+    error = "Scene '" + name + "': the file must hold an object";
+    return nullptr;
+  }
+  std::vector<const Json*> roots;
+  if (auto r = doc.find("root"); r != doc.end()) roots.push_back(&*r);
+  if (auto r = doc.find("roots"); r != doc.end()) {
+    if (!r->is_array()) {
+      error = "Scene '" + name + "': \"roots\" must be a list";
+      return nullptr;
+    }
+    for (const Json& j : *r) roots.push_back(&j);
+  }
+  if (roots.empty()) {
+    error = "Scene '" + name + "': no \"root\" object";
+    return nullptr;
+  }
+  std::string sceneName = name;
+  if (auto n = doc.find("name"); n != doc.end() && n->is_string()) sceneName = n->get<std::string>();
+  auto scene = std::make_unique<Scene>(sceneName);
+  LoadContext context{name, scene.get(), {}};
+  LoadContext* outer = std::exchange(g_load, &context);
+  bool ok = true;
+  {
+    DeferAwake quiet;
+    for (const Json* r : roots) {
+      if (!r->is_object()) {
+        error = "Scene '" + name + "': a root must be an object";
+        ok = false;
+        break;
+      }
+      std::string rootName = "GameObject";
+      if (auto n = r->find("name"); n != r->end() && n->is_string()) rootName = n->get<std::string>();
+      GameObject& root = scene->CreateRoot(rootName);
+      if (!BuildObject(root, *r, error)) {
+        ok = false;
+        break;
+      }
+    }
+    // References are resolved once the whole tree stands.
+    if (ok) {
+      for (DeferredRef& ref : context.refs) {
+        if (!ref.from) continue;
+        GameObject* target = ResolvePath(*scene, ref.path);
+        if (!target)
+          Log::Error("Scene '" + name + "': object '" + ref.fromPath + "': field '" + ref.field + "' names '" +
+                     ref.path + "', which is not in the scene; left empty");
+        ref.assign(target);
+      }
+    }
+  }
+  g_load = outer;
+  if (!ok) return nullptr;
+  return scene;
 }
 
 }  // namespace engine

@@ -52,6 +52,15 @@ class ComponentFactory {
   using Builder = std::function<bool(GameObject&, const nlohmann::json&, std::string& error)>;
   static void Register(const std::string& type, Builder builder);
   static bool Build(GameObject& obj, const nlohmann::json& desc, std::string& error);
+  static bool Known(const std::string& type);
+  // For builders: a field that names another object of the scene file by its
+  // path relative to the scene root ("Shop/Scroll/Content"; a path that
+  // starts with the root's own name works too). `assign` gets the object
+  // once the whole tree is built; an unknown path is logged with the object's
+  // path and leaves the field empty. Outside a scene load the path is looked
+  // up in the active scene at once.
+  static void DeferReference(GameObject& from, const std::string& field, const std::string& path,
+                             std::function<void(GameObject*)> assign);
 };
 
 class SceneLoader {
