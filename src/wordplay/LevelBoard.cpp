@@ -1,0 +1,412 @@
+// The board of the level screen: building it from the cell pool, sizing the
+// cells, restoring a half-played level, clearing, dark levels, the
+// background picture, and the controls around the board.
+#include <algorithm>
+#include <filesystem>
+
+#include "economy/ShopController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UI.h"
+#include "progress/StaticGameDataController.h"
+#include "screens/GameManager.h"
+#include "screens/TutorialController.h"
+#include "services/OrvelNotificationController.h"
+#include "wordplay/BoardObjectPool.h"
+#include "wordplay/MultiHintController.h"
+#include "wordplay/PickUpHintController.h"
+#include "wordplay/RandomHintController.h"
+#include "wordplay/LetterWheel.h"
+#include "wordplay/LevelManager.h"
+#include "wordplay/Utf16.h"
+#include "wordplay/WatchButtonController.h"
+#include "words/DictionaryController.h"
+#include "words/LocalizationController.h"
+
+namespace wordplay {
+
+using engine::GameObject;
+using engine::Tween;
+
+// ---- pure rules ------------------------------------------------------------------
+
+float BoardUnit(int rows, int columns, float width, float height) {
+  const int larger = std::max(rows, columns);
+  if (larger <= 5) {
+    const int k = larger == 5 ? 5 : 4;
+    return std::min(width / static_cast<float>(11 * k - 1), height / static_cast<float>(14 * k - 4));
+  }
+  return std::min(width / static_cast<float>(11 * columns - 1), height / static_cast<float>(12 * rows - 2));
+}
+
+namespace {
+// The backgrounds on which cells are drawn dark, as one text (searched as a
+// whole, so the separators between entries do not matter).
+constexpr const char* kDarkLevels =
+    "london5,rome6,cape5,toronto2,moscow1,barcelona4,copenhagen2,bali2,prague4,prague3,\n"
+    "antalya1,copenhagen3, copenhagen5,madrid5,sanfrancisco5,hanoi2,copenhagen1,dubrovnik6,\n"
+    "istanbul2,istanbul3,buenos5,stockholm5, vienna2,vienna4,isfahan5,mexicocity3,tokyo2,agra6,\n"
+    "havana3,stockholm1,havana5,newyork3,washington1";
+}  // namespace
+
+bool IsDarkBackgroundName(const std::string& backgroundName) {
+  // An empty name (a level beyond the city list) names no background; the
+  // substring test would call every such level dark.
+  if (backgroundName.empty()) return false;
+  return std::string_view(kDarkLevels).find(backgroundName) != std::string_view::npos;
+}
+
+bool LevelManager::isDarkLevel() const {
+  if (!progress::GameDataController::instance) return false;
+  return IsDarkBackgroundName(Data().GetCityNameForCDN(-1));
+}
+
+void LevelManager::setLevelColor() { LevelColor = Data().GetLevelColor(-1); }
+
+GameObject* LevelManager::CellAt(int row, int column) const {
+  if (row < 0 || column < 0 || row >= static_cast<int>(GridCellObjects.size())) return nullptr;
+  const auto& cells = GridCellObjects[static_cast<std::size_t>(row)];
+  if (column >= static_cast<int>(cells.size())) return nullptr;
+  engine::Image* image = cells[static_cast<std::size_t>(column)];
+  return image ? &image->gameObject() : nullptr;
+}
+
+GameObject* LevelManager::CellOf(int wordIndex, int charIndex) const {
+  if (!level || wordIndex < 0 || wordIndex >= static_cast<int>(level->PuzzleWords.size())) return nullptr;
+  const PuzzleWord& w = level->PuzzleWords[static_cast<std::size_t>(wordIndex)];
+  if (charIndex < 0 || charIndex >= static_cast<int>(w.word.size())) return nullptr;
+  return CellAt(w.startRow, w.startColumn + charIndex);
+}
+
+void LevelManager::MarkCellFound(GameObject& cell) {
+  if (auto* text = CellText(cell)) {
+    text->color = engine::Color::White();
+    text->SetEnabled(true);
+  }
+  if (auto* image = CellImage(cell)) image->color = LevelColor;
+}
+
+// ---- building the board -------------------------------------------------------------
+
+engine::Routine LevelManager::loadGrid() {
+  const int generation = ++boardGeneration_;
+  boardReady_ = false;
+  if (!level || !glg || !pool) {
+    engine::Log::Error("LevelManager: the board needs a level, its grid and its cell pool");
+    co_return;
+  }
+  auto& data = Data();
+  levelWordsLengths = DistinctWordLengths(*level);
+  co_await clearGrid();
+  if (generation != boardGeneration_) co_return;
+  co_await setGrid();
+  if (generation != boardGeneration_) co_return;
+
+  const bool dark = isDarkLevel();
+  GameObject& grid = glg->gameObject();
+  GridCellObjects.assign(static_cast<std::size_t>(level->rowCount),
+                         std::vector<engine::Image*>(static_cast<std::size_t>(level->columnCount), nullptr));
+  for (int r = 0; r < level->rowCount; ++r) {
+    for (int c = 0; c < level->columnCount; ++c) {
+      GameObject& cell = pool->GetObject();
+      cell.rect().localScale = {0, 0, 1};
+      cell.SetParent(&grid, false);
+      engine::Image* image = CellImage(cell);
+      GridCellObjects[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = image;
+      if (dark && image) image->color = darkCellcolor;
+    }
+  }
+
+  const bool newest = data.highestPuzzleIndex() == data.currentPuzzleIndex();
+  for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
+    const PuzzleWord& word = level->PuzzleWords[w];
+    for (std::size_t k = 0; k < word.word.size(); ++k) {
+      GameObject* cell = CellAt(word.startRow, word.startColumn + static_cast<int>(k));
+      if (!cell) continue;
+      Tween::Scale(*cell, {1, 1, 1}, 0.25f);
+      if (auto* controller = cell->GetComponent<GridCellController>()) {
+        controller->charIndex = static_cast<int>(k);
+        controller->wordIndex = static_cast<int>(w);
+      }
+      if (word.isBonusWord && newest && CoinImage) {
+        GameObject& coin = GameObject::Instantiate(*CoinImage, cell);
+        coin.SetName("coin");
+        coin.SetActive(true);
+      }
+      if (auto* text = CellText(*cell)) {
+        text->text = ToUtf8(std::u16string(1, word.word[k]));
+        text->SetEnabled(false);
+      }
+    }
+    if (word.isBonusWord && data.isFirstTimeBonusWord()) {
+      if (auto* gm = screens::GameManager::instance) gm->OpenBonusWordInformPanel();
+    }
+    co_await engine::NextFrame();
+    if (generation != boardGeneration_) co_return;
+  }
+
+  auto* dictionary = words::DictionaryController::instance;
+  if (data.PuzzleIndexToSave == data.currentPuzzleIndex()) {
+    // A half-played level: its extra words, hinted letters and found words.
+    foundExtraWordsList.clear();
+    const std::string saved = engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey, "");
+    std::size_t start = 0;
+    while (start <= saved.size()) {
+      const std::size_t comma = std::min(saved.find(',', start), saved.size());
+      if (comma > start) foundExtraWordsList.push_back(ToUtf16(saved.substr(start, comma - start)));
+      start = comma + 1;
+    }
+    const std::size_t hints = std::min(data.HintWordIndexes.size(), data.HintWordCharcterIndexes.size());
+    for (std::size_t j = 0; j < hints; ++j) {
+      GameObject* cell = CellOf(data.HintWordIndexes[j], data.HintWordCharcterIndexes[j]);
+      if (!cell) {
+        engine::Log::Warning("LevelManager: a saved hint names no cell of this level; skipped");
+        continue;
+      }
+      if (auto* text = CellText(*cell)) {
+        text->color = dark ? engine::Color::White() : engine::Color::Black();
+        text->SetEnabled(true);
+      }
+    }
+    if (dictionary) {
+      if (!data.foundPuzzleWordIndexes.empty() || !foundExtraWordsList.empty()) dictionary->ShowDictionaryButton();
+      else dictionary->HideDictionaryButton();
+    }
+    for (int index : data.foundPuzzleWordIndexes) {
+      if (index < 0 || index >= static_cast<int>(level->PuzzleWords.size())) {
+        engine::Log::Warning("LevelManager: a saved found word is not a word of this level; skipped");
+        continue;
+      }
+      PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(index)];
+      for (std::size_t k = 0; k < word.word.size(); ++k) {
+        GameObject* cell = CellOf(index, static_cast<int>(k));
+        if (!cell) continue;
+        MarkCellFound(*cell);
+        if (word.isBonusWord) {
+          while (GameObject* coin = cell->Find("coin")) {
+            coin->SetParent(nullptr, false);
+            GameObject::Destroy(coin);
+          }
+        }
+      }
+      word.isFound = true;
+    }
+    if (!foundExtraWordsList.empty()) {
+      if (WordBagButton) WordBagButton->SetActive(true);
+      if (WordBagCountText) {
+        WordBagCountText->text =
+            words::LocalizationController::FormatN0(static_cast<long long>(foundExtraWordsList.size()));
+      }
+      if (extraWordPanelText) extraWordPanelText->text = ExtraWordsPanelText();
+    }
+  } else if (dictionary) {
+    dictionary->HideDictionaryButton();
+  }
+
+  if (engine::PlayerPrefs::GetInt("IOSNotiRegistiration", 0) == 0 && data.highestPuzzleIndex() > 1) {
+    engine::PlayerPrefs::SetInt("IOSNotiRegistiration", 1);
+    services::OrvelNotificationController::RequestNotificationPermission();
+  }
+
+  // The board stays where the layout put it while the level is played, so
+  // that a shaking row or a flight towards a cell is not moved back by the
+  // next layout pass (the layout ran at the end of the last frame).
+  co_await engine::NextFrame();
+  if (generation != boardGeneration_) co_return;
+  glg->SetEnabled(false);
+  boardReady_ = true;
+}
+
+engine::Routine LevelManager::setGrid() {
+  if (!glg || !level) co_return;
+  glg->SetEnabled(true);
+  const engine::Vec2 area = glg->gameObject().rect().size();
+  glg->constraintCount = std::max(level->columnCount, 1);
+  const float u = BoardUnit(level->rowCount, level->columnCount, area.x, area.y);
+  glg->cellSize = {10 * u, 10 * u};
+  glg->childAlignment = engine::TextAnchor::MiddleCenter;
+  glg->spacing = {glg->cellSize.x / 10, glg->cellSize.x / 5};
+  co_await engine::NextFrame();
+}
+
+engine::Routine LevelManager::clearGrid() {
+  if (!glg || !pool) co_return;
+  GameObject& grid = glg->gameObject();
+  grid.rect().localScale = {0, 0, 1};
+  while (grid.childCount() > 0) pool->ReturnObject(*grid.GetChild(0));
+  GridCellObjects.clear();
+  co_await engine::NextFrame();
+  grid.rect().localScale = {1, 1, 1};
+}
+
+engine::Routine LevelManager::clearGridAnimate() {
+  if (!glg || !pool || !level) co_return;
+  glg->SetEnabled(false);
+  int total = 0;
+  for (const auto& w : level->PuzzleWords) total += static_cast<int>(w.word.size());
+  const float stepDelay = total > 0 ? 0.4f / static_cast<float>(total) : 0.0f;
+  float delay = 0;
+  for (int r = static_cast<int>(GridCellObjects.size()) - 1; r >= 0; --r) {
+    auto& row = GridCellObjects[static_cast<std::size_t>(r)];
+    for (int c = static_cast<int>(row.size()) - 1; c >= 0; --c) {
+      engine::Image* image = row[static_cast<std::size_t>(c)];
+      if (!image) continue;
+      GameObject& cell = image->gameObject();
+      if (cell.rect().localScale.x < 0.5f) {
+        pool->ReturnObject(cell);
+        row[static_cast<std::size_t>(c)] = nullptr;
+        continue;
+      }
+      const float height = cell.rect().size().y;
+      Tween::MoveAnchoredY(cell, cell.rect().anchoredPosition.y - 3 * height, 0.4f)
+          .SetEase(engine::Ease::InSine)
+          .SetDelay(delay);
+      Tween::Alpha(cell, 0, 0.4f).SetFrom(1.0f).SetEase(engine::Ease::InExpo).SetDelay(delay);
+      if (GameObject* letter = cell.Find("Text")) {
+        Tween::Alpha(*letter, 0, 0.4f)
+            .SetFrom(1.0f)
+            .SetEase(engine::Ease::InExpo)
+            .SetDelay(delay)
+            .SetOnComplete([cellRef = engine::Ref<GameObject>(&cell)] {
+              if (!cellRef) return;
+              cellRef->rect().localScale = {0, 0, 1};
+              if (auto* text = CellText(*cellRef)) text->color = engine::Color::White();
+            });
+      }
+      delay += stepDelay;
+    }
+  }
+  co_await engine::WaitForSeconds(0.8f);
+  glg->SetEnabled(true);
+}
+
+// ---- background -------------------------------------------------------------------
+
+engine::Routine LevelManager::SetBackgroundImage() {
+  if (!gamePlayBG) co_return;
+  const std::string name = Data().GetCityNameForCDN(-1);
+  const std::string sprite = "Prefabs/" + name;
+  if (gamePlayBG->sprite.empty() || gamePlayBG->sprite == sprite) co_return;
+  gamePlayBG->gameObject().SetActive(true);
+  if (engine::Resources::Exists(sprite)) gamePlayBG->sprite = sprite;
+  const std::string savedKey = "SavedImage" + name + ".jpg";
+  if (engine::PlayerPrefs::HasKey(savedKey)) {
+    // A picture downloaded earlier lies in the data folder next to the store.
+    const std::filesystem::path file = engine::PlayerPrefs::FilePath().parent_path() / (name + ".jpg");
+    co_await engine::NextFrame();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size == 0) {
+      engine::Log::Error((ec ? ec.message() : std::string("empty picture")) + " with " + name);
+      co_return;
+    }
+    if (gameplaybgRawImage) {
+      gameplaybgRawImage->texturePath = "file:///" + file.string();
+      gameplaybgRawImage->gameObject().SetActive(true);
+      gamePlayBG->gameObject().SetActive(false);
+    }
+    co_return;
+  }
+  if (gameplaybgRawImage) gameplaybgRawImage->gameObject().SetActive(false);
+}
+
+// ---- controls around the board ---------------------------------------------------------
+
+void LevelManager::ShowButton(GameObject* g) {
+  if (!g) return;
+  Tween::Scale(*g, {1, 1, 1}, 0.35f).SetOnComplete([ref = engine::Ref<GameObject>(g)] {
+    if (ref) ref->rect().localScale = {1, 1, 1};
+  });
+}
+
+void LevelManager::HideButton(GameObject* g) {
+  if (!g) return;
+  Tween::Scale(*g, {0, 0, 0}, 0.35f).SetOnComplete([ref = engine::Ref<GameObject>(g)] {
+    if (ref) ref->rect().localScale = {0, 0, 0};
+  });
+}
+
+engine::Routine LevelManager::ShowButtons() {
+  if (LevelNameText) LevelNameText->gameObject().SetActive(true);
+  for (GameObject* g : {ShopButton, BackButton, LevelButton, SettingsButton, WordBagButton, ShuffleButton}) ShowButton(g);
+  if (auto* multi = MultiHintController::instance) multi->ShowButton();
+  if (auto* pick = PickUpHintController::instance) pick->ShowButton();
+  if (auto* random = RandomHintController::instance) random->ShowButton();
+  if (progress::StaticGameDataController::highestPuzzleIndex() == 0) screens::TutorialController::StartTutorial();
+  co_await engine::NextFrame();
+}
+
+engine::Routine LevelManager::HideButtons() {
+  if (LevelNameText) LevelNameText->gameObject().SetActive(false);
+  HideButton(BackButton);
+  HideButton(LevelButton);
+  auto* gm = screens::GameManager::instance;
+  if (!gm || gm->ActiveScreen != screens::GameManager::Screens::WelcomeScreen) HideButton(SettingsButton);
+  if (WatchButtonController::showWathcButtonInGame) {
+    // The watch offer's own button comes with the watch offer.
+    WatchButtonController::showWathcButtonInGame = false;
+  }
+  if (foundExtraWordsList.empty()) HideButton(WordBagButton);
+  HideButton(ShuffleButton);
+  if (auto* multi = MultiHintController::instance) multi->HideButton();
+  if (auto* pick = PickUpHintController::instance) pick->HideButton();
+  if (auto* random = RandomHintController::instance) random->HideButton();
+  co_await engine::NextFrame();
+}
+
+void LevelManager::ShowControlsPanel() {
+  if (!ControlsPanel) return;
+  for (const char* name : {"LetterContainer", "LetterContainerBG"}) {
+    if (GameObject* part = ControlsPanel->Find(name)) Tween::Scale(*part, {1, 1, 1}, 0.5f);
+  }
+}
+
+void LevelManager::HideControlsPanel() {
+  if (!ControlsPanel) return;
+  for (const char* name : {"LetterContainer", "LetterContainerBG"}) {
+    if (GameObject* part = ControlsPanel->Find(name)) Tween::Scale(*part, {0, 0, 1}, 0.5f);
+  }
+}
+
+namespace {
+void SetInteractable(GameObject* g, bool on) {
+  if (!g) return;
+  if (auto* button = g->GetComponent<engine::Button>()) button->interactable = on;
+}
+}  // namespace
+
+void LevelManager::DisableGamePlayButtons(bool disable) {
+  // The argument is the enabled state: true makes the controls usable.
+  for (GameObject* g : {BackButton, LevelButton, ShuffleButton, WordBagButton}) SetInteractable(g, disable);
+  if (auto* dictionary = words::DictionaryController::instance) SetInteractable(dictionary->dictionaryButton, disable);
+  if (auto* trace = TraceManager::instance) trace->touchEnabled = disable;
+  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = !disable;
+}
+
+// ---- taps on a cell ---------------------------------------------------------------
+
+void GridCellController::OnPointerClick(const engine::PointerEventData&) { OnCellTapped(); }
+
+void GridCellController::OnCellTapped() {
+  auto* levelScreen = LevelManager::instance;
+  if (!levelScreen || !levelScreen->level) return;
+  const auto& words = levelScreen->level->PuzzleWords;
+  if (wordIndex >= 0 && wordIndex < static_cast<int>(words.size())) {
+    const PuzzleWord& word = words[static_cast<std::size_t>(wordIndex)];
+    if (word.isFound && !word.word.empty()) {
+      if (auto* dictionary = words::DictionaryController::instance) dictionary->OpenDefinitonInGame(word.word);
+    }
+  }
+  auto* gm = screens::GameManager::instance;
+  if (gm && gm->ActiveScreen == screens::GameManager::Screens::PickUpHintScreen && !CellLetterShown(gameObject())) {
+    engine::Log::Info(" :" + gameObject().name());
+    if (auto* pick = PickUpHintController::instance) {
+      pick->selectedCellforPickUp = &gameObject();
+      pick->SelectPickedUpBoosterCell();
+    }
+  }
+}
+
+}  // namespace wordplay

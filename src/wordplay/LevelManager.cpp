@@ -1,0 +1,221 @@
+#include "wordplay/LevelManager.h"
+
+#include <algorithm>
+
+#include "ads/MyAdManager.h"
+#include "app/GameRandom.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UI.h"
+#include "screens/GameManager.h"
+#include "screens/TutorialController.h"
+#include "services/SoundManager.h"
+#include "wordplay/LetterWheel.h"
+#include "wordplay/Utf16.h"
+#include "wordplay/WatchButtonController.h"
+#include "words/LocalizationController.h"
+
+namespace wordplay {
+
+using engine::GameObject;
+
+LevelManager* LevelManager::instance = nullptr;
+
+std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle) {
+  std::vector<int> lengths;
+  for (const auto& w : puzzle.PuzzleWords) {
+    const int len = static_cast<int>(w.word.size());
+    if (std::find(lengths.begin(), lengths.end(), len) == lengths.end()) lengths.push_back(len);
+  }
+  return lengths;
+}
+
+void LevelManager::Awake() {
+  if (instance != nullptr && instance != this) {
+    GameObject::Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  if (auto* data = progress::GameDataController::instance) data->SetLevelScreen(this);
+}
+
+void LevelManager::Start() {
+  if (instance != this) return;
+  if (auto* data = progress::GameDataController::instance) data->SetLevelScreen(this);
+  if (GameFinishPS) {
+    GameFinishPS->Stop();
+    GameFinishPS->gameObject().SetActive(false);
+  }
+  // One finger traces on the level screen.
+  engine::Input::SetMultiTouchEnabled(false);
+  if (InterstitialWaitPanel) {
+    if (GameObject* circle = InterstitialWaitPanel->Find("Circle")) {
+      engine::Tween::RotateAround(*circle, 2, -360.0f, 0.5f).SetRepeat(-1);
+    }
+  }
+}
+
+void LevelManager::OnDestroy() {
+  if (instance != this) return;
+  if (auto* data = progress::GameDataController::instance) data->SetLevelScreen(nullptr);
+  instance = nullptr;
+}
+
+std::mt19937& LevelManager::Random() {
+  static std::mt19937 engine(static_cast<std::mt19937::result_type>(app::GameRandom::Next()));
+  return engine;
+}
+
+progress::GameDataController& LevelManager::Data() const { return *progress::GameDataController::instance; }
+
+void LevelManager::ShowCreditLabel() {
+  if (ShopCreditText) ShopCreditText->text = words::LocalizationController::FormatN0(Data().credit());
+}
+
+// ---- opening a level ----------------------------------------------------------
+
+void LevelManager::InitializeLevel() {
+  if (!progress::GameDataController::instance) {
+    engine::Log::Error("LevelManager: no progress store; the level cannot open");
+    return;
+  }
+  auto& data = Data();
+  DisableGamePlayButtons(true);
+  InitFinishPanel();
+  if (gamePlayBG && gamePlayBG->gameObject().parent()) gamePlayBG->gameObject().parent()->SetActive(true);
+
+  data.GetSavedPuzzleIndexToSave();
+  bool restored = false;
+  if (data.PuzzleIndexToSave != -1) restored = data.GetPuzzleState();
+  if (!restored) {
+    const int levels = data.LevelCount();
+    const int highest = data.highestPuzzleIndex();
+    if (highest == levels) {
+      data.SetCurrentPuzzleIndex(0);
+    } else if (highest <= levels - 1) {
+      data.SetCurrentPuzzleIndex(highest);
+    }
+    foundExtraWordsList.clear();
+    if (WordBagCountText) WordBagCountText->text.clear();
+  } else if (WordBagCountText) {
+    WordBagCountText->text = std::to_string(foundExtraWordsList.size());
+  }
+
+  try {
+    level = data.getCurrentPuzzle();
+  } catch (const std::exception& e) {
+    // Level 0 itself cannot be built: the pack is broken. Nothing is shown
+    // rather than a board of garbage; the reason is in the log.
+    engine::Log::Error(std::string("LevelManager: no level can be built: ") + e.what());
+    level.reset();
+    return;
+  }
+  if (auto* sound = services::Sound()) sound->PlayGamePlayBG();
+  StartCoroutine(SetBackgroundImage());
+  setWordBagButton();
+  ads::MyAdManager::ShowBanner();
+  ShowCreditLabel();
+  if (ScoreText) ScoreText->text = words::LocalizationController::FormatN0(data.score());
+  setLevelColor();
+  if (LevelNameText) LevelNameText->text = data.GetSectionName(-1);
+  if (CelebrationPanel) {
+    CelebrationPanel->rect().localScale = {0.5f, 0.5f, 1};
+    CelebrationPanel->SetActive(false);
+  }
+  CloseFinishLevel();
+  InitializeBoard();
+  if (auto* trace = TraceManager::instance) trace->InitTraceManger();
+  if (auto* wheel = UILetterController::instance) wheel->InitLettersForGame();
+  StartCoroutine(ShowButtons());
+  ShowControlsPanel();
+  if (data.isFirstTimeDictionaryInformPnael()) screens::DictionaryTutorial::OpenDictionaryPanelInGame();
+}
+
+void LevelManager::OpenLevel() {
+  if (!progress::GameDataController::instance) {
+    engine::Log::Error("LevelManager: no progress store; the level cannot open");
+    return;
+  }
+  auto& data = Data();
+  foundExtraWordsList.clear();
+  try {
+    level = data.getCurrentPuzzle();
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("LevelManager: no level can be built: ") + e.what());
+    level.reset();
+    return;
+  }
+  if (auto* sound = services::Sound()) sound->PlayGamePlayBG();
+  StartCoroutine(SetBackgroundImage());
+  setWordBagButton();
+  ads::MyAdManager::ShowBanner();
+  ShowCreditLabel();
+  if (WordBagCountText) WordBagCountText->text.clear();
+  if (ScoreText) ScoreText->text = words::LocalizationController::FormatN0(data.score());
+  setLevelColor();
+  if (LevelNameText) LevelNameText->text = data.GetSectionName(-1);
+  if (CelebrationPanel) {
+    CelebrationPanel->rect().localScale = {0.5f, 0.5f, 1};
+    CelebrationPanel->SetActive(false);
+  }
+  CloseFinishLevel();
+  StartCoroutine(ShowButtons());
+  InitializeBoard();
+  if (auto* wheel = UILetterController::instance) wheel->InitLettersForGame();
+  if (auto* trace = TraceManager::instance) trace->InitTraceManger();
+  ShowControlsPanel();
+  if (data.isFirstTimeDictionaryInformPnael()) screens::DictionaryTutorial::OpenDictionaryPanelInGame();
+}
+
+void LevelManager::InitializeBoard() {
+  auto& data = Data();
+  if (data.currentPuzzleIndex() >= data.recentlyStartedPuzzle) data.recentlyStartedPuzzle = data.currentPuzzleIndex();
+  // The engine's analytics service is not connected yet; the level start is
+  // written to the log so that a run can still be followed.
+  engine::Log::Info("level_start " + std::to_string(data.currentPuzzleIndex() + 1));
+  WatchButtonController::ResetTresholdValuesForWatchButtonForNewLevel();
+  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::Gameplayscreen;
+  StartCoroutine(loadGrid());
+}
+
+// ---- shared helpers --------------------------------------------------------------
+
+void LevelManager::LiftToCanvas(GameObject& obj) {
+  if (canvas) obj.SetParent(canvas, true);
+}
+
+GameObject* LevelManager::MakeFlyingLetter(const std::u16string& letter, int k, int count) {
+  if (!letterTemplate || !CollectedStringObjectsPanel) return nullptr;
+  GameObject& fly = GameObject::Instantiate(*letterTemplate, CollectedStringObjectsPanel);
+  fly.SetName("FlyingLetter");
+  fly.SetActive(true);
+  if (auto* text = fly.GetComponent<engine::Text>()) text->text = ToUtf8(letter);
+  else if (auto* child = fly.GetComponentInChildren<engine::Text>(true)) child->text = ToUtf8(letter);
+  // Spread like the letters of the collected string above the wheel.
+  const float step = fly.rect().size().x * 0.8f;
+  fly.rect().anchoredPosition = {(static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f) * step, 0};
+  return &fly;
+}
+
+void LevelManager::PulseCollectedStringPanel() {
+  GameObject* panel = CollectedStringPanel;
+  if (!panel) return;
+  engine::Tween::Cancel(*panel);
+  panel->rect().localScale = {1, 1, 1};
+  engine::Tween::Scale(*panel, {1.2f, 1.2f, 1}, 0.1f)
+      .SetEase(engine::Ease::OutQuart)
+      .SetLoopPingPong(1)
+      .SetOnComplete([panel = engine::Ref<GameObject>(panel)] {
+        if (!panel) return;
+        panel->rect().localScale = {1, 1, 1};
+        panel->SetActive(false);
+      });
+}
+
+void LevelManager::StopLastWordRoutine() {
+  if (co) co.Stop();
+  co = {};
+}
+
+}  // namespace wordplay

@@ -1,0 +1,217 @@
+#pragma once
+// The level screen: opens a level, builds its board from the cell pool,
+// checks every traced word, flies found words into their rows, gathers extra
+// words in the word bag and pays bonus-word coins. One live instance,
+// reached through `instance`.
+//
+// The operations of the level finish, the hints and the in-game watch offer
+// are declared here too, so that everything on the level screen is called by
+// one name; their bodies live in LevelManagerPlaceholders.cpp until those
+// parts of the screen are built.
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "progress/GameDataController.h"
+#include "wordplay/Puzzle.h"
+
+namespace engine {
+class Image;
+class RawImage;
+class Text;
+class GridLayoutGroup;
+class ParticleEffect;
+}  // namespace engine
+
+namespace wordplay {
+
+class BoardObjectPool;
+
+// Board sizing: the unit of a board of `rows` x `columns` cells in a
+// container of `width` x `height`; a cell is 10 units, gaps 1 unit across and
+// 2 down. Boards up to 5 x 5 are sized as square 4 x 4 or 5 x 5 boards.
+float BoardUnit(int rows, int columns, float width, float height);
+// Whether a background name (city word + section 1..6) is one of the dark
+// backgrounds: a plain substring search over the fixed list text.
+bool IsDarkBackgroundName(const std::string& backgroundName);
+// The distinct word lengths of a puzzle, in the order of PuzzleWords.
+std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle);
+
+class LevelManager : public engine::Component, public progress::LevelScreenState {
+ public:
+  static LevelManager* instance;
+
+  // ---- the level ----------------------------------------------------------
+  std::optional<PuzzleUncrossed> level;
+  std::vector<std::u16string> foundExtraWordsList;  // `foundExtraWords`
+
+  // ---- board (wired from the scene) ----------------------------------------
+  engine::GridLayoutGroup* glg = nullptr;
+  BoardObjectPool* pool = nullptr;
+  std::vector<std::vector<engine::Image*>> GridCellObjects;  // [row][column]
+  std::vector<int> levelWordsLengths;
+  engine::Color LevelColor{0.2f, 0.55f, 0.85f, 1};
+  engine::Color darkCellcolor{0.13f, 0.16f, 0.24f, 0.92f};
+  engine::GameObject* CoinImage = nullptr;       // template of a cell's coin
+  engine::GameObject* highlightImage = nullptr;  // template of a last-word mark
+
+  // ---- background ---------------------------------------------------------
+  engine::Image* gamePlayBG = nullptr;
+  engine::RawImage* gameplaybgRawImage = nullptr;
+
+  // ---- controls around the board -------------------------------------------
+  engine::GameObject* canvas = nullptr;  // the top-level canvas (flying objects)
+  engine::Text* LevelNameText = nullptr;
+  engine::Text* ScoreText = nullptr;
+  engine::GameObject* ShopButton = nullptr;
+  engine::Text* ShopCreditText = nullptr;
+  engine::GameObject* BackButton = nullptr;
+  engine::GameObject* LevelButton = nullptr;
+  engine::GameObject* SettingsButton = nullptr;
+  engine::GameObject* WordBagButton = nullptr;
+  engine::Text* WordBagCountText = nullptr;
+  engine::GameObject* ShuffleButton = nullptr;
+  engine::GameObject* ControlsPanel = nullptr;
+
+  // ---- word check ---------------------------------------------------------
+  engine::GameObject* CollectedStringPanel = nullptr;
+  engine::GameObject* CollectedStringObjectsPanel = nullptr;
+  engine::GameObject* letterTemplate = nullptr;  // text template of a flying letter
+  engine::GameObject* CelebrationPanel = nullptr;
+  engine::Text* CelebrationText = nullptr;
+  engine::GameObject* WarningPanel = nullptr;
+  engine::Text* warningText = nullptr;
+  engine::CoroutineHandle co;
+  int celebCount = 0;
+
+  // ---- word bag -----------------------------------------------------------
+  engine::GameObject* extraWordPanel = nullptr;
+  engine::Text* extraWordPanelText = nullptr;
+
+  // ---- level finish, later parts ------------------------------------------
+  engine::ParticleEffect* GameFinishPS = nullptr;
+  engine::GameObject* InterstitialWaitPanel = nullptr;
+  engine::GameObject* FinishLevelPanel = nullptr;
+  engine::GameObject* nextButton = nullptr;
+  engine::Text* sectionText = nullptr;
+  bool ReturnWithSectionCompletionGift = false;
+  bool InterstitialShowning = false;
+  bool InterstitialShowningWait = false;
+
+  // ---- component ----------------------------------------------------------
+  const char* TypeName() const override { return "LevelManager"; }
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // LevelScreenState: what the saved level in progress reads.
+  const PuzzleUncrossed* currentLevel() const override { return level ? &*level : nullptr; }
+  std::vector<std::u16string>& foundExtraWords() override { return foundExtraWordsList; }
+
+  // ---- opening a level ----------------------------------------------------
+  void InitializeLevel();
+  void OpenLevel();
+  void InitializeBoard();
+
+  // ---- board --------------------------------------------------------------
+  engine::Routine loadGrid();
+  engine::Routine setGrid();
+  engine::Routine clearGrid();
+  engine::Routine clearGridAnimate();
+  bool isDarkLevel() const;
+  void setLevelColor();
+  engine::Routine SetBackgroundImage();
+  engine::Routine ShowButtons();
+  engine::Routine HideButtons();
+  void ShowButton(engine::GameObject* g);
+  void HideButton(engine::GameObject* g);
+  void ShowControlsPanel();
+  void HideControlsPanel();
+  void DisableGamePlayButtons(bool disable);
+  // The cell object at a board position (nullptr outside the board).
+  engine::GameObject* CellAt(int row, int column) const;
+  // The cell object of letter `charIndex` of word `wordIndex`.
+  engine::GameObject* CellOf(int wordIndex, int charIndex) const;
+  // Whether every routine that lays the board in has ended.
+  bool boardReady() const { return boardReady_; }
+
+  // ---- word check ---------------------------------------------------------
+  void LookUpWordInPuzzle(const std::u16string& collectedString);
+  bool CheckGameOver() const;
+  engine::Routine PopulateWordInPuzzle(int index);
+  engine::Routine PopulateFoundWordInPuzzle(int index);
+  engine::Routine PopulateNoWord();
+  engine::Routine CheckLastWord();
+  engine::Routine PopulateLastWordInPuzzle(int v);
+  engine::Routine DecideCelebrate(int foundWordIndex);
+  void Celebrate();
+  void ShowWarningPanel(const std::string& text);
+  void StopLastWordRoutine();
+  void GameoverDebug();
+
+  // ---- extra and bonus words ----------------------------------------------
+  engine::Routine PopulateWordExtraWord(std::u16string word);
+  engine::Routine PopulateFoundWordExtraWord();
+  void ShowExtraWordsPanel();
+  void HideExtraWordsPanel();
+  void setWordBagButton();
+  // The word-bag panel's text: the extra words sorted, joined with ", ".
+  std::string ExtraWordsPanelText();
+
+  // ---- hints on the board (placeholders until the hints are built) --------
+  engine::Routine PopulateHint();
+  engine::Routine PopulateMultiHint();
+  engine::Routine PopulatePickUpHint();
+  std::vector<engine::GameObject*> FindAllAvailableCellForPickUpBooster() const;
+  std::vector<int> CheckCompletedWordAfterHint() const;
+  engine::Routine PopulateWordInPuzzleAfterHint(int index);
+  void ShowHint();
+  engine::Routine PopulateNoHint();
+
+  // ---- level finish (placeholders until the finish panel is built) --------
+  void GameOver();
+  engine::Routine OpenFinishLevel();
+  void InitFinishPanel();
+  void CloseFinishLevel();
+  engine::Routine UpdateScore();
+  engine::Routine UpdateCreditWithFoundWords();
+  engine::Routine ScaleUpNextButton();
+  void OnClickNext();
+  void OnClickBackButton();
+  engine::Routine Next();
+  void OnCityFinishWatch2XButtonClicked();
+
+  // ---- in-game watch offer (placeholders) ---------------------------------
+  void ShowWatchButtonInGame();
+  void WatchvideoInGame();
+
+  // A random engine for the level screen's choices (shuffles, praise, coin
+  // paths, hint cells), seeded from the game's one random source so that a
+  // scripted run with --seed repeats exactly.
+  static std::mt19937& Random();
+
+ private:
+  progress::GameDataController& Data() const;
+  void ShowCreditLabel();
+  void PulseCollectedStringPanel();
+  void MarkCellFound(engine::GameObject& cell);
+  void FlyCoinToShop(engine::GameObject& cell, int k);
+  engine::Vec3 WordBagTarget() const;
+  engine::Routine GameoverDebugRoutine();
+  // A flying letter made from the letter template under the flying-letter
+  // parent, at the place of letter `k` of `count` in the collected string.
+  engine::GameObject* MakeFlyingLetter(const std::u16string& letter, int k, int count);
+  // Moves `obj` into the top-level canvas where it is now.
+  void LiftToCanvas(engine::GameObject& obj);
+
+  bool boardReady_ = false;
+  int boardGeneration_ = 0;
+};
+
+}  // namespace wordplay

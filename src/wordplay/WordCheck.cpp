@@ -1,0 +1,453 @@
+// The word check of the level screen: what a traced string is, the flight
+// of a new word into its row, the flash of a word found again, the shake of
+// a wrong word, the warning strip, praise and the last-word marks.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "app/GameRandom.h"
+#include "economy/ShopController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UI.h"
+#include "screens/GameManager.h"
+#include "services/SoundManager.h"
+#include "wordplay/BoardObjectPool.h"
+#include "wordplay/LetterWheel.h"
+#include "wordplay/LevelManager.h"
+#include "wordplay/Utf16.h"
+#include "words/DictionaryController.h"
+#include "words/LocalizationController.h"
+
+namespace wordplay {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Tween;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+struct Hsv {
+  float h = 0, s = 0, v = 0;
+};
+
+Hsv ToHsv(engine::Color c) {
+  const float mx = std::max({c.r, c.g, c.b});
+  const float mn = std::min({c.r, c.g, c.b});
+  const float d = mx - mn;
+  Hsv out;
+  out.v = mx;
+  out.s = mx > 0 ? d / mx : 0;
+  if (d > 0) {
+    if (mx == c.r) out.h = std::fmod((c.g - c.b) / d, 6.0f);
+    else if (mx == c.g) out.h = (c.b - c.r) / d + 2;
+    else out.h = (c.r - c.g) / d + 4;
+    out.h /= 6;
+    if (out.h < 0) out.h += 1;
+  }
+  return out;
+}
+
+engine::Color FromHsv(Hsv x, float alpha) {
+  const float h6 = x.h * 6;
+  const int i = static_cast<int>(std::floor(h6)) % 6;
+  const float f = h6 - std::floor(h6);
+  const float p = x.v * (1 - x.s), q = x.v * (1 - f * x.s), t = x.v * (1 - (1 - f) * x.s);
+  switch (i) {
+    case 0: return {x.v, t, p, alpha};
+    case 1: return {q, x.v, p, alpha};
+    case 2: return {p, x.v, t, alpha};
+    case 3: return {p, q, x.v, alpha};
+    case 4: return {t, p, x.v, alpha};
+    default: return {x.v, p, q, alpha};
+  }
+}
+
+// Sideways shake about the current place: `amp` left, 2 * amp right, back
+// 2 * amp left, then `amp` right to the place; every leg `leg` seconds.
+void Shake(GameObject& obj, float amp, float leg, std::function<void()> done) {
+  const float x = obj.rect().anchoredPosition.x;
+  Ref<GameObject> ref(&obj);
+  Tween::MoveAnchoredX(obj, x - amp, leg).SetOnComplete([ref, x, amp, leg, done] {
+    if (!ref) return;
+    Tween::MoveAnchoredX(*ref, x + amp, leg).SetOnComplete([ref, x, amp, leg, done] {
+      if (!ref) return;
+      Tween::MoveAnchoredX(*ref, x - amp, leg).SetOnComplete([ref, x, leg, done] {
+        if (!ref) return;
+        Tween::MoveAnchoredX(*ref, x, leg).SetOnComplete([done] {
+          if (done) done();
+        });
+      });
+    });
+  });
+}
+
+// Scales `obj` to `to` and back over `seconds` each way, then to exactly 1.
+void Pulse(GameObject& obj, float to, float seconds, engine::Ease ease, std::function<void()> after = {}) {
+  Ref<GameObject> ref(&obj);
+  Tween::Scale(obj, {to, to, 1}, seconds).SetEase(ease).SetLoopPingPong(1).SetOnComplete([ref, after] {
+    if (!ref) return;
+    ref->rect().localScale = {1, 1, 1};
+    if (after) after();
+  });
+}
+
+}  // namespace
+
+// ---- the check -------------------------------------------------------------------
+
+bool LevelManager::CheckGameOver() const {
+  if (!level) return false;
+  return std::all_of(level->PuzzleWords.begin(), level->PuzzleWords.end(), [](const PuzzleWord& w) { return w.isFound; });
+}
+
+void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
+  if (!level || !progress::GameDataController::instance) return;
+  auto& data = Data();
+  auto* sound = services::Sound();
+  const int length = static_cast<int>(s.size());
+  if (std::find(levelWordsLengths.begin(), levelWordsLengths.end(), length) == levelWordsLengths.end()) {
+    ShowWarningPanel(words::LocalizationController::Format(words::LocalizationController::Get("warning_by_length"),
+                                                           std::to_string(length)));
+    if (sound) sound->WrongWord();
+    StartCoroutine(PopulateNoWord());
+    return;
+  }
+  const auto& list = level->PuzzleWords;
+  auto it = std::find_if(list.begin(), list.end(), [&](const PuzzleWord& w) { return w.word == s; });
+  if (it != list.end()) {
+    const int index = static_cast<int>(it - list.begin());
+    if (it->isFound) {
+      if (sound) sound->CorrectWordButFound();
+      StartCoroutine(PopulateFoundWordInPuzzle(index));
+      return;
+    }
+    if (sound) sound->CorrectWord();
+    level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
+    data.foundPuzzleWordIndexes.push_back(index);
+    data.SetPuzzleState();
+    StopLastWordRoutine();
+    co = StartCoroutine(CheckLastWord());
+    StartCoroutine(DecideCelebrate(index));
+    StartCoroutine(PopulateWordInPuzzle(index));
+    if (CheckGameOver()) {
+      StopLastWordRoutine();
+      GameOver();
+    }
+    return;
+  }
+  auto* dictionary = words::DictionaryController::instance;
+  if (!dictionary || !dictionary->ContainsKey(s)) {
+    if (sound) sound->WrongWord();
+    StartCoroutine(PopulateNoWord());
+    return;
+  }
+  if (std::find(foundExtraWordsList.begin(), foundExtraWordsList.end(), s) != foundExtraWordsList.end()) {
+    StartCoroutine(PopulateFoundWordExtraWord());
+    return;
+  }
+  // A new extra word.
+  if (data.isFirstTimeExtraWord()) {
+    if (auto* gm = screens::GameManager::instance) gm->OpenExtraWordInformPanel();
+    if (WordBagButton) {
+      WordBagButton->SetActive(true);
+      ShowButton(WordBagButton);
+    }
+  }
+  foundExtraWordsList.push_back(s);
+  const bool anyFound = std::any_of(list.begin(), list.end(), [](const PuzzleWord& w) { return w.isFound; });
+  if (foundExtraWordsList.size() == 1 && !anyFound) dictionary->ShowDictionaryButton();
+  StartCoroutine(PopulateWordExtraWord(s));
+  data.SetPuzzleState();
+}
+
+// ---- a new word flies into its row ---------------------------------------------------
+
+void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
+  GameObject* coin = cell.Find("coin");
+  if (!coin) return;
+  LiftToCanvas(*coin);
+  if (auto* sound = services::Sound()) sound->PlaySoundFx("coinfirst");
+  const Vec3 start = coin->rect().position();
+  Vec3 end = start;
+  if (auto* shop = economy::ShopController::instance; shop && shop->coinposofshop) {
+    end = shop->coinposofshop->rect().position();
+  } else if (ShopButton) {
+    end = ShopButton->rect().position();
+  }
+  const float width = engine::Engine::Get().canvasSize().x;
+  const int bulge = app::GameRandom::Range(static_cast<int>(width / 8), static_cast<int>(width / 5));
+  // The path bows out to the side of the straight line by `bulge` pixels.
+  const Vec2 along = (end - start).xy();
+  const float len = std::max(along.Length(), 1.0f);
+  const Vec3 side{-along.y / len * static_cast<float>(bulge), along.x / len * static_cast<float>(bulge), 0};
+  const std::array<Vec3, 4> path{start, end - Vec3(along.x, along.y, 0) * 0.25f + side,
+                                 start + Vec3(along.x, along.y, 0) * 0.25f + side, end};
+  Tween::Scale(*coin, {0.6f, 0.6f, 1}, 0.5f);
+  Ref<GameObject> coinRef(coin);
+  Ref<LevelManager> self(this);
+  Tween::MoveBezier(*coin, path, 0.5f).SetDelay(0.02f * static_cast<float>(k)).SetOnComplete([coinRef, self] {
+    if (auto* sound = services::Sound()) sound->PlayIncreaseCoin(0.25f);
+    if (coinRef) GameObject::Destroy(coinRef.get(), 0.2f);
+    if (auto* data = progress::GameDataController::instance) {
+      data->SetCredit(data->credit() + 1);
+      if (self) self->ShowCreditLabel();
+    }
+  });
+}
+
+engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
+  const int generation = boardGeneration_;
+  PulseCollectedStringPanel();
+  co_await engine::WaitForSeconds(0.25f);
+  if (generation != boardGeneration_ || !level) co_return;
+  if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
+  const PuzzleWord word = level->PuzzleWords[static_cast<std::size_t>(index)];
+  auto& data = Data();
+  const bool payCoins = word.isBonusWord && data.highestPuzzleIndex() == data.currentPuzzleIndex();
+  const int count = static_cast<int>(word.word.size());
+  Ref<LevelManager> self(this);
+  for (int k = 0; k < count; ++k) {
+    GameObject* cell = CellOf(index, k);
+    if (!cell) continue;
+    while (GameObject* mark = cell->Find("highlight")) {
+      mark->SetParent(nullptr, false);
+      GameObject::Destroy(mark);
+    }
+    GameObject* fly = MakeFlyingLetter(std::u16string(1, word.word[static_cast<std::size_t>(k)]), k, count);
+    Ref<GameObject> cellRef(cell);
+    auto arrive = [self, cellRef, generation, payCoins, k] {
+      if (!self || !cellRef || generation != self->boardGeneration_) return;
+      self->MarkCellFound(*cellRef);
+      Pulse(*cellRef, 1.2f, 0.15f, engine::Ease::Linear, [self, cellRef, generation, payCoins, k] {
+        if (!self || !cellRef || generation != self->boardGeneration_) return;
+        if (payCoins && cellRef->Find("coin")) self->FlyCoinToShop(*cellRef, k);
+      });
+    };
+    if (!fly) {
+      arrive();
+      continue;
+    }
+    Ref<GameObject> flyRef(fly);
+    Tween::DelayedCall(fly, 0.1f + 0.05f * static_cast<float>(k), [self, flyRef, cellRef, arrive] {
+      if (!self || !flyRef) return;
+      self->LiftToCanvas(*flyRef);
+      const Vec3 target = cellRef ? cellRef->rect().position() : flyRef->rect().position();
+      Tween::Move(*flyRef, target, 0.35f).SetEase(engine::Ease::InQuad).SetOnComplete([flyRef, arrive] {
+        if (flyRef) GameObject::Destroy(flyRef.get());
+        arrive();
+      });
+    });
+  }
+  co_await engine::WaitForSeconds(0.45f + 0.1f * static_cast<float>(count));
+  if (generation != boardGeneration_ || !level) co_return;
+  for (int completed : CheckCompletedWordAfterHint()) {
+    if (generation != boardGeneration_ || !level) co_return;
+    PuzzleWord& w = level->PuzzleWords[static_cast<std::size_t>(completed)];
+    if (w.isFound) continue;
+    w.isFound = true;
+    data.SetPuzzleState();
+    if (CheckGameOver()) GameOver();
+    co_await PopulateWordInPuzzleAfterHint(completed);
+  }
+}
+
+std::vector<int> LevelManager::CheckCompletedWordAfterHint() const {
+  std::vector<int> out;
+  if (!level) return out;
+  for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
+    const PuzzleWord& word = level->PuzzleWords[w];
+    if (word.isFound) continue;
+    bool all = !word.word.empty();
+    for (std::size_t k = 0; k < word.word.size() && all; ++k) {
+      GameObject* cell = CellOf(static_cast<int>(w), static_cast<int>(k));
+      all = cell && CellLetterShown(*cell);
+    }
+    if (all) out.push_back(static_cast<int>(w));
+  }
+  return out;
+}
+
+// ---- a word found again ---------------------------------------------------------------
+
+engine::Routine LevelManager::PopulateFoundWordInPuzzle(int index) {
+  const int generation = boardGeneration_;
+  PulseCollectedStringPanel();
+  co_await engine::WaitForSeconds(0.25f);
+  if (generation != boardGeneration_ || !level) co_return;
+  const PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(index)];
+  GameObject* first = CellOf(index, 0);
+  if (!first || !CellImage(*first)) co_return;
+  const engine::Color base = CellImage(*first)->color;
+  const Hsv hsv = ToHsv(base);
+  for (int k = 0; k < static_cast<int>(word.word.size()); ++k) {
+    GameObject* cell = CellOf(index, k);
+    if (!cell) continue;
+    Ref<GameObject> ref(cell);
+    Tween::Value(cell, hsv.v, 1.0f, 0.1f, [ref, hsv, alpha = base.a](float v) {
+      if (!ref) return;
+      if (auto* image = CellImage(*ref)) image->color = FromHsv({hsv.h, hsv.s, v}, alpha);
+    })
+        .SetEase(engine::Ease::OutExpo)
+        .SetLoopPingPong(1);
+    Shake(*cell, 10, 0.035f, {});
+  }
+}
+
+// ---- a wrong word ---------------------------------------------------------------------
+
+engine::Routine LevelManager::PopulateNoWord() {
+  GameObject* panel = CollectedStringPanel;
+  const auto* trace = TraceManager::instance;
+  if (panel) {
+    if (trace && trace->CollectedString.size() > 1) {
+      Ref<GameObject> ref(panel);
+      Tween::Cancel(*panel);
+      Shake(*panel, 15, 0.035f, [ref] {
+        if (ref) ref->SetActive(false);
+      });
+    } else {
+      panel->SetActive(false);
+    }
+  }
+  co_return;
+}
+
+void LevelManager::ShowWarningPanel(const std::string& text) {
+  if (warningText) warningText->text = text;
+  if (!WarningPanel) return;
+  WarningPanel->SetActive(true);
+  Tween::Cancel(*WarningPanel);
+  WarningPanel->rect().anchoredPosition = {0, 350};
+  Ref<GameObject> ref(WarningPanel);
+  Tween::MoveAnchored(*WarningPanel, {0, 0}, 0.25f).SetOnComplete([ref] {
+    if (!ref) return;
+    Tween::MoveAnchored(*ref, {0, 350}, 0.5f).SetDelay(1.0f).SetEase(engine::Ease::InBack);
+  });
+}
+
+// ---- praise ---------------------------------------------------------------------------
+
+engine::Routine LevelManager::DecideCelebrate(int foundWordIndex) {
+  co_await engine::WaitForSeconds(0.35f);
+  if (!level || foundWordIndex >= static_cast<int>(level->PuzzleWords.size())) co_return;
+  const PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(foundWordIndex)];
+  bool due = CheckGameOver() || word.isBonusWord ||
+             (word.word.size() > 3 && word.word.size() == level->LettersInPuzzle.size());
+  if (!due) {
+    celebCount += 1;
+    due = celebCount % 4 == 0;
+  }
+  if (due) {
+    Celebrate();
+    celebCount = 0;
+  }
+  if (Data().highestPuzzleIndex() == 0) co_return;
+  const auto found = std::count_if(level->PuzzleWords.begin(), level->PuzzleWords.end(),
+                                   [](const PuzzleWord& w) { return w.isFound; });
+  if (found == 1) {
+    if (auto* dictionary = words::DictionaryController::instance) dictionary->ShowDictionaryButton();
+  }
+  co_await engine::NextFrame();
+}
+
+void LevelManager::Celebrate() {
+  const std::string all = words::LocalizationController::Get("motivation_texts");
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = all.find(',', start);
+    pieces.push_back(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const std::string praise = pieces[static_cast<std::size_t>(app::GameRandom::Range(0, static_cast<int>(pieces.size())))];
+  if (CelebrationText) CelebrationText->text = praise;
+  if (!CelebrationPanel) return;
+  GameObject& panel = *CelebrationPanel;
+  Tween::Cancel(panel);
+  panel.SetActive(true);
+  panel.rect().anchoredPosition = {0, 100};
+  auto* group = panel.GetComponent<engine::CanvasGroup>();
+  if (group) group->alpha = 1;
+  Ref<GameObject> ref(&panel);
+  Tween::Scale(panel, {1, 1, 1}, 0.3f)
+      .SetFrom(Vec3{0.5f, 0.5f, 1})
+      .SetEase(engine::Ease::OutQuint)
+      .SetDelay(0.2f)
+      .SetOnComplete([ref] {
+        if (!ref) return;
+        if (ref->GetComponent<engine::CanvasGroup>()) {
+          Tween::AlphaCanvas(*ref, 0, 0.3f).SetFrom(1.0f).SetEase(engine::Ease::InQuad).SetDelay(0.2f);
+        }
+        Tween::MoveAnchored(*ref, {0, 0}, 0.3f)
+            .SetFrom(Vec3{0, 100, 0})
+            .SetEase(engine::Ease::InQuad)
+            .SetDelay(0.2f)
+            .SetOnComplete([ref] {
+              if (!ref) return;
+              ref->rect().anchoredPosition = {0, 100};
+              ref->rect().localScale = {0.5f, 0.5f, 1};
+              if (auto* g = ref->GetComponent<engine::CanvasGroup>()) g->alpha = 1;
+              ref->SetActive(false);
+            });
+      });
+}
+
+// ---- the last word ---------------------------------------------------------------------
+
+engine::Routine LevelManager::CheckLastWord() {
+  if (!level) co_return;
+  auto& data = Data();
+  if (level->PuzzleWords.size() != data.foundPuzzleWordIndexes.size() + 1) co_return;
+  co_await engine::WaitForSeconds(3.0f);
+  int missing = -1;
+  for (int i = 0; level && i < static_cast<int>(level->PuzzleWords.size()); ++i) {
+    const auto& found = data.foundPuzzleWordIndexes;
+    if (std::find(found.begin(), found.end(), i) == found.end()) {
+      missing = i;
+      break;
+    }
+    co_await engine::NextFrame();
+  }
+  if (missing >= 0 && data.highestPuzzleIndex() > 1) co = StartCoroutine(PopulateLastWordInPuzzle(missing));
+}
+
+engine::Routine LevelManager::PopulateLastWordInPuzzle(int v) {
+  const int generation = boardGeneration_;
+  co_await engine::WaitForSeconds(0.25f);
+  if (!level || !highlightImage || generation != boardGeneration_) co_return;
+  const bool dark = isDarkLevel();
+  const int count = static_cast<int>(level->PuzzleWords[static_cast<std::size_t>(v)].word.size());
+  for (int k = 0; k < count; ++k) {
+    if (generation != boardGeneration_) co_return;
+    GameObject* cell = CellOf(v, k);
+    if (cell && !CellLetterShown(*cell)) {
+      GameObject& mark = GameObject::Instantiate(*highlightImage, cell);
+      mark.SetName("highlight");
+      mark.SetActive(true);
+      if (auto* image = mark.GetComponent<engine::Image>()) image->color = dark ? engine::Color::White() : darkCellcolor;
+    }
+    if (cell) Pulse(*cell, 1.2f, 0.15f, engine::Ease::Linear);
+    co_await engine::WaitForSeconds(0.05f);
+  }
+}
+
+// ---- debug solve ----------------------------------------------------------------------
+
+void LevelManager::GameoverDebug() { StartCoroutine(GameoverDebugRoutine()); }
+
+engine::Routine LevelManager::GameoverDebugRoutine() {
+  for (int i = 0; level && i < static_cast<int>(level->PuzzleWords.size()); ++i) {
+    if (level->PuzzleWords[static_cast<std::size_t>(i)].isFound) continue;
+    level->PuzzleWords[static_cast<std::size_t>(i)].isFound = true;
+    StartCoroutine(PopulateWordInPuzzle(i));
+    co_await engine::WaitForSeconds(1.0f);
+  }
+  GameOver();
+}
+
+}  // namespace wordplay
