@@ -1,7 +1,6 @@
-// The level screen's operations that belong to the hints, the level finish
-// and the in-game watch offer. Each does the least that keeps the level flow
+// The level screen's operations that belong to the level finish and the
+// in-game watch offer. Each does the least that keeps the level flow
 // right until its own code replaces this file:
-// - hints reveal nothing (the no-coins reaction is real);
 // - the level finish records the completion, pays score and extra-word coins
 //   on a first completion, clears the board and shows the next button; Next
 //   builds the following level;
@@ -26,64 +25,6 @@ namespace wordplay {
 
 using engine::GameObject;
 using engine::Tween;
-
-// ---- hints ---------------------------------------------------------------------
-
-engine::Routine LevelManager::PopulateHint() {
-  engine::Log::Info("LevelManager: random-letter hint (not built yet)");
-  co_return;
-}
-
-engine::Routine LevelManager::PopulateMultiHint() {
-  engine::Log::Info("LevelManager: multi-letter hint (not built yet)");
-  co_return;
-}
-
-engine::Routine LevelManager::PopulatePickUpHint() {
-  engine::Log::Info("LevelManager: pick-a-cell hint (not built yet)");
-  co_return;
-}
-
-std::vector<GameObject*> LevelManager::FindAllAvailableCellForPickUpBooster() const {
-  std::vector<GameObject*> out;
-  if (!level) return out;
-  for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
-    for (std::size_t k = 0; k < level->PuzzleWords[w].word.size(); ++k) {
-      GameObject* cell = CellOf(static_cast<int>(w), static_cast<int>(k));
-      if (cell && !CellLetterShown(*cell) && std::find(out.begin(), out.end(), cell) == out.end()) out.push_back(cell);
-    }
-  }
-  return out;
-}
-
-engine::Routine LevelManager::PopulateWordInPuzzleAfterHint(int index) {
-  // Shows the completed word as found, at once.
-  if (level && index >= 0 && index < static_cast<int>(level->PuzzleWords.size())) {
-    for (int k = 0; k < static_cast<int>(level->PuzzleWords[static_cast<std::size_t>(index)].word.size()); ++k) {
-      if (GameObject* cell = CellOf(index, k)) MarkCellFound(*cell);
-    }
-  }
-  co_await engine::NextFrame();
-}
-
-void LevelManager::ShowHint() {
-  if (Data().credit() < economy::RemoteConfigController::RandomHintCost) {
-    StartCoroutine(PopulateNoHint());
-  } else {
-    StartCoroutine(PopulateHint());
-  }
-}
-
-engine::Routine LevelManager::PopulateNoHint() {
-  if (auto* sound = services::Sound()) sound->PlaySoundFx("nocoin");
-  if (ShopButton) {
-    engine::Ref<GameObject> ref(ShopButton);
-    Tween::Scale(*ShopButton, {1.2f, 1.2f, 1}, 0.2f).SetLoopPingPong(1).SetOnComplete([ref] {
-      if (ref) ref->rect().localScale = {1, 1, 1};
-    });
-  }
-  co_return;
-}
 
 // ---- level finish -----------------------------------------------------------------
 

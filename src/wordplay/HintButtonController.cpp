@@ -1,0 +1,229 @@
+#include "wordplay/HintButtonController.h"
+
+#include <cmath>
+
+#include "economy/ShopController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UI.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "wordplay/LevelManager.h"
+#include "words/LocalizationController.h"
+
+namespace wordplay {
+
+namespace {
+void SetShown(engine::GameObject* obj, bool shown) {
+  if (obj) obj->SetActive(shown);
+}
+void SetShown(engine::Text* text, bool shown) {
+  if (text) text->gameObject().SetActive(shown);
+}
+}  // namespace
+
+// ---- free uses ---------------------------------------------------------------
+
+void HintButtonController::Start() { LoadFreeUses(); }
+
+void HintButtonController::LoadFreeUses() {
+  if (!engine::PlayerPrefs::HasKey(freeUseKey())) engine::PlayerPrefs::SetInt(freeUseKey(), firstFreeUses());
+  freeUses_ = engine::PlayerPrefs::GetInt(freeUseKey(), 0);
+  if (freeUses_ < 0) {
+    engine::Log::Warning(std::string(TypeName()) + ": stored free uses " + std::to_string(freeUses_) +
+                         " are below zero; counting none");
+    freeUses_ = 0;
+  }
+}
+
+void HintButtonController::SpendFreeUse() {
+  if (freeUses_ > 0) --freeUses_;
+  engine::PlayerPrefs::SetInt(freeUseKey(), freeUses_);
+}
+
+void HintButtonController::AddFreeUses(int count) {
+  if (count <= 0) return;
+  freeUses_ += count;
+  engine::PlayerPrefs::SetInt(freeUseKey(), freeUses_);
+}
+
+bool HintButtonController::canPay() {
+  if (freeUses_ > 0) return true;
+  auto* data = progress::GameDataController::instance;
+  return data && data->credit() >= cost;
+}
+
+void HintButtonController::OpenShop() {
+  if (auto* shop = economy::ShopController::instance) {
+    shop->OpenShopPanel();
+  } else {
+    engine::Log::Warning("HintButtonController: no shop to open");
+  }
+}
+
+// ---- the button's look ---------------------------------------------------------
+
+bool HintButtonController::isLocked() const {
+  return progress::StaticGameDataController::highestPuzzleIndex() < UnlockIndex;
+}
+
+void HintButtonController::SetInteractable(bool interactable) {
+  if (!button) return;
+  if (auto* b = button->GetComponent<engine::Button>()) b->interactable = interactable;
+}
+
+void HintButtonController::SetButtonColor(float grey) {
+  if (!button) return;
+  if (auto* img = button->GetComponent<engine::Image>()) img->color = {grey, grey, grey, 1};
+}
+
+void HintButtonController::HideCostState() {
+  SetShown(CostText, false);
+  SetShown(RedCircle, false);
+  SetShown(Lock, false);
+}
+
+void HintButtonController::ShowCostState(bool whiteWhenUnlocked) {
+  if (isLocked()) {
+    SetButtonColor(kLockedGrey);
+    SetShown(CostText, false);
+    SetShown(RedCircle, false);
+    SetShown(Lock, true);
+    return;
+  }
+  if (whiteWhenUnlocked) SetButtonColor(1);
+  if (freeUses_ > 0) {
+    SetShown(CostText, false);
+    if (FreeCountText) FreeCountText->text = "x" + std::to_string(freeUses_);
+    SetShown(RedCircle, true);
+  } else {
+    if (CostText) CostText->text = std::to_string(cost);
+    SetShown(CostText, true);
+    SetShown(RedCircle, false);
+  }
+  SetShown(Lock, false);
+}
+
+// ---- the coin charge -----------------------------------------------------------
+
+engine::Routine HintButtonController::ChargeCoins() {
+  auto* data = progress::GameDataController::instance;
+  if (!data) co_return;
+  const int shown = data->credit();
+  data->SetCredit(shown - cost);
+  co_await engine::NextFrame();
+  auto* level = LevelManager::instance;
+  engine::Text* label = level ? level->ShopCreditText : nullptr;
+  if (!label) co_return;
+  engine::Ref<engine::Text> ref(label);
+  const int now = data->credit();
+  engine::Tween::Value(&label->gameObject(), static_cast<float>(shown), static_cast<float>(now), 0.5f,
+                       [ref](float v) {
+                         if (ref) ref->text = words::LocalizationController::FormatN0(static_cast<long long>(std::ceil(v)));
+                       })
+      .SetOnComplete([ref] {
+        auto* d = progress::GameDataController::instance;
+        if (ref && d) ref->text = words::LocalizationController::FormatN0(d->credit());
+      });
+}
+
+// ---- bubble, pointer, tutorial ------------------------------------------------
+
+void TutorialHintButtonController::Start() {
+  HintButtonController::Start();
+  if (WarningPanel) {
+    WarningPanel->rect().localScale = {0, 0, 1};
+    WarningPanel->SetActive(false);
+  }
+  if (pointer) pointer->rect().localScale = {0, 0, 1};
+}
+
+std::string TutorialHintButtonController::Format2(std::string format, const std::string& a0, const std::string& a1) {
+  const std::pair<const char*, const std::string*> args[] = {{"{0}", &a0}, {"{1}", &a1}};
+  for (const auto& [mark, value] : args) {
+    for (std::size_t at = format.find(mark); at != std::string::npos; at = format.find(mark, at + value->size())) {
+      format.replace(at, 3, *value);
+    }
+  }
+  return format;
+}
+
+void TutorialHintButtonController::ShowClickWord() {
+  if (!pointer || !button) return;
+  engine::Tween::Cancel(*pointer);
+  pointer->rect().SetPosition(button->rect().position());
+  pointer->rect().localScale = {1.2f, 1.2f, 1};
+  engine::Tween::Scale(*pointer, {1, 1, 1}, 1.5f).SetEase(engine::Ease::Linear).SetRepeat(-1);
+}
+
+void TutorialHintButtonController::CancelShowingPointer() {
+  engine::Log::Info("canceling pointer");
+  if (!pointer) return;
+  engine::Tween::Cancel(*pointer);
+  pointer->rect().localScale = {0, 0, 1};
+}
+
+void TutorialHintButtonController::ShowBubble(const std::string& text) {
+  if (!WarningPanel) return;
+  if (WarningPanelText) WarningPanelText->text = text;
+  engine::Tween::Cancel(*WarningPanel);
+  WarningPanel->SetActive(true);
+  engine::Tween::Scale(*WarningPanel, {1, 1, 1}, 0.35f).SetEase(engine::Ease::OutBack);
+}
+
+void TutorialHintButtonController::HideBubble() {
+  if (!WarningPanel) return;
+  engine::Ref<engine::GameObject> bubble(WarningPanel);
+  engine::Tween::Cancel(*WarningPanel);
+  engine::Tween::Scale(*WarningPanel, {0, 0, 1}, 0.35f).SetEase(engine::Ease::InBack).SetOnComplete([bubble] {
+    if (bubble) bubble->SetActive(false);
+  });
+}
+
+void TutorialHintButtonController::ShowLockedMessage(const std::string& localizedKey) {
+  SetInteractable(false);
+  auto* data = progress::GameDataController::instance;
+  const std::string city = data ? data->GetCityNameViaLanguage(UnlockIndex) : "";
+  const std::string section = data ? data->GetSectionName(UnlockIndex) : "";
+  const std::string text = Format2(words::LocalizationController::GetLocalizedValue(localizedKey), city, section);
+  if (!WarningPanel) {
+    SetInteractable(true);
+    return;
+  }
+  if (WarningPanelText) WarningPanelText->text = text;
+  engine::Tween::Cancel(*WarningPanel);
+  WarningPanel->SetActive(true);
+  engine::Ref<engine::GameObject> bubble(WarningPanel);
+  engine::Ref<HintButtonController> self(this);
+  engine::Tween::Scale(*WarningPanel, {1, 1, 1}, 0.35f).SetEase(engine::Ease::OutBack).SetOnComplete([bubble, self] {
+    if (!bubble) return;
+    engine::Tween::Scale(*bubble, {0, 0, 1}, 0.35f)
+        .SetEase(engine::Ease::InBack)
+        .SetDelay(1.5f)
+        .SetOnComplete([bubble, self] {
+          if (bubble) {
+            bubble->rect().localScale = {0, 0, 1};
+            bubble->SetActive(false);
+          }
+          if (self) self->SetInteractable(true);
+        });
+  });
+}
+
+bool TutorialHintButtonController::TutorialDue(const char* shownKey) {
+  if (progress::StaticGameDataController::highestPuzzleIndex() != UnlockIndex) return false;
+  if (engine::PlayerPrefs::GetInt(shownKey, 0) != 0) return false;
+  engine::PlayerPrefs::SetInt(shownKey, 1);
+  return true;
+}
+
+engine::Routine TutorialHintButtonController::ShowTutorialRoutine(std::string textKey) {
+  isTutorialOpen = true;
+  co_await engine::WaitForSeconds(1);
+  LockScreenForTutorial();
+  ShowBubble(words::LocalizationController::GetLocalizedValue(textKey));
+  ShowClickWord();
+}
+
+}  // namespace wordplay

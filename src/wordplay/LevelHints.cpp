@@ -1,0 +1,295 @@
+// The hints on the board: which cells qualify, how a hinted letter is shown
+// and remembered, how words whose last hidden letter was shown become found,
+// and the three hint routines the booster buttons start.
+#include <algorithm>
+#include <array>
+
+#include "economy/RemoteConfigController.h"
+#include "economy/ShopController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UI.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "services/SoundManager.h"
+#include "wordplay/BoardObjectPool.h"
+#include "wordplay/LevelManager.h"
+#include "wordplay/MultiHintController.h"
+#include "wordplay/PickUpHintController.h"
+#include "wordplay/RandomHintController.h"
+#include "words/LocalizationController.h"
+
+namespace wordplay {
+
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+
+progress::GameDataController* GameData() { return progress::GameDataController::instance; }
+
+void PlayFx(const char* name) {
+  if (auto* sound = services::Sound()) sound->PlaySoundFx(name);
+}
+
+void SendEvent(const char* name) { economy::RemoteConfigController::SendFirebaseData(name); }
+
+// Detaches a named child and destroys it, so later lookups no longer see it.
+void RemoveChild(GameObject& cell, const char* name) {
+  if (GameObject* child = cell.Find(name)) {
+    child->SetParent(nullptr);
+    GameObject::Destroy(child);
+  }
+}
+
+// Pulse to `peak` over `seconds` and back, then exactly scale 1.
+void Pulse(GameObject& obj, float peak, float seconds, std::function<void()> after = nullptr) {
+  obj.rect().localScale = {1, 1, 1};
+  Ref<GameObject> keep(&obj);
+  engine::Tween::Scale(obj, {peak, peak, 1}, seconds).SetLoopPingPong(1).SetOnComplete([keep, after] {
+    if (keep) keep->rect().localScale = {1, 1, 1};
+    if (after) after();
+  });
+}
+
+// Whether a cell of the current board still hides its letter in a word that
+// is not found.
+bool StillHidden(const LevelManager& lm, const Ref<GameObject>& ref) {
+  GameObject* cell = ref.get();
+  if (!cell || !lm.level) return false;
+  auto* grid = cell->GetComponent<GridCellController>();
+  if (!grid || grid->wordIndex < 0 || grid->wordIndex >= static_cast<int>(lm.level->PuzzleWords.size())) return false;
+  if (lm.level->PuzzleWords[static_cast<std::size_t>(grid->wordIndex)].isFound) return false;
+  return lm.CellOf(grid->wordIndex, grid->charIndex) == cell && !CellLetterShown(*cell);
+}
+
+std::vector<Ref<GameObject>> HiddenCells(const LevelManager& lm) {
+  std::vector<Ref<GameObject>> out;
+  for (GameObject* cell : lm.FindAllAvailableCellForPickUpBooster()) {
+    if (std::find(out.begin(), out.end(), cell) == out.end()) out.emplace_back(cell);
+  }
+  return out;
+}
+
+void DropShown(const LevelManager& lm, std::vector<Ref<GameObject>>& cells) {
+  std::erase_if(cells, [&](const Ref<GameObject>& c) { return !StillHidden(lm, c); });
+}
+
+// Step 1 of a reveal: the cell goes into the hint record.
+void RecordHint(GameObject& cell) {
+  auto* data = GameData();
+  auto* grid = cell.GetComponent<GridCellController>();
+  if (!data || !grid) return;
+  data->HintWordIndexes.push_back(grid->wordIndex);
+  data->HintWordCharcterIndexes.push_back(grid->charIndex);
+}
+
+// The rest of a reveal: sound, pulse, letter shown (black, or white on a
+// dark level), the cell's coin gone without paying; the square keeps its
+// colour.
+void RevealHintCell(const LevelManager& lm, GameObject& cell) {
+  PlayFx("hintletterappear");
+  engine::Tween::Cancel(cell);
+  Pulse(cell, 1.2f, 0.1f);
+  SetCellLetterShown(cell, true);
+  RemoveChild(cell, "coin");
+  if (auto* text = CellText(cell)) text->color = lm.isDarkLevel() ? engine::Color::White() : engine::Color::Black();
+}
+
+GameObject* PickRandom(std::vector<Ref<GameObject>>& cells, bool remove) {
+  std::uniform_int_distribution<std::size_t> pick(0, cells.size() - 1);
+  const std::size_t i = pick(LevelManager::Random());
+  GameObject* cell = cells[i].get();
+  if (remove) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(i));
+  return cell;
+}
+
+// A coin of a hint-completed bonus word flies past the shop button to the
+// shop's coin icon and pays one coin on arrival.
+void FlyHintCoin(LevelManager& lm, GameObject& cell, int k) {
+  GameObject* coin = cell.Find("coin");
+  if (!coin) return;
+  auto* shop = economy::ShopController::instance;
+  GameObject* target = shop ? shop->coinposofshop : nullptr;
+  const engine::Vec3 start = coin->rect().position();
+  const engine::Vec3 end = target ? target->rect().position() : start;
+  const engine::Vec3 past = lm.ShopButton ? lm.ShopButton->rect().position() : end;
+  if (lm.canvas) coin->SetParent(lm.canvas, true);
+  coin->SetAsLastSibling();
+  Ref<GameObject> flying(coin);
+  Ref<engine::Text> label(lm.ShopCreditText);
+  const engine::Vec3 mid{(start.x + past.x) / 2, (start.y + past.y) / 2, 0};
+  engine::Tween::MoveBezier(*coin, {start, past, mid, end}, 0.5f)
+      .SetDelay(0.02f * static_cast<float>(k))
+      .SetOnComplete([flying, label] {
+        if (flying) GameObject::Destroy(flying.get(), 0.2f);
+        auto* data = GameData();
+        if (!data) return;
+        data->SetCredit(data->credit() + 1);
+        if (label) label->text = words::LocalizationController::FormatN0(data->credit());
+      });
+}
+
+// Every word whose letters are now all shown becomes found, one after the
+// other. `praise`: each gets the praise check; `endBeforePlacement`: the level
+// end is tested before the word is placed, else after.
+engine::Routine CompleteHintedWords(LevelManager& lm, bool praise, bool endBeforePlacement) {
+  const std::vector<int> completed = lm.CheckCompletedWordAfterHint();
+  for (int index : completed) {
+    if (!lm.level || index >= static_cast<int>(lm.level->PuzzleWords.size())) co_return;
+    auto& word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
+    if (word.isFound) continue;  // found meanwhile by tracing
+    word.isFound = true;
+    if (auto* data = GameData()) data->SetPuzzleState();
+    if (praise) lm.StartCoroutine(lm.DecideCelebrate(index));
+    if (endBeforePlacement && lm.CheckGameOver()) lm.GameOver();
+    co_await lm.PopulateWordInPuzzleAfterHint(index);
+    if (!endBeforePlacement && lm.CheckGameOver()) lm.GameOver();
+  }
+}
+
+void SetHintButtonUsable(HintButtonController* hint) {
+  if (hint) hint->SetInteractable(true);
+}
+
+}  // namespace
+
+std::vector<GameObject*> LevelManager::FindAllAvailableCellForPickUpBooster() const {
+  std::vector<GameObject*> cells;
+  if (!level) return cells;
+  for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
+    const PuzzleWord& word = level->PuzzleWords[w];
+    if (word.isFound) continue;
+    for (std::size_t k = 0; k < word.word.size(); ++k) {
+      GameObject* cell = CellOf(static_cast<int>(w), static_cast<int>(k));
+      if (cell && !CellLetterShown(*cell)) cells.push_back(cell);
+    }
+  }
+  return cells;
+}
+
+std::vector<int> LevelManager::CheckCompletedWordAfterHint() const {
+  std::vector<int> completed;
+  if (!level) return completed;
+  for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
+    const PuzzleWord& word = level->PuzzleWords[w];
+    if (word.isFound || word.word.empty()) continue;
+    bool allShown = true;
+    for (std::size_t k = 0; k < word.word.size() && allShown; ++k) {
+      GameObject* cell = CellOf(static_cast<int>(w), static_cast<int>(k));
+      allShown = cell && CellLetterShown(*cell);
+    }
+    if (allShown) completed.push_back(static_cast<int>(w));
+  }
+  return completed;
+}
+
+engine::Routine LevelManager::PopulateWordInPuzzleAfterHint(int index) {
+  co_await engine::WaitForSeconds(0.25f);
+  if (!level || index < 0 || index >= static_cast<int>(level->PuzzleWords.size())) co_return;
+  if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
+  const PuzzleWord word = level->PuzzleWords[static_cast<std::size_t>(index)];
+  const bool paysCoins = word.isBonusWord && progress::StaticGameDataController::highestPuzzleIndex() ==
+                                                 (GameData() ? GameData()->currentPuzzleIndex() : -2);
+  const int generation = boardGeneration_;
+  for (std::size_t k = 0; k < word.word.size(); ++k) {
+    if (generation != boardGeneration_) co_return;  // the board was rebuilt meanwhile
+    GameObject* cell = CellOf(index, static_cast<int>(k));
+    if (cell) {
+      SetCellLetterShown(*cell, true);
+      if (auto* text = CellText(*cell)) text->color = engine::Color::White();
+      if (auto* img = CellImage(*cell)) img->color = LevelColor;
+      RemoveChild(*cell, "highlight");
+      engine::Tween::Cancel(*cell);
+      Ref<GameObject> keep(cell);
+      const int position = static_cast<int>(k);
+      Pulse(*cell, 1.2f, 0.15f, [this, keep, position, paysCoins, life = Ref<LevelManager>(this)] {
+        if (paysCoins && keep && life) FlyHintCoin(*this, *keep, position);
+      });
+    }
+    co_await engine::NextFrame();
+  }
+}
+
+engine::Routine LevelManager::PopulateHint() {
+  auto* hint = RandomHintController::instance;
+  if (hint) hint->SetInteractable(false);
+  std::vector<Ref<GameObject>> cells = HiddenCells(*this);
+  co_await engine::NextFrame();
+  DropShown(*this, cells);
+  if (cells.empty()) {
+    SetHintButtonUsable(hint);
+    SendEvent("ce_booster_hint_click");
+    co_return;
+  }
+  GameObject* cell = PickRandom(cells, false);
+  RecordHint(*cell);
+  if (auto* data = GameData()) data->SetPuzzleState();
+  RevealHintCell(*this, *cell);
+  co_await CompleteHintedWords(*this, false, true);
+  if (hint && RandomHintController::instance == hint) co_await hint->setCurrentCreditForRandomHint();
+  SetHintButtonUsable(RandomHintController::instance);
+  SendEvent("ce_booster_hint_click");
+}
+
+engine::Routine LevelManager::PopulateMultiHint() {
+  auto* hint = MultiHintController::instance;
+  if (hint) hint->SetInteractable(false);
+  std::vector<Ref<GameObject>> cells = HiddenCells(*this);
+  co_await engine::NextFrame();
+  DropShown(*this, cells);
+  if (cells.empty()) {
+    SetHintButtonUsable(hint);
+    SendEvent("ce_booster_multi_click");
+    co_return;
+  }
+  const int wanted = hint ? hint->OpenCellCount : 7;
+  const std::size_t n = std::min(cells.size(), static_cast<std::size_t>(std::max(wanted, 0)));
+  for (std::size_t i = 0; i < n; ++i) {
+    DropShown(*this, cells);  // a traced word may have shown some meanwhile
+    if (cells.empty()) break;
+    GameObject* cell = PickRandom(cells, true);
+    RecordHint(*cell);
+    RevealHintCell(*this, *cell);
+    co_await engine::WaitForSeconds(0.18f);
+  }
+  if (auto* data = GameData()) data->SetPuzzleState();
+  co_await CompleteHintedWords(*this, true, false);
+  if (hint && MultiHintController::instance == hint) co_await hint->setCurrentCreditForMultiHint();
+  SetHintButtonUsable(MultiHintController::instance);
+  SendEvent("ce_booster_multi_click");
+}
+
+engine::Routine LevelManager::PopulatePickUpHint() {
+  auto* hint = PickUpHintController::instance;
+  if (!hint) co_return;
+  Ref<GameObject> selected = hint->selectedCellforPickUp;
+  if (!StillHidden(*this, selected)) co_return;
+  GameObject* cell = selected.get();
+  RecordHint(*cell);
+  if (auto* data = GameData()) data->SetPuzzleState();
+  RevealHintCell(*this, *cell);
+  RemoveChild(*cell, "plane");
+  co_await hint->setCurrentCreditForPickUpHint();
+  co_await CompleteHintedWords(*this, true, true);
+  SendEvent("ce_booster_pick_click");
+}
+
+void LevelManager::ShowHint() {
+  auto* data = GameData();
+  if (data && data->credit() < economy::RemoteConfigController::RandomHintCost) {
+    StartCoroutine(PopulateNoHint());
+  } else {
+    StartCoroutine(PopulateHint());
+  }
+}
+
+engine::Routine LevelManager::PopulateNoHint() {
+  PlayFx("nocoin");
+  if (!ShopButton) co_return;
+  engine::Tween::Cancel(*ShopButton);
+  Pulse(*ShopButton, 1.2f, 0.2f);
+  co_await engine::WaitForSeconds(0.4f);
+}
+
+}  // namespace wordplay

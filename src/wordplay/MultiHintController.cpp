@@ -1,0 +1,114 @@
+#include "wordplay/MultiHintController.h"
+
+#include "economy/RemoteConfigController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "wordplay/BlockUIController.h"
+#include "wordplay/LevelManager.h"
+
+namespace wordplay {
+
+MultiHintController* MultiHintController::instance = nullptr;
+
+int MultiHintController::firstFreeUses() const { return economy::RemoteConfigController::FirstMultiHintPickUpHintCount; }
+
+void MultiHintController::ReadTuning() {
+  FirstAppearIndex = economy::RemoteConfigController::MultiHintFirstAppearIndex;
+  UnlockIndex = economy::RemoteConfigController::MultiHintUnlockIndex;
+  cost = economy::RemoteConfigController::MultiHintCost;
+}
+
+void MultiHintController::Awake() {
+  if (instance != nullptr && instance != this) {
+    engine::GameObject::Destroy(this);
+    return;
+  }
+  instance = this;
+}
+
+void MultiHintController::Start() {
+  if (instance != this) return;
+  TutorialHintButtonController::Start();
+  OpenCellCount = 7;
+  ReadTuning();
+}
+
+void MultiHintController::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void MultiHintController::SetFreeMultiHintCount() { LoadFreeUses(); }
+
+void MultiHintController::ShowButton() {
+  ReadTuning();
+  if (!button) return;
+  if (progress::StaticGameDataController::highestPuzzleIndex() < FirstAppearIndex) {
+    button->SetActive(false);
+    return;
+  }
+  button->SetActive(true);
+  ShowCostState(true);
+  if (TutorialDue(kTutorialShownKey)) {
+    HideCostState();
+    ShowTutorial();
+  }
+  if (auto* level = LevelManager::instance) level->ShowButton(button);
+}
+
+void MultiHintController::HideButton() {
+  if (button && LevelManager::instance) LevelManager::instance->HideButton(button);
+}
+
+void MultiHintController::ShowTutorial() { StartCoroutine(ShowTutorialRoutine("multihint_tuto")); }
+
+void MultiHintController::LockScreenForTutorial() {
+  if (auto* block = BlockUIController::instance) block->DisableUIForMultiHint();
+}
+
+void MultiHintController::OnClickMultiHintButton() {
+  ReadTuning();
+  auto* level = LevelManager::instance;
+  if (!level || !level->level) return;
+  if (isLocked()) {
+    ShowLockedMessage("multihint_reach");
+    return;
+  }
+  SetButtonColor(1);
+  if (isTutorialOpen) {
+    engine::Log::Info("tuto open");
+    CancelShowingPointer();
+    SetInteractable(false);
+    if (WarningPanel) WarningPanel->rect().localScale = {0, 0, 1};
+  } else {
+    if (!canPay()) {
+      OpenShop();
+      return;
+    }
+    SetInteractable(false);
+  }
+  level->StartCoroutine(level->PopulateMultiHint());
+}
+
+engine::Routine MultiHintController::setCurrentCreditForMultiHint() {
+  ReadTuning();
+  if (isTutorialOpen) {
+    isTutorialOpen = false;
+    engine::Log::Info("setCurrentCreditForMultiHint");
+    SetButtonColor(1);
+  } else if (freeUses_ > 0) {
+    SpendFreeUse();
+  } else {
+    co_await ChargeCoins();
+  }
+  if (auto* block = BlockUIController::instance) block->EnableUIForMultiHint();
+  SetMultiHintButtonCost();
+}
+
+void MultiHintController::SetMultiHintButtonCost() {
+  ReadTuning();
+  ShowCostState(false);
+}
+
+}  // namespace wordplay

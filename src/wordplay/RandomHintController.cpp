@@ -1,0 +1,82 @@
+#include "wordplay/RandomHintController.h"
+
+#include "economy/RemoteConfigController.h"
+#include "platform/engine/Log.h"
+#include "progress/StaticGameDataController.h"
+#include "wordplay/LevelManager.h"
+
+namespace wordplay {
+
+RandomHintController* RandomHintController::instance = nullptr;
+
+int RandomHintController::firstFreeUses() const { return economy::RemoteConfigController::FirstRamdomPickUpHintCount; }
+
+void RandomHintController::ReadTuning() { cost = economy::RemoteConfigController::RandomHintCost; }
+
+void RandomHintController::Awake() {
+  if (instance != nullptr && instance != this) {
+    engine::GameObject::Destroy(this);
+    return;
+  }
+  instance = this;
+}
+
+void RandomHintController::Start() {
+  if (instance != this) return;
+  FirstAppearIndex = 0;
+  UnlockIndex = 0;
+  ReadTuning();
+  SetFreeRandomHintCount();
+}
+
+void RandomHintController::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void RandomHintController::SetFreeRandomHintCount() { LoadFreeUses(); }
+
+void RandomHintController::ShowButton() {
+  ReadTuning();
+  if (!button) return;
+  if (progress::StaticGameDataController::highestPuzzleIndex() < FirstAppearIndex) {
+    button->SetActive(false);
+    return;
+  }
+  button->SetActive(true);
+  ShowCostState(true);
+  if (auto* level = LevelManager::instance) level->ShowButton(button);
+}
+
+void RandomHintController::HideButton() {
+  if (button && LevelManager::instance) LevelManager::instance->HideButton(button);
+}
+
+void RandomHintController::OnClickRandomHintButton() {
+  ReadTuning();
+  auto* level = LevelManager::instance;
+  if (!level || !level->level) return;
+  if (!canPay()) {
+    OpenShop();
+    return;
+  }
+  SetInteractable(false);
+  level->StartCoroutine(level->PopulateHint());
+}
+
+engine::Routine RandomHintController::setCurrentCreditForRandomHint() {
+  ReadTuning();
+  if (freeUses_ > 0) {
+    SpendFreeUse();
+  } else {
+    co_await ChargeCoins();
+  }
+  SetRandomHintButtonCost();
+}
+
+void RandomHintController::SetRandomHintButtonCost() {
+  engine::Log::Info("SetRandomHintButtonCost");
+  ReadTuning();
+  ShowCostState(true);
+}
+
+}  // namespace wordplay
