@@ -24,6 +24,7 @@ App::~App() {
 bool App::Start(std::string& error) {
   if (!ResolveDataDir(options_.dataDir, dataDir_, error)) return false;
   engine::Log::SetFile(dataDir_ / kLogFileName);
+  engine::Log::SetEchoInfo(false);  // until the settings say otherwise
   const auto settingsFile = options_.settingsFile.empty() ? dataDir_ / kSettingsFileName : options_.settingsFile;
   Settings::Load(settingsFile);
   engine::Log::SetEchoInfo(Settings::GetBool("logInfo", false));

@@ -115,12 +115,13 @@ void CmdBack(ScriptHost& host, const ScriptLine& line) {
 
 void CmdPause(ScriptHost&, const ScriptLine& line) {
   NoArguments(line);
-  engine::Engine::Get().SetPaused(true);
+  // Already in the background: nothing more happens.
+  if (!engine::Engine::Get().paused()) engine::Engine::Get().SetPaused(true);
 }
 
 void CmdResume(ScriptHost&, const ScriptLine& line) {
   NoArguments(line);
-  engine::Engine::Get().SetPaused(false);
+  if (engine::Engine::Get().paused()) engine::Engine::Get().SetPaused(false);
 }
 
 void CmdRestart(ScriptHost& host, const ScriptLine& line) {

@@ -28,6 +28,13 @@ GameObject& Child(GameObject& parent, const char* name, Vec2 pixelCentre, Vec2 s
   return o;
 }
 
+// A child centred on its parent.
+GameObject& Centred(GameObject& parent, const char* name, Vec2 size) {
+  GameObject& o = parent.CreateChild(name);
+  o.rect().sizeDelta = size;
+  return o;
+}
+
 engine::Image& Fill(GameObject& o, Color c) {
   auto& img = o.AddComponent<engine::Image>();
   img.color = c;
@@ -61,6 +68,11 @@ class RendererTest : public ::testing::Test {
     const SDL_Color c = canvasOut_.PixelAt(x, y);
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
   }
+  // Blending rounds a little differently from renderer to renderer.
+  bool Near(int x, int y, int r, int g, int b) const {
+    const SDL_Color c = canvasOut_.PixelAt(x, y);
+    return std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3;
+  }
   int Brightness(int x, int y) const {
     const SDL_Color c = canvasOut_.PixelAt(x, y);
     return c.r + c.g;
@@ -82,7 +94,7 @@ TEST_F(RendererTest, DrawsShapesWhereTheTreeSaysWithoutADisplay) {
   hidden.SetActive(false);
   auto& faded = Child(*canvas_, "Faded", {100, 300}, {100, 100});
   faded.AddComponent<engine::CanvasGroup>().alpha = 0.5f;
-  Fill(Child(faded, "White", {50, 50}, {100, 100}), Color(1, 1, 1));
+  Fill(Centred(faded, "White", {100, 100}), Color(1, 1, 1));
   auto& turned = Child(*canvas_, "Turned", {400, 700}, {100, 100});
   turned.rect().localEulerAngles = {0, 0, 45};
   Fill(turned, Color(1, 0, 1));
@@ -91,7 +103,7 @@ TEST_F(RendererTest, DrawsShapesWhereTheTreeSaysWithoutADisplay) {
   half.fillAmount = 0.5f;
   auto& mask = Child(*canvas_, "Mask", {100, 700}, {100, 100});
   mask.AddComponent<engine::RectMask>();
-  Fill(Child(mask, "Bar", {50, 50}, {400, 40}), Color(1, 0, 0));
+  Fill(Centred(mask, "Bar", {400, 40}), Color(1, 0, 0));
   Render();
 
   ASSERT_NE(canvasOut_.surface(), nullptr);
@@ -105,7 +117,7 @@ TEST_F(RendererTest, DrawsShapesWhereTheTreeSaysWithoutADisplay) {
   EXPECT_EQ(At(300, 100), "0,255,0");
   EXPECT_EQ(At(258, 58), kBlue);  // inside the circle's box, outside the circle
   EXPECT_EQ(At(300, 300), kBlue);  // inactive objects are not drawn
-  EXPECT_EQ(At(100, 300), "128,128,255");  // white at half alpha over blue
+  EXPECT_TRUE(Near(100, 300, 128, 128, 255)) << At(100, 300);  // white at half alpha over blue
   EXPECT_EQ(At(400, 640), "255,0,255");   // a 45-degree square reaches 70 px up
   EXPECT_EQ(At(358, 658), kBlue);         // and leaves its old corners empty
   EXPECT_EQ(At(70, 500), "255,255,255");  // the filled half
