@@ -9,6 +9,15 @@
 #include "wordplay/Utf16.h"
 #include "words/LocalizationController.h"
 
+#include <algorithm>
+
+#include "economy/RemoteConfigController.h"
+#include "platform/engine/UI.h"
+#include "progress/GameDataController.h"
+#include "screens/GameManager.h"
+#include "services/SoundManager.h"
+#include "wordplay/LevelManager.h"
+
 namespace words {
 
 DictionaryController* DictionaryController::instance = nullptr;
@@ -102,14 +111,216 @@ void DictionaryController::HideDictionaryButton() {
   dictionaryButton->rect().localScale = {0, 0, 1};
 }
 
-// The panel itself comes with the dictionary screen; until then these only
-// say what was asked.
+// ---- the panel ----------------------------------------------------------------
+
+namespace {
+using Screens = screens::GameManager::Screens;
+
+void SetScreen(Screens screen) {
+  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screen;
+}
+void PlayPop() {
+  if (auto* sound = services::Sound()) sound->PlaySoundFx("pop");
+}
+void SetBackdropAlpha(engine::GameObject& panel, float alpha) {
+  if (auto* img = panel.GetComponent<engine::Image>()) img->color.a = alpha;
+}
+}  // namespace
+
+std::vector<std::u16string> DictionaryController::ListWords(
+    const std::vector<std::pair<std::u16string, bool>>& levelWords, const std::vector<std::u16string>& extraWords,
+    bool allWords) {
+  std::vector<std::u16string> words;
+  for (const auto& [word, found] : levelWords) {
+    if (allWords || found) words.push_back(word);
+  }
+  words.insert(words.end(), extraWords.begin(), extraWords.end());
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  std::erase_if(words, [](const std::u16string& w) { return w.empty(); });
+  return words;
+}
+
+engine::GameObject* DictionaryController::listView() const {
+  if (!content || !content->parent()) return nullptr;
+  return content->parent()->parent();
+}
+
+engine::GameObject* DictionaryController::definitionView() const {
+  engine::GameObject* o = definitionText ? &definitionText->gameObject() : nullptr;
+  for (int i = 0; i < 3 && o; ++i) o = o->parent();
+  return o;
+}
+
+bool DictionaryController::isPanelOpen() const { return DictionaryPanel && DictionaryPanel->activeSelf(); }
+
+std::vector<std::string> DictionaryController::listedWords() const {
+  std::vector<std::string> out;
+  if (!content) return out;
+  for (const auto& child : content->children()) {
+    if (child->destroyed()) continue;
+    if (auto* label = child->GetComponentInChildren<engine::Text>(true)) out.push_back(label->text);
+  }
+  return out;
+}
+
+std::string DictionaryController::SectionTitle() const {
+  auto* data = progress::GameDataController::instance;
+  return data ? data->GetSectionName(-1) : "";
+}
+
+void DictionaryController::SetBackShown(bool shown) {
+  if (!DictionaryPanel) return;
+  if (engine::GameObject* back = DictionaryPanel->Find("BG/Back")) back->SetActive(shown);
+}
+
+void DictionaryController::ScrollDefinitionToTop() {
+  if (definitionScroll) definitionScroll->SetVerticalNormalizedPosition(1);
+}
+
+void DictionaryController::BuildWordList(bool allWords) {
+  if (!content) return;
+  // Destroy the previous buttons; detached first so the new list is built
+  // in a clean container this very frame.
+  while (content->childCount() > 0) {
+    engine::GameObject* old = content->GetChild(0);
+    old->SetParent(nullptr);
+    engine::GameObject::Destroy(old);
+  }
+  std::vector<std::pair<std::u16string, bool>> levelWords;
+  std::vector<std::u16string> extra;
+  if (auto* level = wordplay::LevelManager::instance) {
+    if (level->level) {
+      for (const auto& w : level->level->PuzzleWords) levelWords.emplace_back(w.word, w.isFound);
+    }
+    extra = level->foundExtraWordsList;
+  }
+  if (!wordButtonTemplate) {
+    engine::Log::Error("DictionaryController: no word button template; the list stays empty");
+    return;
+  }
+  for (const std::u16string& word : ListWords(levelWords, extra, allWords)) {
+    engine::GameObject& button = engine::GameObject::Instantiate(*wordButtonTemplate, content);
+    button.SetName(wordplay::ToUtf8(word));
+    button.SetActive(true);
+    button.rect().localScale = {1, 1, 1};
+    if (auto* label = button.GetComponentInChildren<engine::Text>(true)) label->text = wordplay::ToUtf8(word);
+    if (auto* b = button.GetComponent<engine::Button>()) {
+      engine::Ref<DictionaryController> self(this);
+      b->onClick.AddListener([self, word] {
+        if (self) self->OpenDefiniton(word);
+      });
+    }
+  }
+}
+
+void DictionaryController::ShowList(bool allWords) {
+  SetBackShown(false);
+  if (titleText) titleText->text = SectionTitle();
+  if (auto* list = listView()) list->SetActive(true);
+  if (auto* def = definitionView()) def->SetActive(false);
+  BuildWordList(allWords);
+  if (titleText) titleText->gameObject().SetActive(true);
+}
+
+void DictionaryController::AnimateIn() {
+  if (!DictionaryPanel) return;
+  DictionaryPanel->SetActive(true);
+  DictionaryPanel->rect().localScale = {1, 1, 1};
+  engine::GameObject* bg = DictionaryPanel->Find("BG");
+  SetBackdropAlpha(*DictionaryPanel, 0);
+  engine::Tween::Cancel(*DictionaryPanel);
+  engine::Ref<engine::GameObject> panel(DictionaryPanel);
+  engine::Tween::Value(DictionaryPanel, 0, 0.5f, 0.4f, [panel](float a) {
+    if (panel) SetBackdropAlpha(*panel, a);
+  });
+  if (!bg) return;
+  engine::Tween::Cancel(*bg);
+  bg->rect().localScale = {0, 0, 1};
+  engine::Ref<engine::GameObject> window(bg);
+  engine::Ref<DictionaryController> self(this);
+  engine::Tween::Scale(*bg, {1, 1, 1}, 0.4f).SetEase(engine::Ease::OutBack).SetOnComplete([window, self] {
+    if (window) window->rect().localScale = {1, 1, 1};
+    if (self) self->ScrollDefinitionToTop();
+  });
+}
+
+void DictionaryController::OpenDictionaryPanel() {
+  PlayPop();
+  if (auto* gm = screens::GameManager::instance) {
+    gm->PreScreen = gm->ActiveScreen;
+    gm->ActiveScreen = Screens::DictionaryPanelMain;
+  }
+  ShowList(true);
+  AnimateIn();
+  economy::RemoteConfigController::SendFirebaseData("ce_dictionary_click_level_end");
+}
+
+void DictionaryController::OpenDictionaryPanelIngameplay() {
+  PlayPop();
+  if (auto* gm = screens::GameManager::instance) {
+    gm->PreScreen = gm->ActiveScreen;
+    gm->ActiveScreen = Screens::DictionaryPanelMain;
+  }
+  ShowList(false);
+  AnimateIn();
+  economy::RemoteConfigController::SendFirebaseData("ce_dictionary_click_game");
+}
+
+void DictionaryController::OpenDefiniton(std::u16string_view word) {
+  SetScreen(Screens::DictionaryPanelSub);
+  ScrollDefinitionToTop();
+  SetBackShown(true);
+  if (auto* list = listView()) list->SetActive(false);
+  if (auto* def = definitionView()) def->SetActive(true);
+  if (titleText) titleText->text = wordplay::ToUtf8(word);
+  if (definitionText) definitionText->text = getDefiniton(word);
+}
+
 void DictionaryController::OpenDefinitonInGame(std::u16string_view word) {
   forOneWord = true;
-  engine::Log::Info("DictionaryController: meaning of " + wordplay::ToUtf8(word) + ": " + getDefiniton(word));
+  PlayPop();
+  if (auto* gm = screens::GameManager::instance) gm->PreScreen = gm->ActiveScreen;
+  AnimateIn();
+  if (auto* gm = screens::GameManager::instance) {
+    gm->PreScreen = Screens::Gameplayscreen;
+    gm->ActiveScreen = Screens::DictionaryPanelSub;
+  }
+  SetBackShown(false);
+  if (auto* list = listView()) list->SetActive(false);
+  if (auto* def = definitionView()) def->SetActive(true);
+  if (titleText) {
+    titleText->text = wordplay::ToUtf8(word);
+    titleText->gameObject().SetActive(true);
+  }
+  if (definitionText) definitionText->text = getDefiniton(word);
+  economy::RemoteConfigController::SendFirebaseData("ce_dictionary_swipe");
 }
-void DictionaryController::OpenDictionaryPanelIngameplay() { engine::Log::Info("DictionaryController: word list"); }
-void DictionaryController::OpenDictionaryPanel() { engine::Log::Info("DictionaryController: word list of the level"); }
-void DictionaryController::CloseDictionaryPanel() { forOneWord = false; }
+
+void DictionaryController::Back() {
+  SetScreen(Screens::DictionaryPanelMain);
+  SetBackShown(false);
+  if (auto* list = listView()) list->SetActive(true);
+  if (auto* def = definitionView()) def->SetActive(false);
+  if (titleText) titleText->text = SectionTitle();
+}
+
+void DictionaryController::CloseDictionaryPanel() {
+  forOneWord = false;
+  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = gm->PreScreen;
+  if (auto* sound = services::Sound()) sound->PlayButtonClick();
+  if (!DictionaryPanel) return;
+  engine::Ref<engine::GameObject> panel(DictionaryPanel);
+  engine::Tween::Cancel(*DictionaryPanel);
+  engine::Tween::Value(DictionaryPanel, 0.5f, 0, 0.4f, [panel](float a) {
+    if (panel) SetBackdropAlpha(*panel, a);
+  }).SetOnComplete([panel] {
+    if (panel) panel->SetActive(false);
+  });
+  if (engine::GameObject* bg = DictionaryPanel->Find("BG")) {
+    engine::Tween::Cancel(*bg);
+    engine::Tween::Scale(*bg, {0, 0, 1}, 0.4f).SetEase(engine::Ease::InBack);
+  }
+}
 
 }  // namespace words

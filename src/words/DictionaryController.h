@@ -1,17 +1,22 @@
 #pragma once
 // The dictionary of meanings of the current language: word -> meaning, read
 // from "LevelData/<language>/Dictionary" ({"items": [{"key", "value"}]}).
-// The level screen asks it whether a traced string is a real word.
-//
-// The dictionary panel (word list, definition view) is not built yet: its
-// open operations only log. Loading, the lookup and the in-game dictionary
-// button are complete.
+// The level screen asks it whether a traced string is a real word, and the
+// dictionary panel shows the meanings: the list of the level's words (all of
+// them from the level-end screen, the found ones from the level screen), each
+// word's meaning, or one word's meaning straight from a tapped board cell.
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+
+namespace engine {
+class ScrollRect;
+class Text;
+}  // namespace engine
 
 namespace words {
 
@@ -25,6 +30,19 @@ class DictionaryController : public engine::Component {
   bool forOneWord = false;
   // The in-game dictionary button (shown once a level has a found word).
   engine::GameObject* dictionaryButton = nullptr;
+
+  // The panel (its own image is the backdrop), its window "BG" with the back
+  // control "BG/Back", the word button template (a button with a text
+  // child), the list's content container, the title and the definition
+  // text. The list view is the container's grandparent, the definition view
+  // the definition text's great-grandparent; `definitionScroll` is the
+  // definition view's scroll area.
+  engine::GameObject* DictionaryPanel = nullptr;
+  engine::GameObject* wordButtonTemplate = nullptr;
+  engine::GameObject* content = nullptr;
+  engine::Text* titleText = nullptr;
+  engine::Text* definitionText = nullptr;
+  engine::ScrollRect* definitionScroll = nullptr;
 
   const char* TypeName() const override { return "DictionaryController"; }
   void Awake() override;
@@ -49,6 +67,29 @@ class DictionaryController : public engine::Component {
   void OpenDictionaryPanelIngameplay();
   void OpenDictionaryPanel();
   void CloseDictionaryPanel();
+  // A word button: that word's meaning in the definition view.
+  void OpenDefiniton(std::u16string_view word);
+  // From the definition view back to the list.
+  void Back();
+
+  // The words the list shows: the level's words (all, or only the found
+  // ones) followed by the found extra words, without repeats, sorted.
+  static std::vector<std::u16string> ListWords(const std::vector<std::pair<std::u16string, bool>>& levelWords,
+                                               const std::vector<std::u16string>& extraWords, bool allWords);
+
+  bool isPanelOpen() const;
+  // The words on the list's buttons, in order.
+  std::vector<std::string> listedWords() const;
+  engine::GameObject* listView() const;
+  engine::GameObject* definitionView() const;
+
+ private:
+  void ShowList(bool allWords);
+  void BuildWordList(bool allWords);
+  void AnimateIn();
+  void SetBackShown(bool shown);
+  void ScrollDefinitionToTop();
+  std::string SectionTitle() const;
 };
 
 }  // namespace words
