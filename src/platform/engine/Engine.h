@@ -33,6 +33,8 @@ class Engine {
 
   // The active scene (created empty on first use).
   Scene& scene();
+  // The active scene, or nullptr before there is one (does not create it).
+  Scene* activeScene() const { return scene_.get(); }
   // Replaces the active scene: objects kept across loads move over, every
   // other object of the old scene is destroyed (OnDestroy runs).
   void SetScene(std::unique_ptr<Scene> scene);

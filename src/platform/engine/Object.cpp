@@ -46,6 +46,14 @@ std::vector<GameObject*> ChildrenOf(const GameObject& obj) {
   return out;
 }
 
+// Components awake on objects active in the hierarchy whose tree is in the
+// active scene (or in no scene at all); a scene that is built but not yet
+// set wakes when it becomes the active one.
+bool InLiveTree(const GameObject& obj) {
+  const Scene* s = obj.scene();
+  return !s || s == Engine::Get().activeScene();
+}
+
 }  // namespace
 
 // ---- Affine -----------------------------------------------------------------
@@ -390,7 +398,8 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::ActivateTree() {
-  if (DeferAwake::active() || destroyPending_ || !life_->alive || !activeInHierarchy()) return;
+  if (DeferAwake::active() || destroyPending_ || !life_->alive || !activeInHierarchy() || !InLiveTree(*this))
+    return;
   const auto life = life_;
   for (Component* c : ComponentsOf(*this)) {
     // A callback may have deactivated or destroyed this object meanwhile.
@@ -469,7 +478,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     c->destroyPending_ = true;
     return;
   }
-  if (DeferAwake::active() || !activeInHierarchy()) return;
+  if (DeferAwake::active() || !activeInHierarchy() || !InLiveTree(*this)) return;
   c->awoken_ = true;
   Guarded(c, "Awake", [&] { c->Awake(); });
   if (c->life_->alive && c->enabled_ && !c->enabledCalled_ && !c->destroyPending_ && activeInHierarchy()) {
