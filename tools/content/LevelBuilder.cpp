@@ -1,0 +1,237 @@
+#include "content/LevelBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "platform/engine/Log.h"
+#include "words/AnagramIndex.h"
+#include "words/WordText.h"
+
+namespace gtcontent {
+
+using engine::Log;
+
+std::uint64_t SplitMix64::Next() {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+int PlannedWheelSize(int index) {
+  if (index < 9) return 3;
+  if (index < 45) return 4;
+  if (index < 216) return 5;
+  if (index < 702) return 6;
+  return 7;
+}
+
+namespace {
+int MostWordsFor(int wheel) {
+  switch (wheel) {
+    case 3: return 3;
+    case 4: return 5;
+    case 5: return 7;
+    case 6: return 9;
+    default: return 10;
+  }
+}
+}  // namespace
+
+int PlannedWordCount(int index) {
+  const double t = std::clamp(index / 1619.0, 0.0, 1.0);
+  const int n = static_cast<int>(std::lround(2 + 8 * std::pow(t, 0.7)));
+  return std::min(n, MostWordsFor(PlannedWheelSize(index)));
+}
+
+int MinimumWordCount(int index) { return std::max(2, PlannedWordCount(index) - 3); }
+
+int BoardWidth(std::vector<std::u16string> words) {
+  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  const std::size_t n = words.size();
+  if (n == 0) return 0;
+  if (n <= 6) return static_cast<int>(words.back().size());
+  return static_cast<int>(words[n / 2 - 1].size() + 1 + words.back().size());
+}
+
+std::u16string TutorialPair(const std::u16string& wheel, const std::string& code) {
+  if (wheel.size() < 3) return {};
+  const char16_t top = wheel[0], left = wheel[1], right = wheel[2];
+  if (code == "es") return {right, left};
+  if (code == "pt") return {right, top};
+  return {left, right};
+}
+
+std::string LevelLine(const Level& level) {
+  std::string line = gtwords::ToUtf8(level.letters);
+  for (const auto& w : level.words) line += "," + gtwords::ToUtf8(w);
+  return line;
+}
+
+namespace {
+
+bool HasBonus(int index) { return index > 10 && (index + 1) % 4 == 0; }
+
+std::uint64_t LanguageSeed(const std::string& code) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : code) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+struct Builder {
+  const Lexicon& lex;
+  std::vector<std::u16string> levelWords;           // every level word, score order
+  gtwords::AnagramIndex index;                      // over levelWords
+  std::map<int, std::vector<std::u16string>> bases; // wheel size -> candidates, score order
+  std::map<int, std::size_t> nextBase;              // first candidate not yet tried out
+  std::set<std::u16string> usedKeys;                // wheels already in the pack
+  std::map<std::u16string, int> uses;
+  std::set<std::u16string> rejected;                // wheels with too few words
+  int stageMin = 3;
+
+  explicit Builder(const Lexicon& l) : lex(l) {
+    for (const auto& [w, info] : lex.info) {
+      if (w.size() <= 7 && lex.IsLevelWord(w)) levelWords.push_back(w);
+    }
+    std::stable_sort(levelWords.begin(), levelWords.end(), [&](const auto& a, const auto& b) {
+      const double sa = lex.Score(a), sb = lex.Score(b);
+      return sa != sb ? sa > sb : a < b;
+    });
+    index = gtwords::AnagramIndex(levelWords);
+    for (const auto& w : levelWords) bases[static_cast<int>(w.size())].push_back(w);
+  }
+
+  double Preference(const std::u16string& w) const {
+    auto u = uses.find(w);
+    return std::log(lex.Score(w) + 1) - 1.5 * (u == uses.end() ? 0 : u->second);
+  }
+
+  // The words of a wheel made of `letters`, the base word first; empty when
+  // fewer than `least` fit the board.
+  std::vector<std::u16string> Choose(const std::u16string& base, int want, int least) const {
+    std::vector<std::u16string> pool;
+    for (auto p : index.Spellable(base)) {
+      if (levelWords[p] != base) pool.push_back(levelWords[p]);
+    }
+    if (static_cast<int>(pool.size()) + 1 < least) return {};
+    std::stable_sort(pool.begin(), pool.end(), [&](const auto& a, const auto& b) {
+      const double pa = Preference(a), pb = Preference(b);
+      return pa != pb ? pa > pb : a < b;
+    });
+    std::vector<std::u16string> chosen = {base};
+    for (const auto& w : pool) {
+      if (static_cast<int>(chosen.size()) >= want) break;
+      chosen.push_back(w);
+      if (BoardWidth(chosen) > kMaxBoardWidth) chosen.pop_back();
+    }
+    if (static_cast<int>(chosen.size()) < least) return {};
+    return chosen;
+  }
+
+  Level Tutorial() {
+    const std::string& code = lex.lang->code;
+    std::u16string best, bestPair;
+    double bestScore = -1;
+    for (const auto& w : levelWords) {
+      if (w.size() != 3) continue;
+      const std::u16string pair = TutorialPair(w, code);
+      if (lex.IsOffensive(pair) || !lex.InList(pair) || lex.Meaning(pair).empty()) continue;
+      // Hand-kept everyday words first, then the most common pair.
+      const bool own = lex.ownWords.count(w) && lex.ownWords.count(pair);
+      const double s = std::min(lex.Score(w), lex.Score(pair)) + (own ? 1e12 : 0);
+      if (s > bestScore) {
+        bestScore = s;
+        best = w;
+        bestPair = pair;
+      }
+    }
+    if (best.empty()) throw std::runtime_error(code + ": no word fits the first tutorial");
+    usedKeys.insert(gtwords::SortedLetters(best));
+    ++uses[best];
+    ++uses[bestPair];
+    return Level{best, {bestPair, best}};
+  }
+
+  std::u16string Shuffle(const std::u16string& base, const std::vector<std::u16string>& words, int levelIndex) const {
+    SplitMix64 rng{LanguageSeed(lex.lang->code) ^ (static_cast<std::uint64_t>(levelIndex) * 0x100000001B3ull)};
+    std::u16string letters = base;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      for (std::size_t k = letters.size(); k > 1; --k) {
+        std::swap(letters[k - 1], letters[rng.Next() % k]);
+      }
+      if (std::find(words.begin(), words.end(), letters) == words.end()) break;
+    }
+    return letters;
+  }
+
+  Level Next(int i) {
+    while (true) {
+      const int size = std::max(stageMin, PlannedWheelSize(i));
+      const int want = std::min(PlannedWordCount(i), MostWordsFor(size));
+      const int least = std::min(MinimumWordCount(i), want);
+      auto& list = bases[size];
+      std::size_t& from = nextBase[size];
+      std::vector<std::u16string> best;
+      std::size_t bestAt = 0;
+      std::size_t looked = 0;
+      for (std::size_t k = from; k < list.size() && looked < 80; ++k) {
+        const auto& cand = list[k];
+        if (usedKeys.count(gtwords::SortedLetters(cand)) || rejected.count(cand)) continue;
+        auto words = Choose(cand, want, least);
+        if (words.empty()) {
+          // The word counts only grow, so a wheel too poor now stays too poor.
+          rejected.insert(cand);
+          continue;
+        }
+        ++looked;
+        if (words.size() > best.size()) {
+          best = std::move(words);
+          bestAt = k;
+          if (static_cast<int>(best.size()) >= want) break;
+        }
+      }
+      if (best.empty()) {
+        if (size >= 7) throw std::runtime_error(lex.lang->code + ": ran out of 7-letter wheels at level " + std::to_string(i + 1));
+        Log::Info(lex.lang->code + ": " + std::to_string(size) + "-letter wheels run out at level " + std::to_string(i + 1));
+        stageMin = size + 1;
+        continue;
+      }
+      // Skip over candidates already used so later searches start further on.
+      usedKeys.insert(gtwords::SortedLetters(list[bestAt]));
+      while (from < list.size() && (usedKeys.count(gtwords::SortedLetters(list[from])) || rejected.count(list[from]))) ++from;
+
+      const std::u16string base = best.front();
+      std::vector<std::u16string> rest(best.begin() + 1, best.end());
+      std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+      Level level;
+      level.words = rest;
+      if (HasBonus(i)) {
+        level.words.push_back(base);  // the bonus word: the whole wheel
+      } else {
+        // Place the base among the words of its length, first of them.
+        auto at = std::find_if(level.words.begin(), level.words.end(), [&](const auto& w) { return w.size() >= base.size(); });
+        level.words.insert(at, base);
+      }
+      for (const auto& w : level.words) ++uses[w];
+      level.letters = Shuffle(base, level.words, i);
+      return level;
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<Level> BuildLevels(const Lexicon& lexicon, int count) {
+  Builder b(lexicon);
+  Log::Info(lexicon.lang->code + ": " + std::to_string(b.levelWords.size()) + " level words");
+  std::vector<Level> levels;
+  if (count <= 0) return levels;
+  levels.push_back(b.Tutorial());
+  for (int i = 1; i < count; ++i) levels.push_back(b.Next(i));
+  return levels;
+}
+
+}  // namespace gtcontent

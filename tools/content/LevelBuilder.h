@@ -1,0 +1,52 @@
+#pragma once
+// Builds the levels of one language's pack from its lexicon.
+//
+// Level 1 teaches: three letters and two words, a two-letter word and the
+// three-letter word that reads the wheel's letters top, left, right, so the
+// first tutorial can trace them as its pointer shows. From level 2 on, every
+// level is one common word's letters, shuffled, with the common words those
+// letters spell. The wheel grows from 3 to 7 letters and the word count from
+// 2 to 10 as the index grows; each wheel's set of letters is used once.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/Lexicon.h"
+
+namespace gtcontent {
+
+struct Level {
+  std::u16string letters;              // the wheel, in button order
+  std::vector<std::u16string> words;   // in line order; a bonus level's bonus word last
+};
+
+// The difficulty curve: the wheel size a level is planned with (the builder
+// moves on to the next size early when a size runs out of good wheels) and
+// the number of words it aims for.
+int PlannedWheelSize(int index);
+int PlannedWordCount(int index);
+int MinimumWordCount(int index);
+// The widest board the builder allows (cells).
+constexpr int kMaxBoardWidth = 12;
+
+// The board width the game gives these words (one column up to six words,
+// two columns from seven).
+int BoardWidth(std::vector<std::u16string> words);
+
+// The two letters the first tutorial's second pointer move traces, from the
+// wheel's first three letters (top, left, right), for the language.
+std::u16string TutorialPair(const std::u16string& wheel, const std::string& languageCode);
+
+// A small seeded generator (splitmix64), so that packs do not depend on the
+// platform's random numbers.
+struct SplitMix64 {
+  std::uint64_t state;
+  std::uint64_t Next();
+};
+
+std::vector<Level> BuildLevels(const Lexicon& lexicon, int count);
+
+// "LETTERS,WORD,WORD" in UTF-8.
+std::string LevelLine(const Level& level);
+
+}  // namespace gtcontent

@@ -1,0 +1,60 @@
+#include "content/Pack.h"
+
+#include <stdexcept>
+
+#include "content/LevelBuilder.h"
+#include "content/Lexicon.h"
+#include "content/PackWriter.h"
+#include "platform/engine/Log.h"
+#include "words/WordText.h"
+
+namespace gtcontent {
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+void BuildPacks(const PackOptions& o) {
+  if (o.levels <= 0 || o.levels % 54 != 0) throw std::runtime_error("the level count must be a positive multiple of 54");
+  const auto cities = ReadCities(o.contentData / "cities.tsv");
+  const auto texts = ReadInterfaceTexts(o.contentData / "interface.tsv");
+  const std::size_t complete = static_cast<std::size_t>(o.levels / 54);
+  if (cities.size() < complete + 2) {
+    throw std::runtime_error("cities.tsv lists " + std::to_string(cities.size()) + " cities; " +
+                             std::to_string(complete) + " complete ones need " + std::to_string(complete + 2));
+  }
+
+  std::vector<std::string> stems;
+  for (const auto& c : cities) stems.push_back(c.stem);
+  WriteText(o.assets / "LevelData" / "CityNamesForCDN.json", ListJson("CityNamesForCDN", stems));
+  WriteText(o.assets / "LevelData" / "SectionColors.json", ListJson("SectionColors", SectionColours(cities.size())));
+
+  for (const auto& code : o.languages) {
+    const Language& lang = LanguageFor(code);
+    const fs::path dir = o.assets / "LevelData" / code;
+
+    std::vector<std::string> cityNames, sectionNames;
+    for (const auto& c : cities) {
+      cityNames.push_back(c.name.at(code));
+      for (const auto& s : c.sections) sectionNames.push_back(s.at(code));
+    }
+    WriteText(dir / "CityNames.json", ListJson("CityNames", cityNames));
+    WriteText(dir / "SectionNames.json", ListJson("SectionNames", sectionNames));
+
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const auto& t : texts) items.emplace_back(t.key, t.value.at(code));
+    WriteText(o.assets / "Config" / "languages" / ("locdata_" + code + ".json"), ItemsJson(items));
+
+    const Lexicon lexicon = BuildLexicon(lang, DefaultPaths(lang, o.contentData, o.systemShare));
+    const auto levels = BuildLevels(lexicon, o.levels);
+    std::vector<std::string> lines;
+    for (const auto& l : levels) lines.push_back(LevelLine(l));
+    WriteText(dir / "PuzzleWords.json", ListJson("PuzzleWords", lines));
+
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [word, meaning] : PackDictionary(lexicon, levels)) entries.emplace_back(gtwords::ToUtf8(word), meaning);
+    WriteText(dir / "Dictionary.json", ItemsJson(entries));
+    Log::Info(code + ": " + std::to_string(levels.size()) + " levels, " + std::to_string(entries.size()) + " dictionary words");
+  }
+}
+
+}  // namespace gtcontent

@@ -1,0 +1,250 @@
+#include "content/Sources.h"
+
+#include <zlib.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+
+namespace gtcontent {
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+std::optional<std::string> ReadFileMaybeGzip(const fs::path& path) {
+  gzFile in = gzopen(path.string().c_str(), "rb");
+  if (!in) {
+    Log::Error("cannot open " + path.string());
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[1 << 16];
+  int n = 0;
+  while ((n = gzread(in, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  int err = 0;
+  const char* message = gzerror(in, &err);
+  gzclose(in);
+  if (n < 0 || (err != Z_OK && err != Z_STREAM_END)) {
+    Log::Error("damaged file " + path.string() + ": " + (message ? message : "?"));
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+  std::vector<std::string> lines;
+  const auto text = ReadFileMaybeGzip(path);
+  if (!text) return lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text->size(); ++i) {
+    if (i == text->size() || (*text)[i] == '\n' || (*text)[i] == '\r') {
+      if (i > start) lines.push_back(text->substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
+std::unordered_map<std::string, std::int64_t> ReadWordCounts(const fs::path& path) {
+  std::unordered_map<std::string, std::int64_t> counts;
+  const auto text = ReadFileMaybeGzip(path);
+  if (!text) return counts;
+  const auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (!doc.is_array()) {
+    Log::Error("word counts are not a list: " + path.string());
+    return counts;
+  }
+  for (const auto& item : doc) {
+    if (!item.is_object() || !item.contains("word") || !item.contains("count")) continue;
+    if (!item["word"].is_string() || !item["count"].is_number_integer()) continue;
+    auto& slot = counts[item["word"].get<std::string>()];
+    slot = std::max(slot, item["count"].get<std::int64_t>());
+  }
+  return counts;
+}
+
+// ---- WordNet ---------------------------------------------------------------
+
+namespace {
+
+const char* const kPosFile[] = {"noun", "verb", "adj", "adv"};
+const char* const kPosName[] = {"noun", "verb", "adjective", "adverb"};
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  std::string t;
+  while (in >> t) out.push_back(t);
+  return out;
+}
+
+// The definition part of a gloss: up to the first example in quotes.
+std::string CleanGloss(std::string gloss) {
+  const std::size_t quote = gloss.find("; \"");
+  if (quote != std::string::npos) gloss.resize(quote);
+  while (!gloss.empty() && (gloss.back() == ' ' || gloss.back() == ';')) gloss.pop_back();
+  if (!gloss.empty() && gloss.front() == '"') gloss.clear();
+  return gloss;
+}
+
+}  // namespace
+
+bool WordNet::Load(const fs::path& dir) {
+  index_.clear();
+  data_.assign(4, {});
+  for (int pos = 0; pos < 4; ++pos) {
+    for (const auto& line : ReadLines(dir / (std::string("index.") + kPosFile[pos]))) {
+      if (line.empty() || line[0] == ' ') continue;
+      const auto t = Tokens(line);
+      if (t.size() < 6) continue;
+      try {
+        const std::size_t synsets = std::stoul(t[2]);
+        const std::size_t pointers = std::stoul(t[3]);
+        const std::size_t tagAt = 4 + pointers + 1;
+        if (tagAt >= t.size() || tagAt + 1 + synsets > t.size()) continue;
+        Entry e{pos, std::stoi(t[tagAt]), {}};
+        for (std::size_t k = 0; k < synsets; ++k) e.offsets.push_back(static_cast<std::uint32_t>(std::stoul(t[tagAt + 1 + k])));
+        index_[t[0]].push_back(std::move(e));
+      } catch (const std::exception&) {
+        continue;  // a damaged index line: skip it
+      }
+    }
+    if (auto text = ReadFileMaybeGzip(dir / (std::string("data.") + kPosFile[pos]))) data_[pos] = std::move(*text);
+    for (const auto& line : ReadLines(dir / (std::string(kPosFile[pos]) + ".exc"))) {
+      const auto t = Tokens(line);
+      for (std::size_t k = 1; k < t.size(); ++k) exceptions_[t[0]].push_back(t[k]);
+    }
+  }
+  if (index_.empty()) Log::Error("no WordNet index under " + dir.string());
+  return !index_.empty();
+}
+
+std::vector<WordNet::Sense> WordNet::Senses(const std::string& lemma, std::size_t max) const {
+  std::vector<Sense> out;
+  auto it = index_.find(lemma);
+  if (it == index_.end()) return out;
+  std::vector<Entry> entries = it->second;
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tagged > b.tagged; });
+  // First the most used sense of each part of speech, then the further ones.
+  for (std::size_t round = 0; out.size() < max; ++round) {
+    bool any = false;
+    for (const Entry& e : entries) {
+      if (round >= e.offsets.size() || out.size() >= max) continue;
+      any = true;
+      const std::string& data = data_[static_cast<std::size_t>(e.pos)];
+      const std::size_t at = e.offsets[round];
+      if (at >= data.size()) continue;
+      const std::size_t end = data.find('\n', at);
+      const std::string line = data.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const std::size_t bar = line.find(" | ");
+      if (bar == std::string::npos) continue;
+      std::string gloss = CleanGloss(line.substr(bar + 3));
+      if (!gloss.empty()) out.push_back(Sense{kPosName[e.pos], std::move(gloss)});
+    }
+    if (!any) break;
+  }
+  return out;
+}
+
+std::vector<std::string> WordNet::BaseForms(const std::string& word) const {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& w) {
+    if (w != word && !w.empty() && index_.count(w) && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+  };
+  if (auto it = exceptions_.find(word); it != exceptions_.end()) {
+    for (const auto& w : it->second) add(w);
+  }
+  static const std::pair<const char*, const char*> rules[] = {
+      {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"men", "man"},
+      {"ies", "y"}, {"s", ""},    {"es", "e"},  {"es", ""},     {"ed", "e"},    {"ed", ""},
+      {"ing", "e"}, {"ing", ""},  {"er", ""},   {"est", ""},    {"er", "e"},    {"est", "e"}};
+  for (const auto& [suffix, ending] : rules) {
+    const std::string s = suffix;
+    if (word.size() > s.size() + 1 && word.compare(word.size() - s.size(), s.size(), s) == 0) {
+      add(word.substr(0, word.size() - s.size()) + ending);
+    }
+  }
+  // Doubled final consonant: stopped -> stop, bigger -> big.
+  for (const char* suffix : {"ed", "ing", "er", "est"}) {
+    const std::string s = suffix;
+    if (word.size() > s.size() + 2 && word.compare(word.size() - s.size(), s.size(), s) == 0) {
+      const std::string stem = word.substr(0, word.size() - s.size());
+      if (stem[stem.size() - 1] == stem[stem.size() - 2]) add(stem.substr(0, stem.size() - 1));
+    }
+  }
+  return out;
+}
+
+// ---- FreeDict --------------------------------------------------------------
+
+namespace {
+
+std::int64_t Base64Number(const std::string& s) {
+  static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::int64_t v = 0;
+  for (char c : s) {
+    const auto d = digits.find(c);
+    if (d == std::string::npos) return -1;
+    v = v * 64 + static_cast<std::int64_t>(d);
+  }
+  return v;
+}
+
+std::string Trim(std::string s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  const auto e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::vector<DictEntry> ReadDictd(const fs::path& indexPath, const fs::path& dataPath) {
+  std::vector<DictEntry> out;
+  const auto data = ReadFileMaybeGzip(dataPath);
+  if (!data) return out;
+  for (const auto& line : ReadLines(indexPath)) {
+    const auto tab1 = line.find('\t');
+    const auto tab2 = tab1 == std::string::npos ? std::string::npos : line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) continue;
+    const std::string head = line.substr(0, tab1);
+    if (head.rfind("00database", 0) == 0 || head.rfind("00-database", 0) == 0) continue;
+    const std::int64_t offset = Base64Number(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    const std::int64_t length = Base64Number(line.substr(tab2 + 1));
+    if (offset < 0 || length <= 0 || static_cast<std::size_t>(offset + length) > data->size()) continue;
+    const std::string body = data->substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+    DictEntry e{head, {}};
+    std::istringstream in(body);
+    std::string l;
+    bool first = true;
+    while (std::getline(in, l)) {
+      if (first) {  // "headword /pronunciation/"
+        first = false;
+        continue;
+      }
+      l = Trim(l);
+      // Drop numbering ("1. ") and part-of-speech marks ("<adv>").
+      std::size_t k = 0;
+      while (k < l.size() && l[k] >= '0' && l[k] <= '9') ++k;
+      if (k > 0 && k + 1 < l.size() && l[k] == '.' && l[k + 1] == ' ') l = l.substr(k + 2);
+      std::string clean;
+      bool inTag = false;
+      for (char c : l) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) clean += c;
+      }
+      clean = Trim(clean);
+      if (!clean.empty()) e.translations.push_back(clean);
+    }
+    if (!e.translations.empty()) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace gtcontent
