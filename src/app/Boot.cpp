@@ -4,6 +4,8 @@
 
 #include "app/Automation.h"
 #include "app/Demo.h"
+#include "app/GameBoot.h"
+#include "app/Settings.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 
@@ -42,6 +44,8 @@ class Wiring {
 }  // namespace
 
 bool BootGame(std::string& error) {
+  // The game; the demo scene stays reachable with "demoScene": true in the settings.
+  if (!Settings::GetBool("demoScene", false)) return BootMainGame(error);
   std::string loadError;
   auto scene = engine::SceneLoader::Load("Demo", loadError);
   if (!scene) {

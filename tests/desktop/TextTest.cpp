@@ -34,12 +34,16 @@ TEST(RichText, ParsesTagsAndKeepsWhatIsNotATag) {
       {"<link=\"shop\">Shop</link> now", "[Shop|link=shop][ now]"},
       {"<link=7><b>x</b>y</link>", "[x|b|link=7][y|link=7]"},
       {"<b><color=#0000FFFF>blue</color> bold</b>", "[blue|b|#0000FFFF][ bold|b]"},
-      // Not tags, or tags that close nothing: shown as written.
+      // Not tags: shown as written.
       {"1 < 2 and 3 > 2", "[1 < 2 and 3 > 2]"},
-      {"</b>x", "[</b>x]"},
-      {"<i>x</i>", "[<i>x</i>]"},
-      {"<color=red>x</color>", "[<color=red>x</color>]"},
       {"<b", "[<b]"},
+      {"<big>x", "[<big>x]"},
+      // Tags without an effect here, closing tags with nothing open and
+      // unreadable colours are taken out without changing the style.
+      {"</b>x", "[x]"},
+      {"<i>x</i> <size=40>y</size>", "[x y]"},
+      {"<color=#FF0000FF>a<color=red>b</color>c</color>", "[abc|#FF0000FF]"},
+      {"<color=red>x</color>", "[x]"},
       // Unclosed tags run to the end.
       {"<b>to the end", "[to the end|b]"},
       // Transparent text keeps its place (typing effect).

@@ -3,11 +3,11 @@
 namespace desktop {
 namespace {
 
-enum class TagKind { BoldOpen, BoldClose, ColorOpen, ColorClose, LinkOpen, LinkClose };
+enum class TagKind { BoldOpen, BoldClose, ColorOpen, ColorClose, LinkOpen, LinkClose, NoEffect };
 
 struct Tag {
   TagKind kind;
-  engine::Color color;
+  std::optional<engine::Color> color;  // ColorOpen: none when unreadable
   std::string link;
 };
 
@@ -27,7 +27,9 @@ std::optional<Tag> ReadTag(std::string_view text, std::size_t& length) {
       value = value.substr(1, value.size() - 2);
     }
     engine::Color c;
-    if (value.empty() || value.front() != '#' || !engine::Color::Parse(value, c)) return std::nullopt;
+    if (value.empty() || value.front() != '#' || !engine::Color::Parse(value, c)) {
+      return Tag{TagKind::ColorOpen, std::nullopt, {}};
+    }
     return Tag{TagKind::ColorOpen, c, {}};
   }
   if (body.starts_with("link=")) {
@@ -37,20 +39,26 @@ std::optional<Tag> ReadTag(std::string_view text, std::size_t& length) {
     }
     return Tag{TagKind::LinkOpen, {}, std::string(value)};
   }
+  std::string_view name = body;
+  if (name.starts_with('/')) name.remove_prefix(1);
+  name = name.substr(0, name.find('='));
+  if (name == "i" || name == "u" || name == "s" || name == "size" || name == "sup" || name == "sub") {
+    return Tag{TagKind::NoEffect, {}, {}};
+  }
   return std::nullopt;
 }
 
 struct Parser {
   bool baseBold = false;
   int boldDepth = 0;
-  std::vector<engine::Color> colors;
+  std::vector<std::optional<engine::Color>> colors;
   std::vector<std::string> links;
   std::vector<TextRun> runs;
 
   TextRun Current() const {
     TextRun r;
     r.bold = baseBold || boldDepth > 0;
-    if (!colors.empty()) r.color = colors.back();
+    if (!colors.empty()) r.color = colors.back();  // may be "none": the Text's colour
     if (!links.empty()) r.link = links.back();
     return r;
   }
@@ -67,26 +75,26 @@ struct Parser {
     style.text = std::string(piece);
     runs.push_back(std::move(style));
   }
-  // Applies the tag; false when it closes nothing (then it is literal text).
-  bool Apply(const Tag& tag) {
+  // Applies the tag (a closing tag with nothing open does nothing).
+  void Apply(const Tag& tag) {
     switch (tag.kind) {
-      case TagKind::BoldOpen: ++boldDepth; return true;
+      case TagKind::BoldOpen: ++boldDepth; break;
       case TagKind::BoldClose:
-        if (boldDepth == 0) return false;
-        --boldDepth;
-        return true;
-      case TagKind::ColorOpen: colors.push_back(tag.color); return true;
+        if (boldDepth > 0) --boldDepth;
+        break;
+      case TagKind::ColorOpen:
+        // An unreadable colour keeps the one around it.
+        colors.push_back(tag.color ? tag.color : (colors.empty() ? std::nullopt : colors.back()));
+        break;
       case TagKind::ColorClose:
-        if (colors.empty()) return false;
-        colors.pop_back();
-        return true;
-      case TagKind::LinkOpen: links.push_back(tag.link); return true;
+        if (!colors.empty()) colors.pop_back();
+        break;
+      case TagKind::LinkOpen: links.push_back(tag.link); break;
       case TagKind::LinkClose:
-        if (links.empty()) return false;
-        links.pop_back();
-        return true;
+        if (!links.empty()) links.pop_back();
+        break;
+      case TagKind::NoEffect: break;
     }
-    return false;
   }
 };
 
@@ -109,7 +117,8 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool baseBold, bool ri
     p.Append(text.substr(i, lt - i));
     std::size_t length = 0;
     auto tag = ReadTag(text.substr(lt), length);
-    if (tag && p.Apply(*tag)) {
+    if (tag) {
+      p.Apply(*tag);
       i = lt + length;
     } else {
       p.Append(text.substr(lt, 1));

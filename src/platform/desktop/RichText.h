@@ -1,9 +1,12 @@
 #pragma once
 // Rich-text markup of the game's texts: <b>..</b>, <color=#RRGGBB[AA]>..</color>
-// and <link=id>..</link> (the id may be quoted). Tags nest. A tag that is not
-// one of these, or is malformed, or closes nothing, stays in the text as it
-// is written, so a stray '<' is shown rather than eaten. Unclosed tags run to
-// the end of the text.
+// and <link=id>..</link> (the id may be quoted). Tags nest; unclosed tags run
+// to the end of the text. The other tags the engine's plain-text view strips
+// (<i>, <u>, <s>, <size=..>, <sup>, <sub>) are taken out here too but change
+// nothing, so what is drawn is what the engine lays out for link hits; a
+// closing tag without its opening one is taken out the same way, and a colour
+// that cannot be read keeps the colour around it. Anything else that looks
+// like a tag stays in the text as written, so a stray '<' is shown.
 #include <optional>
 #include <string>
 #include <string_view>

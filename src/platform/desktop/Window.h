@@ -34,9 +34,11 @@ class DesktopWindow {
 
   // Window coordinates of a mouse event -> canvas coordinates.
   engine::Vec2 WindowToCanvas(int x, int y) const;
+  // Turns one SDL event into the engine's; sets `quit` when the window is
+  // to close. (Run calls it; tests feed it events directly.)
+  void HandleEvent(const SDL_Event& e, bool& quit);
 
  private:
-  void HandleEvent(const SDL_Event& e, bool& quit);
   void UpdateBackground();
   void Draw();
 

@@ -1,0 +1,93 @@
+#include "app/GameBoot.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/wiring/Wiring.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+
+namespace app {
+
+namespace {
+
+bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  const std::string label = "Scenes/Main/" + file.filename().string();
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = label + ": not a JSON object";
+    return false;
+  }
+  if (!doc.contains("parent") || !doc["parent"].is_string()) {
+    error = label + ": no \"parent\" path";
+    return false;
+  }
+  const std::string parentPath = doc["parent"].get<std::string>();
+  engine::GameObject* parent = main.Find(parentPath);
+  if (!parent) {
+    error = label + ": no object at \"" + parentPath + "\" to attach to";
+    return false;
+  }
+  std::string loadError;
+  auto fragment = engine::SceneLoader::FromJsonText(label, text, loadError);
+  if (!fragment) {
+    error = loadError;
+    return false;
+  }
+  std::vector<engine::GameObject*> roots;
+  for (const auto& r : fragment->roots()) roots.push_back(r.get());
+  for (engine::GameObject* root : roots) {
+    std::unique_ptr<engine::GameObject> owned = fragment->ReleaseRoot(root);
+    main.AdoptRoot(std::move(owned));
+    root->SetParent(parent, false);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadMainScene(std::string& error) {
+  std::string loadError;
+  auto scene = engine::SceneLoader::Load("Main", loadError);
+  if (!scene) {
+    error = "cannot load the scene \"Main\": " + loadError;
+    return false;
+  }
+  auto& engine = engine::Engine::Get();
+  engine.SetScene(std::move(scene));
+  const std::filesystem::path folder = engine::Resources::Root() / "Scenes" / "Main";
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+  for (const auto& file : files) {
+    if (!AttachFragment(engine.scene(), file, error)) return false;
+  }
+  return true;
+}
+
+bool BootMainGame(std::string& error) {
+  if (!LoadMainScene(error)) return false;
+  wiring::SceneWiring w(engine::Engine::Get().scene());
+  if (!wiring::WireLevelScreen(w)) {
+    error = w.error();
+    return false;
+  }
+  wiring::RegisterLevelScreenAutomation();
+  return true;
+}
+
+}  // namespace app

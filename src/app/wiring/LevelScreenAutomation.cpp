@@ -1,0 +1,183 @@
+// The level screen's part of the QA interface: the `trace` command and the
+// dump fields of the level on screen.
+#include <algorithm>
+
+#include "app/Automation.h"
+#include "app/wiring/Wiring.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/UI.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "screens/GameManager.h"
+#include "services/SoundManager.h"
+#include "wordplay/BoardObjectPool.h"
+#include "wordplay/LetterWheel.h"
+#include "wordplay/LevelManager.h"
+#include "wordplay/Utf16.h"
+
+namespace app::wiring {
+
+using nlohmann::json;
+
+namespace {
+
+// Presses, slides over and releases the wheel's buttons that spell `word`,
+// each button at most once; a letter the wheel lacks ends the trace there.
+void CmdTrace(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1) throw ScriptError("trace needs one word, e.g. \"trace CAT\"");
+  auto* wheel = wordplay::UILetterController::instance;
+  if (!wheel) throw ScriptError("trace: there is no letter wheel");
+  const std::u16string word = wordplay::ToUtf16(line.args[0]);
+  std::vector<engine::GameObject*> buttons = wheel->Buttons();
+  std::vector<bool> used(buttons.size(), false);
+  std::vector<engine::GameObject*> chosen;
+  for (char16_t unit : word) {
+    bool found = false;
+    for (std::size_t i = 0; i < buttons.size() && !found; ++i) {
+      auto* controller = buttons[i]->GetComponent<wordplay::LetterButtonController>();
+      if (used[i] || !controller || controller->letter() != std::u16string(1, unit)) continue;
+      used[i] = true;
+      chosen.push_back(buttons[i]);
+      found = true;
+    }
+    if (!found) break;
+  }
+  if (chosen.empty()) {
+    host.RunFrames(1);
+    return;
+  }
+  engine::Input::PressObject(*chosen.front());
+  host.RunFrames(1);
+  for (std::size_t i = 1; i < chosen.size(); ++i) {
+    engine::Input::EnterObject(*chosen[i]);
+    host.RunFrames(1);
+  }
+  engine::Input::ReleasePointer();
+  host.RunFrames(1);
+}
+
+json LevelJson() {
+  auto* level = wordplay::LevelManager::instance;
+  if (!level || !level->level) return nullptr;
+  const auto& p = *level->level;
+  json words = json::array();
+  for (const auto& w : p.PuzzleWords) {
+    words.push_back({{"word", wordplay::ToUtf8(w.word)},
+                     {"startRow", w.startRow},
+                     {"startColumn", w.startColumn},
+                     {"isBonusWord", w.isBonusWord},
+                     {"isFound", w.isFound}});
+  }
+  return {{"LettersInPuzzle", wordplay::ToUtf8(p.LettersInPuzzle)},
+          {"rowCount", p.rowCount},
+          {"columnCount", p.columnCount},
+          {"PuzzleWords", words}};
+}
+
+// The board as text rows: a shown letter as itself, a hidden letter as
+// "#", an empty position as " ".
+json BoardJson() {
+  auto* level = wordplay::LevelManager::instance;
+  if (!level || !level->level) return nullptr;
+  json rows = json::array();
+  for (int r = 0; r < static_cast<int>(level->GridCellObjects.size()); ++r) {
+    std::string row;
+    for (int c = 0; c < static_cast<int>(level->GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
+      engine::GameObject* cell = level->CellAt(r, c);
+      if (!cell || cell->rect().localScale.x < 0.5f) {
+        row += ' ';
+      } else if (wordplay::CellLetterShown(*cell)) {
+        auto* text = wordplay::CellText(*cell);
+        row += text ? text->text : "?";
+      } else {
+        row += '#';
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int CoinsOnBoard() {
+  auto* level = wordplay::LevelManager::instance;
+  if (!level) return 0;
+  int coins = 0;
+  for (int r = 0; r < static_cast<int>(level->GridCellObjects.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(level->GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
+      if (engine::GameObject* cell = level->CellAt(r, c); cell && cell->Find("coin")) ++coins;
+    }
+  }
+  return coins;
+}
+
+json IntList(const std::vector<int>& values) { return json(values); }
+
+}  // namespace
+
+void RegisterLevelScreenAutomation() {
+  ScriptCommands::Register("trace", CmdTrace);
+  DumpFields::Register("ActiveScreen", []() -> json {
+    if (auto* gm = screens::GameManager::instance) return screens::ScreenName(gm->ActiveScreen);
+    return nullptr;
+  });
+  DumpFields::Register("credit", []() -> json {
+    if (auto* data = progress::GameDataController::instance) return data->credit();
+    return nullptr;
+  });
+  DumpFields::Register("score", []() -> json {
+    if (auto* data = progress::GameDataController::instance) return data->score();
+    return nullptr;
+  });
+  DumpFields::Register("currentPuzzleIndex", []() -> json {
+    if (auto* data = progress::GameDataController::instance) return data->currentPuzzleIndex();
+    return nullptr;
+  });
+  DumpFields::Register("highestPuzzleIndex",
+                       []() -> json { return progress::StaticGameDataController::highestPuzzleIndex(); });
+  DumpFields::Register("level", [] { return LevelJson(); });
+  DumpFields::Register("HintWordIndexes", []() -> json {
+    if (auto* data = progress::GameDataController::instance) return IntList(data->HintWordIndexes);
+    return json::array();
+  });
+  DumpFields::Register("HintWordCharcterIndexes", []() -> json {
+    if (auto* data = progress::GameDataController::instance) return IntList(data->HintWordCharcterIndexes);
+    return json::array();
+  });
+  DumpFields::Register("foundExtraWords", []() -> json {
+    json out = json::array();
+    if (auto* level = wordplay::LevelManager::instance) {
+      for (const auto& w : level->foundExtraWords()) out.push_back(wordplay::ToUtf8(w));
+    }
+    return out;
+  });
+  DumpFields::Register("board", [] { return BoardJson(); });
+  DumpFields::Register("coinsOnBoard", [] { return CoinsOnBoard(); });
+  DumpFields::Register("levelScreen", []() -> json {
+    auto* level = wordplay::LevelManager::instance;
+    if (!level) return nullptr;
+    json out;
+    out["boardReady"] = level->boardReady();
+    out["wordBagCount"] = level->WordBagCountText ? level->WordBagCountText->text : "";
+    out["wordBagButton"] = level->WordBagButton && level->WordBagButton->activeInHierarchy();
+    out["warning"] = level->warningText ? level->warningText->text : "";
+    out["warningY"] = level->WarningPanel ? level->WarningPanel->rect().anchoredPosition.y : 0.0f;
+    out["praise"] = level->CelebrationText ? level->CelebrationText->text : "";
+    out["extraWordPanelScale"] = level->extraWordPanel ? level->extraWordPanel->rect().localScale.x : 0.0f;
+    out["extraWordPanelText"] = level->extraWordPanelText ? level->extraWordPanelText->text : "";
+    out["backButtonDisabled"] = screens::GameManager::instance && screens::GameManager::instance->backButtonDisabled;
+    if (auto* trace = wordplay::TraceManager::instance) {
+      out["collectedString"] = wordplay::ToUtf8(trace->CollectedString);
+      out["linePoints"] = trace->lineRenderer ? trace->lineRenderer->positionCount() : 0;
+    }
+    return out;
+  });
+  DumpFields::Register("sounds", []() -> json {
+    json out = json::array();
+    if (auto* sound = services::SoundManager::instance) {
+      for (const auto& name : sound->played()) out.push_back(name);
+    }
+    return out;
+  });
+}
+
+}  // namespace app::wiring
