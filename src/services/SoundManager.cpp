@@ -33,6 +33,7 @@ void SoundManager::CorrectWordButFound() { Remember("wordalreadyfound"); }
 void SoundManager::PlayWordsGoToPuzzle() { Remember("wordstopuzzle"); }
 void SoundManager::PlayButtonClick() { Remember("buttonclick"); }
 void SoundManager::PlayIncreaseCoin(float) { Remember("coin"); }
+void SoundManager::PlayIncreasePoint(float) { Remember("increasepoint"); }
 void SoundManager::PlayGamePlayBG() { music_ = "gameplay"; }
 void SoundManager::PlayGameMenuBG() { music_ = "menu"; }
 

@@ -30,6 +30,7 @@ class SoundManager : public engine::Component {
   void PlayWordsGoToPuzzle();
   void PlayButtonClick();
   void PlayIncreaseCoin(float duration);
+  void PlayIncreasePoint(float duration);
   void PlayGamePlayBG();
   void PlayGameMenuBG();
 
