@@ -1,12 +1,50 @@
 #include "screens/GameManager.h"
 
+#include "ads/MyAdManager.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/UI.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "screens/PassportController.h"
+#include "screens/PopUpPanel.h"
+#include "screens/TutorialController.h"
+#include "services/LeaderBoardManager.h"
+#include "services/RateController.h"
+#include "services/SoundManager.h"
+#include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
+#include "words/DictionaryController.h"
+#include "words/LocalizationController.h"
 
 namespace screens {
 
 GameManager* GameManager::instance = nullptr;
+
+namespace {
+
+constexpr float kCrossPromoHiddenX = 350;
+constexpr float kCrossPromoShownX = -22;
+
+void SetActive(engine::GameObject* obj, bool active) {
+  if (obj) obj->SetActive(active);
+}
+
+void SetScale(engine::GameObject* obj, float s) {
+  if (obj) obj->transform().localScale = {s, s, s};
+}
+
+// The level screen's background picture (its holder is what the level
+// opening switches on).
+engine::GameObject* LevelBackground() {
+  auto* level = wordplay::LevelManager::instance;
+  if (!level || !level->gamePlayBG) return nullptr;
+  engine::GameObject& bg = level->gamePlayBG->gameObject();
+  return bg.parent() ? bg.parent() : &bg;
+}
+
+}  // namespace
 
 void GameManager::Awake() {
   engine::Time::SetTargetFrameRate(60);
@@ -21,31 +59,292 @@ void GameManager::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+bool GameManager::CrossPromoAllowed() const {
+  return !progress::StaticGameDataController::IsAdsRemoved() && !progress::StaticGameDataController::IsPlayPassActive;
+}
+
+void GameManager::Start() {
+  if (instance != this) return;
+  if (crossPromoOnMainScreen) {
+    crossPromoOnMainScreen->transform().anchoredPosition.x = kCrossPromoHiddenX;
+  }
+  if (auto* sound = services::Sound()) sound->PlayGameMenuBG();
+
+  if (progress::StaticGameDataController::highestPuzzleIndex() != 0) {
+    if (tutorialObject) {
+      engine::GameObject::Destroy(tutorialObject);
+      tutorialObject = nullptr;
+    }
+    ActiveScreen = Screens::WelcomeScreen;
+    StartCoroutine(OpenWellcomeScreen());
+    return;
+  }
+  // Nobody has finished a level yet: straight into the first level, with the
+  // back key blocked until its tutorial ends.
+  ActiveScreen = Screens::Gameplayscreen;
+  backButtonDisabled = true;
+  StartCoroutine(CloseWellcomeScreen());
+  if (auto* level = wordplay::LevelManager::instance) level->InitializeLevel();
+  prescreen = PreviousScreen::WellcomeScreen;
+  TutorialController::StartTutorial();
+}
+
+// ---- back key ------------------------------------------------------------------
+
 void GameManager::Back() {
   if (backButtonDisabled) return;
+  if (auto* sound = services::Sound()) sound->PlayButtonClick();
   if (auto* level = wordplay::LevelManager::instance) level->StopLastWordRoutine();
-  // Leaving the level screen for the welcome screen or the level list is
-  // the screen-flow code's job; until it exists the back key stays here.
-  engine::Log::Info("GameManager: back on " + std::string(ScreenName(ActiveScreen)));
+
+  using S = Screens;
+  switch (ActiveScreen) {
+    case S::Gameplayscreen:
+      if (prescreen == PreviousScreen::WellcomeScreen) {
+        StartCoroutine(OpenWellcomeScreen());
+      } else if (prescreen == PreviousScreen::SubLevelScreen) {
+        OpenSubLevelPanel();
+      }
+      break;
+    case S::WelcomeScreen:
+      OpenExitConfirmPopUp();
+      break;
+    case S::MainLevelScreen:
+      BackButtonOnMainMenuPanel();
+      break;
+    case S::SubLevelScreen:
+      OpenMainLevelPanel();
+      break;
+    case S::SettingsPanel:
+    case S::FacebookInvitePanel:
+    case S::ShopPanel:
+    case S::WatchPanel:
+    case S::DontLikeAdsPanel:
+      // Settings, the invite panel, the shop, its video offer and the
+      // no-ads offer open no panel yet, so these screens cannot be in
+      // front; there is nothing to close.
+      engine::Log::Warning(std::string("GameManager: back on ") + ScreenName(ActiveScreen) +
+                           ", which has no panel to close yet");
+      break;
+    case S::RatePanel:
+      services::RateController::CloseRatePanel();
+      break;
+    case S::DictionaryPanelMain:
+      if (auto* dict = words::DictionaryController::instance) dict->CloseDictionaryPanel();
+      break;
+    case S::DictionaryPanelSub:
+      if (auto* dict = words::DictionaryController::instance) {
+        if (dict->forOneWord) {
+          dict->CloseDictionaryPanel();
+        } else {
+          dict->OpenDictionaryPanel();
+        }
+      }
+      break;
+    case S::PassportPanel:
+      PassportController::ClosePassPortPanel();
+      break;
+    case S::LanguageScreen:
+      if (auto* loc = words::LocalizationController::instance) loc->CloseLanguagePanel();
+      break;
+    case S::ExitConfirmPopUp:
+      CloseExitConfirmPopUp();
+      break;
+    case S::DialogAdPanel:
+    case S::DictionaryTutorialPanel:
+    case S::LevelFinishPanel:
+    case S::OfferWallScreen:
+    case S::PickUpHintScreen:
+      break;
+  }
+}
+
+// ---- welcome screen ------------------------------------------------------------
+
+void GameManager::Play() {
+  if (auto* sound = services::Sound()) sound->PlaySoundFx("start");
+  ActiveScreen = Screens::Gameplayscreen;
+  StartCoroutine(CloseWellcomeScreen());
+  if (auto* level = wordplay::LevelManager::instance) level->InitializeLevel();
+  prescreen = PreviousScreen::WellcomeScreen;
+  ads::MyAdManager::ShowBanner();
+}
+
+void GameManager::PopIn(engine::GameObject* obj, float seconds, engine::Ease ease) {
+  if (!obj) return;
+  engine::Tween::Scale(*obj, {1, 1, 1}, seconds).SetEase(ease);
+}
+
+engine::Routine GameManager::OpenWellcomeScreen() {
+  if (auto* sound = services::Sound()) sound->PlayGameMenuBG();
+  ActiveScreen = Screens::WelcomeScreen;
+  if (auto* data = progress::GameDataController::instance) {
+    if (ShopCreditTextInWelcomeScreen) {
+      ShopCreditTextInWelcomeScreen->text = words::LocalizationController::FormatN0(data->credit());
+    }
+    if (ScoreTextInMainScreen) {
+      if (auto* text = ScoreTextInMainScreen->GetComponent<engine::Text>()) {
+        text->text = words::LocalizationController::FormatN0(data->score());
+      }
+    }
+  }
+  SetActive(WellcomeScreen, true);
+  SetActive(WellcomeScreenUI, true);
+  SetActive(GameplayScreen, false);
+  SetActive(BackgroundImage, false);
+  SetActive(LevelBackground(), false);
+  co_await engine::NextFrame();
+
+  if (auto* level = wordplay::LevelManager::instance) {
+    level->StartCoroutine(level->clearGrid());
+    level->StartCoroutine(level->HideButtons());
+  }
+  if (auto* wheel = wordplay::UILetterController::instance) {
+    engine::GameObject* letters = wheel->LetterContainer ? wheel->LetterContainer : &wheel->gameObject();
+    engine::Tween::Scale(*letters, {0, 0, 0}, 0.2f).SetEase(engine::Ease::InBack);
+  }
+  co_await engine::WaitForSeconds(0.2f);
+
+  PopIn(ScoreTextInMainScreen, 0.3f, engine::Ease::OutBack);
+  co_await engine::WaitForSeconds(0.1f);
+
+  if (PlayButtonInMainScreen) {
+    engine::Tween::Cancel(*PlayButtonInMainScreen);
+    PopIn(PlayButtonInMainScreen, 0.5f, engine::Ease::OutExpo);
+    playButtonAnim = engine::Tween::Scale(*PlayButtonInMainScreen, {1.1f, 1.1f, 1.1f}, 0.85f)
+                         .SetDelay(0.5f)
+                         .SetEase(engine::Ease::Linear)
+                         .SetLoopPingPong();
+  }
+  if (classictext) {
+    engine::Tween::Cancel(*classictext);
+    engine::Tween::Rotate(*classictext, {15, 0, 0}, 2.5f).SetEase(engine::Ease::OutQuad);
+    classicTextAnim = engine::Tween::RotateAround(*classictext, 0, -30, 5)
+                          .SetDelay(2.5f)
+                          .SetEase(engine::Ease::Linear)
+                          .SetLoopPingPong();
+  }
+  co_await engine::WaitForSeconds(0.1f);
+
+  PopIn(DailyPuzzleButtonInMainScreen, 0.3f, engine::Ease::OutBack);
+  co_await engine::WaitForSeconds(0.1f);
+
+  PopIn(FaceBookInviteButtonInWelcomeScreen, 0.3f, engine::Ease::OutBack);
+  if (crossPromoOnMainScreen && CrossPromoAllowed()) {
+    engine::Tween::MoveAnchoredX(*crossPromoOnMainScreen, kCrossPromoShownX, 0.35f)
+        .SetFrom(engine::Vec3{kCrossPromoHiddenX, crossPromoOnMainScreen->transform().anchoredPosition.y, 0})
+        .SetEase(engine::Ease::OutBack);
+  }
+}
+
+engine::Routine GameManager::CloseWellcomeScreen() {
+  SetActive(GameplayScreen, true);
+  SetActive(BackgroundImage, true);
+  SetActive(LevelBackground(), true);
+  SetActive(WellcomeScreen, false);
+  SetActive(WellcomeScreenUI, false);
+  co_await engine::NextFrame();
+
+  SetScale(ScoreTextInMainScreen, 0);
+  SetScale(PlayButtonInMainScreen, 0);
+  SetScale(FaceBookInviteButtonInWelcomeScreen, 0);
+  SetScale(DailyPuzzleButtonInMainScreen, 0);
+  engine::Tween::Cancel(playButtonAnim);
+  engine::Tween::Cancel(classicTextAnim);
+  if (PlayButtonInMainScreen) engine::Tween::Cancel(*PlayButtonInMainScreen);
+  if (classictext) engine::Tween::Cancel(*classictext);
+  if (crossPromoOnMainScreen && CrossPromoAllowed()) {
+    engine::Tween::MoveAnchoredX(*crossPromoOnMainScreen, kCrossPromoHiddenX, 0.25f).SetEase(engine::Ease::OutBack);
+  }
+}
+
+// ---- exit confirmation ------------------------------------------------------------
+
+void GameManager::OpenExitConfirmPopUp() {
+  ActiveScreen = Screens::ExitConfirmPopUp;
+  if (exitConfirmPopUp) PopUpPanel::Open(*exitConfirmPopUp, kExitConfirmDuration);
+}
+
+void GameManager::CloseExitConfirmPopUp() {
+  ActiveScreen = Screens::WelcomeScreen;
+  if (exitConfirmPopUp) PopUpPanel::Close(*exitConfirmPopUp, kExitConfirmDuration);
+}
+
+void GameManager::QuitGame() {
+  engine::Log::Info("GameManager: the player quits the game");
+  engine::Engine::Get().RequestQuit();
+}
+
+// ---- explanation panels -------------------------------------------------------------
+
+void GameManager::OpenInformPanel(engine::GameObject* panel, bool blockEveryStep) {
+  backButtonDisabled = true;
+  if (!panel) return;
+  std::function<void()> step;
+  if (blockEveryStep) {
+    engine::Ref<GameManager> self(this);
+    step = [self] {
+      if (self) self->backButtonDisabled = true;
+    };
+  }
+  PopUpPanel::Open(*panel, kInformPanelDuration, std::move(step));
+}
+
+void GameManager::CloseInformPanel(engine::GameObject* panel) {
+  backButtonDisabled = false;
+  if (panel) PopUpPanel::Close(*panel, kInformPanelDuration);
 }
 
 void GameManager::OpenBonusWordInformPanel() {
   ++bonusWordInformRequests;
-  engine::Log::Info("GameManager: bonus-word explanation");
+  OpenInformPanel(BonusWordInformPanel, false);
 }
-void GameManager::CloseBonusWordInformPanel() { backButtonDisabled = false; }
+void GameManager::CloseBonusWordInformPanel() { CloseInformPanel(BonusWordInformPanel); }
 
 void GameManager::OpenExtraWordInformPanel() {
   ++extraWordInformRequests;
-  engine::Log::Info("GameManager: extra-word explanation");
+  OpenInformPanel(ExtraWordInformPanel, false);
 }
-void GameManager::CloseExtraWordInformPanel() { backButtonDisabled = false; }
+void GameManager::CloseExtraWordInformPanel() { CloseInformPanel(ExtraWordInformPanel); }
 
 void GameManager::OpenSecondLevelInformPanel() {
   ++secondLevelInformRequests;
-  engine::Log::Info("GameManager: second-level explanation");
+  OpenInformPanel(SecondLevelInfoPanel, true);
 }
-void GameManager::CloseSecondLevelInformPanel() { backButtonDisabled = false; }
+void GameManager::CloseSecondLevelInformPanel() { CloseInformPanel(SecondLevelInfoPanel); }
+
+void GameManager::OpenLeaderBoard() { services::LeaderBoardManager::ShowLeaderboard(); }
+
+// ---- level selection -------------------------------------------------------------------
+
+void GameManager::OpenMainLevelPanel() {
+  SetActive(MainMenuPanel, true);
+  isMainLevelPanelOpened = true;
+  ActiveScreen = Screens::MainLevelScreen;
+}
+
+void GameManager::OpenSubLevelPanel() {
+  SetActive(MainMenuPanel, true);
+  isMainLevelPanelOpened = false;
+  ActiveScreen = Screens::SubLevelScreen;
+}
+
+void GameManager::OpenSubLevelPanel(int startindex, int endindex) {
+  engine::Log::Info("GameManager: level list " + std::to_string(startindex) + ".." + std::to_string(endindex));
+  OpenSubLevelPanel();
+}
+
+void GameManager::BackButtonOnMainMenuPanel() {
+  SetActive(MainMenuPanel, false);
+  StartCoroutine(OpenWellcomeScreen());
+}
+
+void GameManager::LevelMenuToGamePlay() {
+  SetActive(MainMenuPanel, false);
+  ActiveScreen = Screens::Gameplayscreen;
+  prescreen = PreviousScreen::SubLevelScreen;
+  StartCoroutine(CloseWellcomeScreen());
+  if (auto* level = wordplay::LevelManager::instance) level->OpenLevel();
+}
 
 const char* ScreenName(GameManager::Screens screen) {
   using S = GameManager::Screens;

@@ -1,0 +1,107 @@
+#include "words/Culture.h"
+
+#include <cstdlib>
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/unistr.h>
+
+#include "platform/engine/Log.h"
+
+namespace words {
+
+namespace {
+
+icu::Locale LocaleOf(const std::string& tag) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
+  if (U_FAILURE(status) || locale.isBogus()) return icu::Locale("en", "US");
+  return locale;
+}
+
+std::string Utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+// "es_ES.UTF-8@euro" -> "es-ES"; "" for "C", "POSIX" or nothing usable.
+std::string TagFromPosixLocale(std::string_view value) {
+  std::string v(value.substr(0, value.find_first_of(".@")));
+  if (v.empty() || v == "C" || v == "POSIX") return "";
+  for (char& c : v) {
+    if (c == '_') c = '-';
+  }
+  return v;
+}
+
+}  // namespace
+
+std::string CultureInfo::N0(long long value) const {
+  using namespace icu::number;
+  UErrorCode status = U_ZERO_ERROR;
+  // Grouping on every thousand, also for four-digit amounts (ICU's default
+  // for some cultures leaves "1234" ungrouped; the game's amounts group).
+  auto formatted = NumberFormatter::withLocale(LocaleOf(Name))
+                       .precision(Precision::integer())
+                       .grouping(UNUM_GROUPING_ON_ALIGNED)
+                       .formatInt(static_cast<int64_t>(value), status);
+  icu::UnicodeString text = formatted.toString(status);
+  if (U_FAILURE(status)) return std::to_string(value);
+  return Utf8(text);
+}
+
+std::string CultureInfo::P0(double fraction) const {
+  using namespace icu::number;
+  UErrorCode status = U_ZERO_ERROR;
+  auto formatted = NumberFormatter::withLocale(LocaleOf(Name))
+                       .unit(icu::MeasureUnit::getPercent())
+                       .scale(Scale::powerOfTen(2))
+                       .precision(Precision::integer())
+                       .grouping(UNUM_GROUPING_ON_ALIGNED)
+                       .formatDouble(fraction, status);
+  icu::UnicodeString text = formatted.toString(status);
+  if (U_FAILURE(status)) return std::to_string(static_cast<long long>(fraction * 100)) + "%";
+  return Utf8(text);
+}
+
+std::string CultureInfo::ToLower(std::string_view utf8) const {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  s.toLower(LocaleOf(Name));
+  return Utf8(s);
+}
+
+std::string CultureInfo::ToTitleCase(std::string_view utf8) const {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  // nullptr: ICU's word break iterator of the locale finds the words.
+  s.toTitle(nullptr, LocaleOf(Name));
+  return Utf8(s);
+}
+
+CultureInfo CultureForLanguage(std::string_view code) {
+  if (code == "tr") return {"tr-TR"};
+  if (code == "en") return {"en-US"};
+  if (code == "es") return {"es-ES"};
+  if (code == "de") return {"de-DE"};
+  if (code == "pt") return {"pt-PT"};
+  return DeviceCulture();
+}
+
+CultureInfo DeviceCulture() {
+  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value == nullptr || *value == '\0') continue;
+    std::string tag = TagFromPosixLocale(value);
+    if (tag.empty()) return {"en-US"};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
+    if (U_FAILURE(status) || locale.isBogus() || std::string(locale.getLanguage()).empty()) {
+      engine::Log::Warning("Culture: the locale \"" + std::string(value) + "\" names no culture; using en-US");
+      return {"en-US"};
+    }
+    return {tag};
+  }
+  return {"en-US"};
+}
+
+}  // namespace words
