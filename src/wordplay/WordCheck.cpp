@@ -255,22 +255,6 @@ engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
   }
 }
 
-std::vector<int> LevelManager::CheckCompletedWordAfterHint() const {
-  std::vector<int> out;
-  if (!level) return out;
-  for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
-    const PuzzleWord& word = level->PuzzleWords[w];
-    if (word.isFound) continue;
-    bool all = !word.word.empty();
-    for (std::size_t k = 0; k < word.word.size() && all; ++k) {
-      GameObject* cell = CellOf(static_cast<int>(w), static_cast<int>(k));
-      all = cell && CellLetterShown(*cell);
-    }
-    if (all) out.push_back(static_cast<int>(w));
-  }
-  return out;
-}
-
 // ---- a word found again ---------------------------------------------------------------
 
 engine::Routine LevelManager::PopulateFoundWordInPuzzle(int index) {

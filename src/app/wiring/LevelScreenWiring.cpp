@@ -26,15 +26,18 @@ void OnClick(SceneWiring& w, const std::string& path, std::function<void()> acti
   if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
 }
 
-// Opens the level when the scene starts. The screen manager's start-up with
-// the welcome screen replaces this; until then play begins on the level.
+// While the scene has no welcome screen to show, a player who has finished
+// levels before goes straight back into play instead of facing an empty
+// screen. Runs after the screen manager's own start-up step; once the
+// welcome screen is wired it does nothing.
 class LevelScreenStart : public engine::Component {
  public:
   const char* TypeName() const override { return "LevelScreenStart"; }
   void Start() override {
     auto* gm = screens::GameManager::instance;
     auto* level = wordplay::LevelManager::instance;
-    if (!gm || !level) return;
+    if (!gm || !level || gm->WellcomeScreen) return;
+    if (gm->ActiveScreen == screens::GameManager::Screens::Gameplayscreen) return;
     gm->ActiveScreen = screens::GameManager::Screens::Gameplayscreen;
     gm->prescreen = screens::GameManager::PreviousScreen::WellcomeScreen;
     level->InitializeLevel();
@@ -100,6 +103,7 @@ bool WireLevelScreen(SceneWiring& w) {
     if (auto* image = cellTemplate->GetComponent<engine::Image>()) pool->defautlColor = image->color;
   }
   GameObject* poolObject = w.Object(board + "CellPool");
+  level->pool = pool.get();
 
   auto letters = std::make_unique<wordplay::UILetterController>();
   letters->LetterContainer = w.Object(wheel + "LetterContainer");
