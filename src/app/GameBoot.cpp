@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/wiring/HelpWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -86,7 +87,12 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
+  if (!wiring::WireHelp(w)) {
+    error = w.error();
+    return false;
+  }
   wiring::RegisterLevelScreenAutomation();
+  wiring::RegisterHelpAutomation();
   return true;
 }
 

@@ -39,9 +39,7 @@ void BlockUIController::Awake() {
     return;
   }
   instance = this;
-}
-
-void BlockUIController::Start() {
+  // Recorded at creation, before any lock can have greyed the plate.
   if (Plate) plateColor = Plate->color;
 }
 

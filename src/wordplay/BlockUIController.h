@@ -22,7 +22,7 @@ class BlockUIController : public engine::Component {
   static BlockUIController* instance;
 
   engine::Image* Plate = nullptr;                       // the image behind the wheel
-  engine::Color plateColor = engine::Color::White();    // recorded at start
+  engine::Color plateColor = engine::Color::White();    // recorded at creation
   engine::CanvasGroup* LetterContainerCanvasGroup = nullptr;
 
   // The buttons around the board and their labels (wired from the scene).
@@ -43,7 +43,6 @@ class BlockUIController : public engine::Component {
 
   const char* TypeName() const override { return "BlockUIController"; }
   void Awake() override;
-  void Start() override;
   void OnDestroy() override;
 
   void DisableUIForMultiHint();

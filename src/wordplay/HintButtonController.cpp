@@ -25,7 +25,9 @@ void SetShown(engine::Text* text, bool shown) {
 
 // ---- free uses ---------------------------------------------------------------
 
-void HintButtonController::Start() { LoadFreeUses(); }
+// The free uses are read when the controller is created: the level screen
+// may show the buttons before any Start has run.
+void HintButtonController::Awake() { LoadFreeUses(); }
 
 void HintButtonController::LoadFreeUses() {
   if (!engine::PlayerPrefs::HasKey(freeUseKey())) engine::PlayerPrefs::SetInt(freeUseKey(), firstFreeUses());
@@ -130,8 +132,8 @@ engine::Routine HintButtonController::ChargeCoins() {
 
 // ---- bubble, pointer, tutorial ------------------------------------------------
 
-void TutorialHintButtonController::Start() {
-  HintButtonController::Start();
+void TutorialHintButtonController::Awake() {
+  HintButtonController::Awake();
   if (WarningPanel) {
     WarningPanel->rect().localScale = {0, 0, 1};
     WarningPanel->SetActive(false);

@@ -64,7 +64,7 @@ class HintButtonController : public engine::Component {
   // they hand the button back).
   virtual void RefreshCostDisplay() { ShowCostState(true); }
 
-  void Start() override;
+  void Awake() override;
 
  protected:
   // The free-use load: a missing key is written with the first-free count,
@@ -91,7 +91,7 @@ class TutorialHintButtonController : public HintButtonController {
   engine::GameObject* pointer = nullptr;
   bool isTutorialOpen = false;
 
-  void Start() override;
+  void Awake() override;
 
   // The pointer pulses on the button: scale 1.2 shrinking to 1 over 1.5 s,
   // repeating.

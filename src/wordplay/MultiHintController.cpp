@@ -26,11 +26,7 @@ void MultiHintController::Awake() {
     return;
   }
   instance = this;
-}
-
-void MultiHintController::Start() {
-  if (instance != this) return;
-  TutorialHintButtonController::Start();
+  TutorialHintButtonController::Awake();
   OpenCellCount = 7;
   ReadTuning();
 }

@@ -20,7 +20,6 @@ class MultiHintController : public TutorialHintButtonController {
   void RefreshCostDisplay() override { SetMultiHintButtonCost(); }
 
   void Awake() override;
-  void Start() override;
   void OnDestroy() override;
 
   int FreeMultiHintCount() const { return freeUses_; }

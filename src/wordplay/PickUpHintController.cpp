@@ -28,11 +28,7 @@ void PickUpHintController::Awake() {
     return;
   }
   instance = this;
-}
-
-void PickUpHintController::Start() {
-  if (instance != this) return;
-  TutorialHintButtonController::Start();
+  TutorialHintButtonController::Awake();
   ReadTuning();
   if (PickUpBoosterpanel) PickUpBoosterpanel->SetActive(false);
 }

@@ -26,7 +26,6 @@ class PickUpHintController : public TutorialHintButtonController {
   void RefreshCostDisplay() override { SetPickUpHintButtonCost(); }
 
   void Awake() override;
-  void Start() override;
   void OnDestroy() override;
 
   int FreePickUpHintCount() const { return freeUses_; }

@@ -19,10 +19,6 @@ void RandomHintController::Awake() {
     return;
   }
   instance = this;
-}
-
-void RandomHintController::Start() {
-  if (instance != this) return;
   FirstAppearIndex = 0;
   UnlockIndex = 0;
   ReadTuning();

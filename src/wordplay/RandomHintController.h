@@ -16,7 +16,6 @@ class RandomHintController : public HintButtonController {
   void RefreshCostDisplay() override { SetRandomHintButtonCost(); }
 
   void Awake() override;
-  void Start() override;
   void OnDestroy() override;
 
   int FreeRandomHintCount() const { return freeUses_; }

@@ -1,0 +1,157 @@
+// Wires the boosters, the screen locks, the tutorials and the dictionary
+// panel of the Main scene.
+#include "app/wiring/HelpWiring.h"
+
+#include <memory>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/UI.h"
+#include "screens/DictionaryTutorial.h"
+#include "screens/TutorialController.h"
+#include "wordplay/BlockUIController.h"
+#include "wordplay/LevelManager.h"
+#include "wordplay/MultiHintController.h"
+#include "wordplay/PickUpHintController.h"
+#include "wordplay/RandomHintController.h"
+#include "words/DictionaryController.h"
+
+namespace app::wiring {
+
+using engine::GameObject;
+
+namespace {
+
+void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
+  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
+}
+
+engine::Button* ButtonOf(GameObject* obj) { return obj ? obj->GetComponent<engine::Button>() : nullptr; }
+
+// The button, its lock, badge, free-use label and cost label.
+void WireHintButton(SceneWiring& w, wordplay::HintButtonController& hint, const std::string& path) {
+  hint.button = w.Object(path);
+  hint.Lock = w.Object(path + "/Lock");
+  hint.RedCircle = w.Object(path + "/RedCircle");
+  hint.FreeCountText = w.Get<engine::Text>(path + "/RedCircle/FreeCountText", "Text");
+  hint.CostText = w.Get<engine::Text>(path + "/CostText/Label", "Text");
+}
+
+}  // namespace
+
+bool WireHelp(SceneWiring& w) {
+  const std::string gameplay = "Canvas/GameplayScreen/";
+  const std::string top = gameplay + "TopBar/";
+  const std::string wheel = gameplay + "ControlsPanel/";
+  const std::string hints = wheel + "HintButtons/";
+  const std::string pointers = gameplay + "HintPointers/";
+
+  GameObject* systems = w.Object("Canvas/Systems");
+  auto* level = wordplay::LevelManager::instance;
+  auto* dictionary = words::DictionaryController::instance;
+  if (!level) w.Fail("Main scene: the level screen is not wired before its helpers");
+  if (!dictionary) w.Fail("Main scene: the dictionary is not wired before its panel");
+
+  auto block = std::make_unique<wordplay::BlockUIController>();
+  block->Plate = w.Get<engine::Image>(wheel + "LetterContainerBG", "Image");
+  block->LetterContainerCanvasGroup = w.Get<engine::CanvasGroup>(wheel + "LetterContainer", "CanvasGroup");
+  block->ShopButton = w.Get<engine::Button>(top + "ShopButton", "Button");
+  block->BackButton = w.Get<engine::Button>(top + "BackButton", "Button");
+  block->LevelButton = w.Get<engine::Button>(top + "LevelButton", "Button");
+  block->SettingsButton = w.Get<engine::Button>(top + "SettingsButton", "Button");
+  block->WordBagButton = w.Get<engine::Button>(wheel + "WordBagButton", "Button");
+  block->ShuffleButton = w.Get<engine::Button>(wheel + "ShuffleButton", "Button");
+  block->DictionaryButton = w.Get<engine::Button>(wheel + "DictionaryButton", "Button");
+  block->ShopText = w.Get<engine::Text>(top + "ShopButton/CoinText", "Text");
+  block->WordBagText = w.Get<engine::Text>(wheel + "WordBagButton/Count", "Text");
+  block->LevelNameText = w.Get<engine::Text>(top + "LevelButton/LevelNameText", "Text");
+  block->Background1 = w.Get<engine::Image>("Canvas/BackgroundImage/gamePlayBG", "Image");
+  block->Background2 = w.Get<engine::RawImage>("Canvas/BackgroundImage/gameplaybgRawImage", "RawImage");
+  // The in-game watch button comes with the watch offer; it is locked too
+  // once it is in the scene.
+  if (auto* scene = &engine::Engine::Get().scene()) block->WatchButton = ButtonOf(scene->Find(gameplay + "WatchButtonInGame"));
+
+  auto random = std::make_unique<wordplay::RandomHintController>();
+  WireHintButton(w, *random, hints + "RandomHintButton");
+
+  auto multi = std::make_unique<wordplay::MultiHintController>();
+  WireHintButton(w, *multi, hints + "MultiHintButton");
+  multi->WarningPanel = w.Object(hints + "MultiHintWarningPanel");
+  multi->WarningPanelText = w.Get<engine::Text>(hints + "MultiHintWarningPanel/Text", "Text");
+  multi->pointer = w.Object(pointers + "MultiHintPointer");
+
+  auto pick = std::make_unique<wordplay::PickUpHintController>();
+  WireHintButton(w, *pick, hints + "PickUpHintButton");
+  pick->WarningPanel = w.Object(hints + "PickUpHintWarningPanel");
+  pick->WarningPanelText = w.Get<engine::Text>(hints + "PickUpHintWarningPanel/Text", "Text");
+  pick->pointer = w.Object(pointers + "PickUpHintPointer");
+  pick->PickUpBoosterpanel = w.Object(gameplay + "PickUpBoosterpanel");
+  pick->ClosePickUpHintButton = w.Object(gameplay + "PickUpBoosterpanel/ClosePickUpHintButton");
+
+  GameObject* tutorialObject = w.Object(gameplay + "Tutorial");
+  auto tutorial = std::make_unique<screens::TutorialController>();
+  tutorial->tutorialPanel = w.Object(gameplay + "Tutorial/tutorialPanel");
+  tutorial->pointer = w.Object(gameplay + "Tutorial/TutorialPointer");
+  tutorial->LetterContainer = w.Object(wheel + "LetterContainer");
+  tutorial->text1 = w.Get<engine::Text>(gameplay + "Tutorial/tutorialPanel/Text1Box/text1", "Text");
+  tutorial->text2 = w.Get<engine::Text>(gameplay + "Tutorial/tutorialPanel/Text2Box/text2", "Text");
+  tutorial->lineho = w.Object(gameplay + "Tutorial/tutorialPanel/lineho");
+  tutorial->linehw = w.Object(gameplay + "Tutorial/tutorialPanel/linehw");
+  tutorial->linewo = w.Object(gameplay + "Tutorial/tutorialPanel/linewo");
+
+  const std::string dictTuto = "Canvas/Panels/DictionaryTutorialPanel";
+  auto explanation = std::make_unique<screens::DictionaryTutorial>();
+  explanation->DictionaryTutorialPanel = w.Object(dictTuto);
+  explanation->pointer = w.Object(dictTuto + "/DictionaryTutorialPointer");
+  explanation->from = w.Object(dictTuto + "/BG/from");
+  explanation->to = w.Object(wheel + "DictionaryButton");
+
+  const std::string panel = "Canvas/Panels/DictionaryPanel";
+  GameObject* wordTemplate = w.Object("Canvas/Templates/HelpTemplates/DictionaryWordButton");
+  GameObject* listContent = w.Object(panel + "/BG/ListView/Viewport/Content");
+  engine::Text* title = w.Get<engine::Text>(panel + "/BG/DictionaryTitle", "Text");
+  engine::Text* definition = w.Get<engine::Text>(panel + "/BG/DefinitionView/Viewport/Content/DefinitionText", "Text");
+  engine::ScrollRect* definitionScroll = w.Get<engine::ScrollRect>(panel + "/BG/DefinitionView", "ScrollRect");
+  GameObject* panelObject = w.Object(panel);
+
+  if (!w.ok()) return false;
+
+  dictionary->DictionaryPanel = panelObject;
+  dictionary->wordButtonTemplate = wordTemplate;
+  dictionary->content = listContent;
+  dictionary->titleText = title;
+  dictionary->definitionText = definition;
+  dictionary->definitionScroll = definitionScroll;
+  panelObject->SetActive(false);
+
+  systems->AttachComponent(std::move(block));
+  systems->AttachComponent(std::move(random));
+  systems->AttachComponent(std::move(multi));
+  systems->AttachComponent(std::move(pick));
+  systems->AttachComponent(std::move(explanation));
+  tutorialObject->AttachComponent(std::move(tutorial));
+
+  OnClick(w, hints + "RandomHintButton", [] {
+    if (auto* h = wordplay::RandomHintController::instance) h->OnClickRandomHintButton();
+  });
+  OnClick(w, hints + "MultiHintButton", [] {
+    if (auto* h = wordplay::MultiHintController::instance) h->OnClickMultiHintButton();
+  });
+  OnClick(w, hints + "PickUpHintButton", [] {
+    if (auto* h = wordplay::PickUpHintController::instance) h->OnClickPickUpHintButton();
+  });
+  OnClick(w, gameplay + "PickUpBoosterpanel/ClosePickUpHintButton", [] {
+    if (auto* h = wordplay::PickUpHintController::instance) h->ClosePickUpBooster();
+  });
+  OnClick(w, dictTuto + "/BG/CloseDictionaryTutorialButton", [] {
+    if (auto* t = screens::DictionaryTutorial::instance) t->CloseDictionaryPanel();
+  });
+  OnClick(w, panel + "/BG/DictionaryCloseButton", [] {
+    if (auto* d = words::DictionaryController::instance) d->CloseDictionaryPanel();
+  });
+  OnClick(w, panel + "/BG/Back", [] {
+    if (auto* d = words::DictionaryController::instance) d->Back();
+  });
+  return w.ok();
+}
+
+}  // namespace app::wiring
