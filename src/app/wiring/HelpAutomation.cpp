@@ -3,6 +3,7 @@
 
 #include "app/Automation.h"
 #include "app/wiring/HelpWiring.h"
+#include "economy/RemoteConfigController.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
 #include "screens/DictionaryTutorial.h"
@@ -79,9 +80,36 @@ json DictionaryJson() {
   return out;
 }
 
+// The boosters' tuning values for `set`, unless the remote tuning has
+// registered them already.
+void RegisterBoosterTuning() {
+  static const char* const kNames[] = {"RandomHintCost",
+                                       "MultiHintFirstAppearIndex",
+                                       "MultiHintUnlockIndex",
+                                       "MultiHintCost",
+                                       "PickUpHintFirstAppearIndex",
+                                       "PickUpHintUnlockIndex",
+                                       "PickUpHintCost",
+                                       "FirstFreePickUpHintCount",
+                                       "FirstRamdomPickUpHintCount",
+                                       "FirstMultiHintPickUpHintCount"};
+  for (const char* name : kNames) {
+    if (TuningSetters::Find(name)) continue;
+    for (const economy::TuningValue& value : economy::RemoteConfigController::AllValues()) {
+      if (std::string(value.fieldName) != name) continue;
+      TuningSetters::Register(name, [value](const std::string& text, std::string& error) {
+        if (economy::SetTuningValueFromText(value, text)) return true;
+        error = "expected a whole number";
+        return false;
+      });
+    }
+  }
+}
+
 }  // namespace
 
 void RegisterHelpAutomation() {
+  RegisterBoosterTuning();
   ScriptCommands::Register("tapcell", CmdTapCell);
   DumpFields::Register("FreeRandomHintCount", []() -> json {
     if (auto* h = wordplay::RandomHintController::instance) return h->FreeRandomHintCount();
