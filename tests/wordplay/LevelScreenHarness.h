@@ -1,0 +1,100 @@
+#pragma once
+// Plays the real Main scene in-process on the virtual clock: boots the game
+// on a fresh preference store in a temporary folder, with progress values
+// seeded before the start, and traces words through the `trace` command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/Automation.h"
+#include "app/GameBoot.h"
+#include "economy/RemoteConfigController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Prefs.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "screens/GameManager.h"
+#include "wordplay/LevelManager.h"
+
+namespace wordplay::testing {
+
+class FrameHost : public app::ScriptHost {
+ public:
+  void RunFrames(long long count) override {
+    for (long long i = 0; i < count; ++i) engine::Engine::Get().Frame(1.0f / 60.0f);
+  }
+  void Restart() override {}
+  bool Shot(const std::string&, std::string&) override { return false; }
+  std::ostream& out() override { return out_; }
+
+ private:
+  std::ostringstream out_;
+};
+
+class LevelScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("gt-level-" + std::string(info->test_suite_name()) + "-" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    engine::Engine::Get().Reset();
+    progress::StaticGameDataController::ResetForNewRun();
+    economy::RemoteConfigController::ResetToDefaults();
+    engine::PlayerPrefs::Open(dir_ / "prefs.json");
+  }
+  void TearDown() override {
+    engine::Engine::Get().Reset();
+    engine::PlayerPrefs::Close();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // The furthest level reached, as a returning player's store holds it.
+  void SeedHighest(int highest) { progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, highest); }
+
+  // Boots the game and plays until the level's board is laid in.
+  void Boot() {
+    std::string error;
+    ASSERT_TRUE(app::BootMainGame(error)) << error;
+    Frames(2);
+    auto* gm = screens::GameManager::instance;
+    if (gm && gm->ActiveScreen == screens::GameManager::Screens::WelcomeScreen) {
+      gm->Play();
+    }
+    for (int i = 0; i < 240 && !(Level() && Level()->boardReady()); ++i) Frames(1);
+    ASSERT_TRUE(Level() && Level()->boardReady()) << "the level's board was not laid in";
+    Wait(0.3f);  // the last word's pop-in
+  }
+
+  void Frames(int n) { host_.RunFrames(n); }
+  void Wait(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+  void Trace(const std::string& word) {
+    const auto* handler = app::ScriptCommands::Find("trace");
+    ASSERT_NE(handler, nullptr);
+    app::ScriptLine line;
+    line.command = "trace";
+    line.rest = word;
+    line.args = {word};
+    (*handler)(host_, line);
+  }
+
+  LevelManager* Level() const { return LevelManager::instance; }
+  progress::GameDataController& Data() const { return *progress::GameDataController::instance; }
+
+  int WordIndex(const std::u16string& word) const {
+    const auto& words = Level()->level->PuzzleWords;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i].word == word) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  std::filesystem::path dir_;
+  FrameHost host_;
+};
+
+}  // namespace wordplay::testing

@@ -1,0 +1,393 @@
+// The level screen played in-process on the real Main scene and level pack:
+// scene wiring, tracing, the word check, extra and bonus words, last-word
+// marks, the word-bag panel, the pool and the level-end clearing.
+#include <algorithm>
+
+#include "LevelScreenHarness.h"
+#include "app/wiring/Wiring.h"
+#include "economy/ShopController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UI.h"
+#include "services/SoundManager.h"
+#include "wordplay/BoardObjectPool.h"
+#include "wordplay/LetterWheel.h"
+#include "wordplay/Utf16.h"
+#include "words/DictionaryController.h"
+
+namespace wordplay::testing {
+namespace {
+
+using engine::GameObject;
+
+bool Played(const std::string& sound) {
+  auto* s = services::SoundManager::instance;
+  return s && std::find(s->played().begin(), s->played().end(), sound) != s->played().end();
+}
+
+int CountNamed(LevelManager& level, const char* child) {
+  int n = 0;
+  for (std::size_t r = 0; r < level.GridCellObjects.size(); ++r) {
+    for (std::size_t c = 0; c < level.GridCellObjects[r].size(); ++c) {
+      GameObject* cell = level.CellAt(static_cast<int>(r), static_cast<int>(c));
+      if (cell && cell->Find(child)) ++n;
+    }
+  }
+  return n;
+}
+
+// The letters of one word as the board shows them: shown letters, "#" for
+// hidden ones.
+std::string RowOf(LevelManager& level, const std::u16string& word) {
+  const auto& words = level.level->PuzzleWords;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    if (words[w].word != word) continue;
+    std::string out;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      GameObject* cell = level.CellOf(static_cast<int>(w), static_cast<int>(k));
+      out += (cell && CellLetterShown(*cell)) ? CellText(*cell)->text : "#";
+    }
+    return out;
+  }
+  return "?";
+}
+
+// ---- scene and wiring ---------------------------------------------------------
+
+TEST_F(LevelScreenTest, TheMainSceneWiresEveryComponentAndOpensTheFirstLevel) {
+  Boot();
+  LevelManager& level = *Level();
+  for (const void* field : {static_cast<const void*>(level.glg), static_cast<const void*>(level.pool),
+                            static_cast<const void*>(level.CoinImage), static_cast<const void*>(level.highlightImage),
+                            static_cast<const void*>(level.letterTemplate), static_cast<const void*>(level.gamePlayBG),
+                            static_cast<const void*>(level.WordBagButton), static_cast<const void*>(level.ShuffleButton),
+                            static_cast<const void*>(level.CollectedStringPanel),
+                            static_cast<const void*>(level.CelebrationPanel), static_cast<const void*>(level.WarningPanel),
+                            static_cast<const void*>(level.extraWordPanel), static_cast<const void*>(level.canvas)}) {
+    EXPECT_NE(field, nullptr);
+  }
+  ASSERT_NE(UILetterController::instance, nullptr);
+  ASSERT_NE(TraceManager::instance, nullptr);
+  ASSERT_NE(words::DictionaryController::instance, nullptr);
+  EXPECT_FALSE(words::DictionaryController::instance->tdkdictionary.empty()) << "the real dictionary is loaded";
+  EXPECT_NE(economy::ShopController::instance, nullptr);
+  EXPECT_EQ(screens::GameManager::instance->ActiveScreen, screens::GameManager::Screens::Gameplayscreen);
+
+  // Level 0 of the English pack: THE with HE and THE.
+  ASSERT_TRUE(level.level.has_value());
+  EXPECT_EQ(level.level->LettersInPuzzle, u"THE");
+  EXPECT_EQ(level.GridCellObjects.size(), 2u);
+  EXPECT_EQ(level.GridCellObjects[0].size(), 3u);
+  EXPECT_EQ(UILetterController::instance->Buttons().size(), 3u);
+  EXPECT_EQ(UILetterController::instance->positons.size(), 3u);
+  // The empty position of row 0 stays invisible, the word cells popped in.
+  EXPECT_EQ(level.CellAt(0, 2)->rect().localScale.x, 0);
+  EXPECT_EQ(level.CellAt(0, 0)->rect().localScale.x, 1);
+  EXPECT_EQ(level.levelWordsLengths, (std::vector<int>{2, 3}));
+}
+
+TEST_F(LevelScreenTest, AMissingSceneObjectStopsTheWiringWithItsPath) {
+  std::string error;
+  ASSERT_TRUE(app::LoadMainScene(error)) << error;
+  auto& scene = engine::Engine::Get().scene();
+  GameObject* shop = scene.Find("Canvas/GameplayScreen/TopBar/ShopButton");
+  ASSERT_NE(shop, nullptr);
+  shop->SetParent(nullptr, false);
+  app::wiring::SceneWiring w(scene);
+  EXPECT_FALSE(app::wiring::WireLevelScreen(w));
+  EXPECT_NE(w.error().find("Canvas/GameplayScreen/TopBar/ShopButton"), std::string::npos) << w.error();
+}
+
+// ---- tracing ---------------------------------------------------------------------
+
+class TracingTest : public LevelScreenTest {
+ protected:
+  GameObject* Button(char16_t letter, int copy = 0) {
+    for (GameObject* b : UILetterController::instance->Buttons()) {
+      if (b->GetComponent<LetterButtonController>()->letter() == std::u16string(1, letter) && copy-- == 0) return b;
+    }
+    return nullptr;
+  }
+  void Press(GameObject* b) {
+    engine::Input::PressObject(*b);
+    Frames(1);
+  }
+  void Enter(GameObject* b) {
+    engine::Input::EnterObject(*b);
+    Frames(1);
+  }
+  void Release() {
+    engine::Input::ReleasePointer();
+    Frames(1);
+  }
+  TraceManager& Trace() { return *TraceManager::instance; }
+};
+
+TEST_F(TracingTest, SlidingBackUndoesOnlyTheLastLetter) {
+  Boot();
+  GameObject *t = Button(u'T'), *h = Button(u'H'), *e = Button(u'E');
+  Press(t);
+  Enter(h);
+  EXPECT_EQ(Trace().CollectedString, u"TH");
+  EXPECT_EQ(Trace().lineRenderer->positionCount(), 3) << "two letters and the loose end";
+  Enter(t);  // the second-to-last letter: takes H back
+  EXPECT_EQ(Trace().CollectedString, u"T");
+  EXPECT_TRUE(Played("letterrelease"));
+  Enter(h);
+  Enter(e);
+  EXPECT_EQ(Trace().CollectedString, u"THE");
+  EXPECT_EQ(Trace().lineRenderer->positionCount(), 3) << "a trace of every letter has no loose end";
+  Enter(t);  // an earlier letter that is not the second-to-last: nothing
+  EXPECT_EQ(Trace().CollectedString, u"THE");
+  Enter(e);  // the last one itself: nothing
+  EXPECT_EQ(Trace().CollectedString, u"THE");
+  Release();
+  EXPECT_EQ(Trace().CollectedString, u"");
+  EXPECT_EQ(Trace().mouseState, TraceManager::MouseStates::Released);
+}
+
+TEST_F(TracingTest, OneLetterIsNotLookedUpAndTheLineFadesAfterARelease) {
+  Boot();
+  GameObject* t = Button(u'T');
+  const engine::Color idle = t->GetComponent<engine::Image>()->color;
+  Press(t);
+  EXPECT_EQ(t->GetComponent<engine::Image>()->color, Level()->LevelColor);
+  Release();
+  EXPECT_FALSE(Played("wrongword"));
+  EXPECT_FALSE(Level()->CollectedStringPanel->activeSelf());
+  EXPECT_EQ(Level()->warningText->text, "");
+  Wait(0.2f);
+  EXPECT_EQ(Trace().lineRenderer->positionCount(), 0);
+  EXPECT_EQ(t->GetComponent<engine::Image>()->color, idle);
+}
+
+TEST_F(TracingTest, PressingAgainDuringTheFadeResetsThePreviousTraceAtOnce) {
+  Boot();
+  GameObject *t = Button(u'T'), *h = Button(u'H'), *e = Button(u'E');
+  const engine::Color idle = h->GetComponent<engine::Image>()->color;
+  Press(h);
+  Enter(e);
+  Release();  // HE is a level word; the fade-out routine now runs for 0.15 s
+  ASSERT_TRUE(Trace().lineFadeRoutine.running());
+  Press(t);
+  EXPECT_FALSE(Trace().lineFadeRoutine.running());
+  EXPECT_TRUE(Trace().ClearedSelectedLetterButtons.empty());
+  EXPECT_EQ(h->GetComponent<engine::Image>()->color, idle);
+  EXPECT_EQ(e->GetComponent<engine::Image>()->color, idle);
+  EXPECT_EQ(Trace().CollectedString, u"T");
+}
+
+TEST_F(TracingTest, RepeatedLettersAreSeparateChoices) {
+  SeedHighest(9);  // level 9 of the pack: TTAH with HAT and THAT
+  Boot();
+  ASSERT_EQ(Level()->level->LettersInPuzzle, u"TTAH");
+  Press(Button(u'T', 0));
+  Enter(Button(u'H'));
+  Enter(Button(u'A'));
+  Enter(Button(u'T', 0));  // the same button again: nothing
+  EXPECT_EQ(Trace().CollectedString, u"THA");
+  Enter(Button(u'T', 1));  // the other T
+  EXPECT_EQ(Trace().CollectedString, u"THAT");
+  Release();
+  EXPECT_TRUE(Level()->level->PuzzleWords[static_cast<std::size_t>(WordIndex(u"THAT"))].isFound);
+}
+
+TEST_F(TracingTest, ShuffleDealsTheSameSlotsOut) {
+  SeedHighest(9);
+  Boot();
+  auto before = UILetterController::instance->positons;
+  UILetterController::instance->ShuffleLettersLikeWordSpace();
+  Wait(0.3f);
+  std::vector<engine::Vec2> after;
+  for (GameObject* b : UILetterController::instance->Buttons()) after.push_back(b->rect().anchoredPosition);
+  auto key = [](engine::Vec2 a, engine::Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+  std::sort(before.begin(), before.end(), key);
+  std::sort(after.begin(), after.end(), key);
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(before[i].x, after[i].x, 0.01f);
+    EXPECT_NEAR(before[i].y, after[i].y, 0.01f);
+  }
+  EXPECT_TRUE(Played("shuffleorposcard"));
+}
+
+// ---- the word check --------------------------------------------------------------
+
+TEST_F(LevelScreenTest, AStringOfAnotherLengthWarnsAndStoresNothing) {
+  SeedHighest(14);  // YEHT with THE and THEY: no word of two letters
+  Boot();
+  ASSERT_TRUE(words::DictionaryController::instance->ContainsKey(u"HE")) << "the test needs a real word";
+  Trace("HE");
+  EXPECT_NE(Level()->warningText->text.find('2'), std::string::npos) << Level()->warningText->text;
+  EXPECT_TRUE(Played("wrongword"));
+  Wait(0.3f);
+  EXPECT_NEAR(Level()->WarningPanel->rect().anchoredPosition.y, 0, 0.5f) << "the strip slid in";
+  Wait(2.0f);
+  EXPECT_NEAR(Level()->WarningPanel->rect().anchoredPosition.y, 350, 0.5f) << "and went back up";
+  EXPECT_TRUE(Level()->foundExtraWords().empty());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), -1);
+}
+
+TEST_F(LevelScreenTest, ANonWordShakesTheTraceAway) {
+  SeedHighest(11);
+  Boot();
+  Trace("KWO");
+  EXPECT_TRUE(Played("wrongword"));
+  EXPECT_EQ(Level()->warningText->text, "");
+  Wait(0.3f);
+  EXPECT_FALSE(Level()->CollectedStringPanel->activeSelf());
+  EXPECT_TRUE(Level()->foundExtraWords().empty());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), -1);
+}
+
+TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
+  SeedHighest(11);
+  Boot();
+  const int know = WordIndex(u"KNOW");
+  ASSERT_TRUE(Level()->level->PuzzleWords[static_cast<std::size_t>(know)].isBonusWord);
+  EXPECT_EQ(CountNamed(*Level(), "coin"), 4);
+  const int credit = Data().credit();
+  Trace("KNOW");
+  // Saved before any animation ends.
+  EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleWordIndexesKey), std::to_string(know));
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), 11);
+  EXPECT_EQ(Data().credit(), credit) << "coins are paid on arrival, not at once";
+  Wait(2.5f);
+  EXPECT_EQ(Data().credit(), credit + 4);
+  EXPECT_EQ(progress::LoadProgressValue(progress::kCreditKey, progress::kCreditLegacyKey, -1), credit + 4);
+  EXPECT_EQ(CountNamed(*Level(), "coin"), 0);
+  EXPECT_EQ(RowOf(*Level(), u"KNOW"), "KNOW");
+  EXPECT_FALSE(Level()->CelebrationText->text.empty()) << "a bonus word is always praised";
+
+  // Found again: a flash and a shake, and nothing else changes.
+  const std::string stored = engine::PlayerPrefs::GetString(progress::kPuzzleWordIndexesKey);
+  Trace("KNOW");
+  EXPECT_TRUE(Played("wordalreadyfound"));
+  Wait(1.0f);
+  EXPECT_EQ(Data().credit(), credit + 4);
+  EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleWordIndexesKey), stored);
+  EXPECT_EQ(Data().foundPuzzleWordIndexes.size(), 1u);
+  GameObject* first = Level()->CellOf(know, 0);
+  const engine::Color now = CellImage(*first)->color, found = Level()->LevelColor;
+  EXPECT_NEAR(now.r, found.r, 1e-3f) << "the flash ends on the found colour";
+  EXPECT_NEAR(now.g, found.g, 1e-3f);
+  EXPECT_NEAR(now.b, found.b, 1e-3f);
+}
+
+TEST_F(LevelScreenTest, AReplayedBonusLevelShowsAndPaysNoCoins) {
+  SeedHighest(12);
+  engine::PlayerPrefs::SetInt(progress::kPuzzleIndexToSaveKey, 11);  // level 11 in progress
+  Boot();
+  ASSERT_EQ(Data().currentPuzzleIndex(), 11);
+  EXPECT_EQ(CountNamed(*Level(), "coin"), 0);
+  const int credit = Data().credit();
+  Trace("KNOW");
+  Wait(2.5f);
+  EXPECT_EQ(Data().credit(), credit);
+  EXPECT_EQ(RowOf(*Level(), u"KNOW"), "KNOW");
+}
+
+TEST_F(LevelScreenTest, AnExtraWordGoesToTheBagOnceAndIsSaved) {
+  SeedHighest(11);
+  Boot();
+  Trace("OWN");
+  EXPECT_EQ(Level()->foundExtraWords(), (std::vector<std::u16string>{u"OWN"}));
+  EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey), "OWN");
+  EXPECT_TRUE(Level()->WordBagButton->activeSelf()) << "the first extra word ever shows the bag";
+  Wait(1.0f);
+  EXPECT_EQ(Level()->WordBagCountText->text, "1");
+  Trace("OWN");
+  Wait(1.0f);
+  EXPECT_EQ(Level()->foundExtraWords().size(), 1u);
+  EXPECT_EQ(Level()->WordBagCountText->text, "1");
+  Trace("WON");
+  Wait(1.0f);
+  EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey), "OWN,WON");
+
+  // The panel lists them alphabetically and blocks the other controls.
+  Trace("WOK");
+  Wait(1.0f);
+  Level()->ShowExtraWordsPanel();
+  EXPECT_TRUE(screens::GameManager::instance->backButtonDisabled);
+  EXPECT_FALSE(Level()->ShuffleButton->GetComponent<engine::Button>()->interactable);
+  EXPECT_FALSE(Level()->ShopButton->GetComponent<engine::Button>()->interactable);
+  EXPECT_EQ(Level()->extraWordPanelText->text, "OWN, WOK, WON");
+  Wait(0.6f);
+  EXPECT_FLOAT_EQ(Level()->extraWordPanel->rect().localScale.x, 1);
+  Level()->ShowExtraWordsPanel();  // the same button closes it
+  Wait(0.6f);
+  EXPECT_FLOAT_EQ(Level()->extraWordPanel->rect().localScale.x, 0);
+  EXPECT_FALSE(screens::GameManager::instance->backButtonDisabled);
+  EXPECT_TRUE(Level()->ShuffleButton->GetComponent<engine::Button>()->interactable);
+  EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey), "OWN,WON,WOK") << "stored in the order found";
+}
+
+TEST_F(LevelScreenTest, TheLastWordIsMarkedAfterThreeQuietSeconds) {
+  SeedHighest(11);
+  Boot();
+  Trace("KNOW");
+  Wait(2.8f);
+  EXPECT_EQ(CountNamed(*Level(), "highlight"), 0);
+  Wait(1.0f);
+  EXPECT_EQ(CountNamed(*Level(), "highlight"), 3) << "each hidden cell of NOW";
+  Trace("NOW");
+  Wait(0.2f);
+  EXPECT_EQ(CountNamed(*Level(), "highlight"), 3) << "the marks stay until the letters fly";
+  Wait(0.1f);
+  EXPECT_EQ(CountNamed(*Level(), "highlight"), 0) << "placing the word removes its marks";
+}
+
+TEST_F(LevelScreenTest, NewPlayersGetNoLastWordMarks) {
+  SeedHighest(1);  // DNO with DON and NOD
+  Boot();
+  Trace("DON");
+  Wait(4.0f);
+  EXPECT_EQ(CountNamed(*Level(), "highlight"), 0);
+}
+
+// ---- pool and clearing --------------------------------------------------------------
+
+TEST_F(LevelScreenTest, ThePoolResetsReturnedCellsAndDestroysStrangers) {
+  Boot();
+  BoardObjectPool& pool = *Level()->pool;
+  GameObject& cell = pool.GetObject();
+  GameObject::Instantiate(*Level()->CoinImage, &cell).SetName("coin");
+  GameObject::Instantiate(*Level()->highlightImage, &cell).SetName("highlight");
+  CellImage(cell)->color = engine::Color{1, 0, 0, 1};
+  SetCellLetterShown(cell, true);
+  pool.ReturnObject(cell);
+  Frames(1);
+  EXPECT_EQ(cell.Find("coin"), nullptr);
+  EXPECT_EQ(cell.Find("highlight"), nullptr);
+  EXPECT_EQ(CellImage(cell)->color, pool.defautlColor);
+  EXPECT_FALSE(CellLetterShown(cell));
+  EXPECT_FALSE(cell.activeSelf());
+  EXPECT_EQ(pool.inactiveInstances.back(), &cell);
+
+  engine::LogCapture log;
+  GameObject& stranger = engine::Engine::Get().scene().CreateRoot("Stranger");
+  engine::Ref<GameObject> ref(&stranger);
+  pool.ReturnObject(stranger);
+  Frames(1);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Stranger was returned to a pool it wasn't spawned from! Destroying."));
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LevelScreenTest, TheLevelEndClearingReturnsEmptyPositionsAtOnce) {
+  SeedHighest(11);
+  Boot();
+  LevelManager& level = *Level();
+  GameObject* empty = level.CellAt(0, 3);  // NOW is one letter shorter than KNOW
+  GameObject* letter = level.CellAt(1, 0);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(letter, nullptr);
+  level.StartCoroutine(level.clearGridAnimate());
+  EXPECT_EQ(empty->parent(), &level.pool->gameObject()) << "back in the pool without animation";
+  EXPECT_EQ(letter->parent(), &level.glg->gameObject());
+  Wait(1.0f);
+  EXPECT_EQ(letter->rect().localScale.x, 0) << "faded cells end invisible and stay in the board";
+  EXPECT_EQ(letter->parent(), &level.glg->gameObject());
+}
+
+}  // namespace
+}  // namespace wordplay::testing
