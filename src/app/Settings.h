@@ -11,6 +11,7 @@
 //   "windowHeight"  960   initial window height in screen points
 //   "logInfo"       false echo information lines to standard error (they
 //                         always go to the log file)
+//   "demoScene"     false start the small desktop demo scene instead of the game
 // Keys of later features are read through the same accessors with the
 // default written next to the code that uses them.
 #include <filesystem>

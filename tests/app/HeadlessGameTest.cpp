@@ -1,5 +1,6 @@
 // The real glyphtrek binary, headless with no display, driven by script files
-// in a temporary folder: the demo scene's buttons, the pop-up panel and the
+// in a temporary folder, on the desktop demo scene (chosen in the settings
+// file of the data folder): the demo scene's buttons, the pop-up panel and the
 // back key, a restart that keeps the preference store, shots, and the exit
 // codes of bad scripts and command lines.
 #include <SDL_image.h>
@@ -31,6 +32,8 @@ class HeadlessGameTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
+    // These runs play the desktop demo scene, not the game.
+    std::ofstream(dir_ / "data" / "settings.json") << R"({"demoScene": true})";
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -247,8 +247,21 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
     FillShape(shape_, orr, m, Mesh::ToSdl(oc), nullptr, feather);
   }
 
-  ShapeOutline(img.shape, r, img.cornerRadius, k, shape_);
   const SDL_Color sc = Mesh::ToSdl(color);
+  const bool axisAligned = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f;
+  if (!texture && img.shape == engine::Image::Shape::Rect && axisAligned && (!img.filled || img.fillAmount >= 1)) {
+    // Plain unrotated rectangles (backgrounds, backdrops) take the fast path:
+    // their edges lie on the pixel grid anyway.
+    const Vec2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y + r.height});
+    const SDL_FRect fr{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    SDL_SetRenderDrawColor(sdl_, sc.r, sc.g, sc.b, sc.a);
+    // Opaque fills need no blending (much cheaper on the software renderer).
+    if (sc.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectF(sdl_, &fr);
+    if (sc.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  ShapeOutline(img.shape, r, img.cornerRadius, k, shape_);
   if (!img.filled || img.fillAmount >= 1) {
     FillShape(shape_, r, m, sc, texture, feather);
     return;
