@@ -4,6 +4,7 @@
 
 #include "app/Automation.h"
 #include "app/Demo.h"
+#include "app/LoadingBoot.h"
 #include "app/GameBoot.h"
 #include "app/Settings.h"
 #include "platform/engine/Engine.h"
@@ -44,8 +45,13 @@ class Wiring {
 }  // namespace
 
 bool BootGame(std::string& error) {
-  // The game; the demo scene stays reachable with "demoScene": true in the settings.
-  if (!Settings::GetBool("demoScene", false)) return BootMainGame(error);
+  // The game starts in its loading scene, which moves on to "Main";
+  // "skipLoadingScene": true in the settings opens "Main" at once. The demo
+  // scene stays reachable with "demoScene": true.
+  if (!Settings::GetBool("demoScene", false)) {
+    if (Settings::GetBool("skipLoadingScene", false)) return BootMainGame(error);
+    return BootLoadingScene(error);
+  }
   std::string loadError;
   auto scene = engine::SceneLoader::Load("Demo", loadError);
   if (!scene) {
