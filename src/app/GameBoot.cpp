@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/wiring/FlowWiring.h"
 #include "app/wiring/HelpWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
@@ -59,6 +60,7 @@ bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std:
 }  // namespace
 
 bool LoadMainScene(std::string& error) {
+  wiring::RegisterFlowComponentTypes();
   std::string loadError;
   auto scene = engine::SceneLoader::Load("Main", loadError);
   if (!scene) {
@@ -91,8 +93,13 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
+  if (!wiring::WireScreenFlow(w)) {
+    error = w.error();
+    return false;
+  }
   wiring::RegisterLevelScreenAutomation();
   wiring::RegisterHelpAutomation();
+  wiring::RegisterScreenFlowAutomation();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ads/MyAdManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/UI.h"
@@ -71,10 +72,7 @@ void GameManager::Start() {
   if (auto* sound = services::Sound()) sound->PlayGameMenuBG();
 
   if (progress::StaticGameDataController::highestPuzzleIndex() != 0) {
-    if (tutorialObject) {
-      engine::GameObject::Destroy(tutorialObject);
-      tutorialObject = nullptr;
-    }
+    TutorialController::RemoveTutorial();
     ActiveScreen = Screens::WelcomeScreen;
     StartCoroutine(OpenWellcomeScreen());
     return;
@@ -90,6 +88,10 @@ void GameManager::Start() {
 }
 
 // ---- back key ------------------------------------------------------------------
+
+void GameManager::Update() {
+  if (engine::Input::GetBackKeyDown()) Back();
+}
 
 void GameManager::Back() {
   if (backButtonDisabled) return;

@@ -76,8 +76,6 @@ class GameManager : public engine::Component {
   engine::GameObject* BonusWordInformPanel = nullptr;
   engine::GameObject* ExtraWordInformPanel = nullptr;
   engine::GameObject* SecondLevelInfoPanel = nullptr;
-  // The first-level tutorial's object, removed on every later start.
-  engine::GameObject* tutorialObject = nullptr;
 
   // The two endless welcome-screen animations.
   engine::TweenHandle playButtonAnim;
@@ -88,6 +86,8 @@ class GameManager : public engine::Component {
   // The start-up step: the welcome screen, or on a first start the first
   // level with its tutorial.
   void Start() override;
+  // The device back key runs Back.
+  void Update() override;
   void OnDestroy() override;
 
   // The back action (also the device back key): ignored while

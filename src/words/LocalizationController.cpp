@@ -253,7 +253,10 @@ engine::Routine LocalizationController::CloseLanguagePanelRoutine() {
   if (SettingsCloseButton) SettingsCloseButton->SetActive(true);
   if (LanguagePanel) {
     engine::Tween::Cancel(*LanguagePanel);
-    engine::Tween::Scale(*LanguagePanel, {0, 0, 0}, 0.35f).SetEase(engine::Ease::InBack);
+    engine::Ref<engine::GameObject> panel(LanguagePanel);
+    engine::Tween::Scale(*LanguagePanel, {0, 0, 0}, 0.35f).SetEase(engine::Ease::InBack).SetOnComplete([panel] {
+      if (panel) panel->SetActive(false);
+    });
   }
   if (auto* gm = screens::GameManager::instance) {
     gm->ActiveScreen = gm->PreScreen;
@@ -266,6 +269,7 @@ void LocalizationController::CloseLanguagePanelForOpenSettingsPanel() {
   if (!LanguagePanel) return;
   engine::Tween::Cancel(*LanguagePanel);
   LanguagePanel->transform().localScale = {0, 0, 0};
+  LanguagePanel->SetActive(false);
 }
 
 // ---- LocalizedText ------------------------------------------------------------

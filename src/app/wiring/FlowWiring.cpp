@@ -1,0 +1,257 @@
+// Wires the screen flow of the Main scene: which object each field of the
+// screen manager, the finish panel and the language panel is, and which
+// button calls what.
+#include "app/wiring/FlowWiring.h"
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Automation.h"
+#include "economy/ShopController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/UI.h"
+#include "screens/GameManager.h"
+#include "screens/PassportController.h"
+#include "screens/SectionGiftAnimator.h"
+#include "services/LeaderBoardManager.h"
+#include "services/RateController.h"
+#include "wordplay/LevelFinish.h"
+#include "wordplay/LevelManager.h"
+#include "words/LocalizationController.h"
+
+namespace app::wiring {
+
+using engine::GameObject;
+using json = nlohmann::json;
+
+namespace {
+
+void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
+  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
+}
+
+screens::GameManager* Screens() { return screens::GameManager::instance; }
+wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
+
+}  // namespace
+
+void RegisterFlowComponentTypes() {
+  engine::ComponentFactory::Register("LocalizedText", [](GameObject& obj, const json& desc, std::string& error) {
+    auto key = desc.find("key");
+    if (key == desc.end() || !key->is_string()) {
+      error = "a LocalizedText needs a \"key\" text";
+      return false;
+    }
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
+      if (it.key() != "type" && it.key() != "key") {
+        engine::Log::Warning("LocalizedText on \"" + obj.Path() + "\": unknown field '" + it.key() + "' skipped");
+      }
+    }
+    obj.AddComponent<words::LocalizedText>(key->get<std::string>());
+    return true;
+  });
+}
+
+bool WireScreenFlow(SceneWiring& w) {
+  const std::string panels = "Canvas/Panels/";
+  const std::string ui = panels + "WellcomeScreenUI/";
+  const std::string finish = panels + "FinishLevelPanel/";
+  const std::string lang = panels + "LanguagePanel/";
+
+  auto* gm = Screens();
+  auto* level = Level();
+  if (!gm || !level) {
+    w.Fail("Main scene: the screen flow needs the screen manager and the level screen");
+    return false;
+  }
+  GameObject* systems = w.Object("Canvas/Systems");
+
+  // ---- screen manager ----
+  gm->WellcomeScreen = w.Object(panels + "WellcomeScreen");
+  gm->WellcomeScreenUI = w.Object(panels + "WellcomeScreenUI");
+  gm->GameplayScreen = w.Object("Canvas/GameplayScreen");
+  gm->BackgroundImage = w.Object("Canvas/BackgroundImage");
+  gm->ShopButtonInWelcomeScreen = w.Object(ui + "ShopButtonInWelcomeScreen");
+  gm->ShopCreditTextInWelcomeScreen = w.Get<engine::Text>(ui + "ShopButtonInWelcomeScreen/CoinText", "Text");
+  gm->ScoreTextInMainScreen = w.Object(ui + "ScoreTextInMainScreen");
+  gm->PlayButtonInMainScreen = w.Object(ui + "PlayButtonInMainScreen");
+  gm->DailyPuzzleButtonInMainScreen = w.Object(ui + "DailyPuzzleButtonInMainScreen");
+  gm->FaceBookInviteButtonInWelcomeScreen = w.Object(ui + "FaceBookInviteButtonInWelcomeScreen");
+  gm->SettingsButtonInMainScreen = w.Object(ui + "SettingsButtonInMainScreen");
+  gm->classictext = w.Object(ui + "classictext");
+  gm->crossPromoOnMainScreen = w.Object(ui + "crossPromoOnMainScreen");
+  gm->exitConfirmPopUp = w.Object(panels + "exitConfirmPopUp");
+  gm->BonusWordInformPanel = w.Object(panels + "BonusWordInformPanel");
+  gm->ExtraWordInformPanel = w.Object(panels + "ExtraWordInformPanel");
+  gm->SecondLevelInfoPanel = w.Object(panels + "SecondLevelInfoPanel");
+
+  // ---- level finish ----
+  level->sectionText = w.Get<engine::Text>(panels + "sectionText", "Text");
+  GameObject* finishPanel = w.Object(panels + "FinishLevelPanel");
+  auto parts = std::make_unique<wordplay::FinishPanel>();
+  parts->FinishLevelPanelUpplerlevel = w.Get<engine::Text>(finish + "FinishLevelPanelUpplerlevel", "Text");
+  parts->FinishLevelEpisodeText = w.Get<engine::Text>(finish + "FinishLevelEpisodeText", "Text");
+  parts->World = w.Object(finish + "World");
+  parts->Buildings = w.Object(finish + "World/Buildings");
+  parts->rlg = w.Get<engine::RadialLayout>(finish + "World/Buildings", "RadialLayout");
+  parts->PlaneContainer = w.Object(finish + "World/PlaneContainer");
+  parts->PlaneContainerrlg = w.Get<engine::RadialLayout>(finish + "World/PlaneContainer", "RadialLayout");
+  parts->Plane = w.Get<engine::Image>(finish + "World/PlaneContainer/Plane", "Image");
+  parts->PlaneRoute = w.Get<engine::Image>(finish + "World/PlaneRoute", "Image");
+  parts->FinishPuzzleSlider = w.Get<engine::Slider>(finish + "FinishPuzzleSlider", "Slider");
+  parts->FinishPuzzleSliderFillArea =
+      w.Get<engine::Image>(finish + "FinishPuzzleSlider/Fill Area/FinishPuzzleSliderFillArea", "Image");
+  parts->FinishPuzzleSliderText = w.Get<engine::Text>(finish + "FinishPuzzleSlider/FinishPuzzleSliderText", "Text");
+  parts->crossPromoOnFinishScreen = w.Object(finish + "crossPromoOnFinishScreen");
+  parts->SectionFinish = w.Object(finish + "SectionFinish");
+
+  auto gift = std::make_unique<screens::SectionGiftAnimator>();
+  gift->CollectButton = w.Object(finish + "SectionGiftCollectButton");
+  gift->CollectButtonText = w.Get<engine::Text>(finish + "SectionGiftCollectButton/Label", "Text");
+  gift->FinishPuzzleSlider = w.Object(finish + "FinishPuzzleSlider");
+
+  // ---- language panel ----
+  auto loc = std::make_unique<words::LocalizationController>();
+  loc->LanguagePanel = w.Object(panels + "LanguagePanel");
+  loc->LanguageButtonText = {w.Get<engine::Text>(lang + "EnglishButton/Label", "Text"),
+                             w.Get<engine::Text>(lang + "SpanishButton/Label", "Text"),
+                             w.Get<engine::Text>(lang + "PortugueseButton/Label", "Text")};
+  loc->CloseText = w.Get<engine::Text>(lang + "LanguageConfirmButton/Label", "Text");
+
+  if (!w.ok()) return false;
+
+  systems->AttachComponent(std::move(loc));
+  systems->AttachComponent(std::move(gift));
+  finishPanel->AttachComponent(std::move(parts));
+
+  // ---- buttons ----
+  OnClick(w, ui + "PlayButtonInMainScreen", [] {
+    if (auto* g = Screens()) g->Play();
+  });
+  OnClick(w, ui + "ShopButtonInWelcomeScreen", [] {
+    if (auto* s = economy::ShopController::instance) s->OpenShopPanel();
+  });
+  OnClick(w, ui + "LeaderboardButtonInMainScreen", [] {
+    if (auto* g = Screens()) g->OpenLeaderBoard();
+  });
+  OnClick(w, panels + "exitConfirmPopUp/BG/YesButton", [] {
+    if (auto* g = Screens()) g->QuitGame();
+  });
+  OnClick(w, panels + "exitConfirmPopUp/BG/NoButton", [] {
+    if (auto* g = Screens()) g->CloseExitConfirmPopUp();
+  });
+  OnClick(w, panels + "BonusWordInformPanel/BG/CloseButton", [] {
+    if (auto* g = Screens()) g->CloseBonusWordInformPanel();
+  });
+  OnClick(w, panels + "ExtraWordInformPanel/BG/CloseButton", [] {
+    if (auto* g = Screens()) g->CloseExtraWordInformPanel();
+  });
+  OnClick(w, panels + "SecondLevelInfoPanel/BG/CloseButton", [] {
+    if (auto* g = Screens()) g->CloseSecondLevelInformPanel();
+  });
+  // The gift's collect button and the finish panel's own back control both
+  // go through the level screen's finish-panel back action.
+  OnClick(w, finish + "SectionGiftCollectButton", [] {
+    if (auto* l = Level()) l->OnClickBackButton();
+  });
+  OnClick(w, finish + "FinishBackButton", [] {
+    if (auto* l = Level()) l->OnClickBackButton();
+  });
+  const std::pair<const char*, const char*> languages[] = {
+      {"EnglishButton", "en"}, {"SpanishButton", "es"}, {"PortugueseButton", "pt"}};
+  for (const auto& [button, code] : languages) {
+    OnClick(w, lang + button, [code = std::string(code)] {
+      if (auto* l = words::LocalizationController::instance) l->OnClickLanguageButton(code);
+    });
+  }
+  OnClick(w, lang + "LanguageConfirmButton", [] {
+    if (auto* l = words::LocalizationController::instance) l->CloseLanguagePanel();
+  });
+  return w.ok();
+}
+
+namespace {
+
+json TextOf(engine::Text* text) { return text ? json(text->text) : json(nullptr); }
+
+json FinishPanelJson() {
+  auto* level = Level();
+  if (!level || !level->FinishLevelPanel) return nullptr;
+  json out;
+  out["open"] = level->FinishLevelPanel->activeInHierarchy();
+  out["ReturnWithSectionCompletionGift"] = level->ReturnWithSectionCompletionGift;
+  out["nextButtonScale"] = level->nextButton ? level->nextButton->transform().localScale.x : 0.0f;
+  out["sectionText"] = TextOf(level->sectionText);
+  out["sectionTextScale"] = level->sectionText ? level->sectionText->transform().localScale.x : 0.0f;
+  if (auto* p = level->FinishLevelPanel->GetComponent<wordplay::FinishPanel>()) {
+    out["city"] = TextOf(p->FinishLevelPanelUpplerlevel);
+    out["section"] = TextOf(p->FinishLevelEpisodeText);
+    out["bar"] = TextOf(p->FinishPuzzleSliderText);
+    out["barValue"] = p->FinishPuzzleSlider ? p->FinishPuzzleSlider->value : 0.0f;
+    out["barShown"] = p->FinishPuzzleSlider && p->FinishPuzzleSlider->gameObject().activeSelf() &&
+                      p->FinishPuzzleSlider->transform().localScale.x > 0.5f;
+  }
+  return out;
+}
+
+// Every LocalizedText of the scene, shown or hidden: key and current text.
+json LocalizedTextsJson() {
+  std::vector<words::LocalizedText*> texts;
+  for (const auto& root : engine::Engine::Get().scene().roots()) root->GetComponentsInChildren(texts, true);
+  json out = json::array();
+  for (auto* t : texts) {
+    auto* text = t->gameObject().GetComponent<engine::Text>();
+    out.push_back({{"path", t->gameObject().Path()}, {"key", t->key}, {"text", text ? text->text : ""}});
+  }
+  return out;
+}
+
+}  // namespace
+
+void RegisterScreenFlowAutomation() {
+  // Until the settings screen offers it, scripts open the language panel.
+  ScriptCommands::Register("languagepanel", [](ScriptHost& host, const ScriptLine& line) {
+    if (!line.args.empty()) throw ScriptError("languagepanel takes no argument");
+    auto* loc = words::LocalizationController::instance;
+    if (!loc) throw ScriptError("languagepanel: there is no language panel");
+    loc->OpenLanguagePanel();
+    host.RunFrames(1);
+  });
+  DumpFields::Register("language", []() -> json {
+    auto* loc = words::LocalizationController::instance;
+    return loc ? json(loc->language) : json(nullptr);
+  });
+  DumpFields::Register("screenFlow", []() -> json {
+    auto* g = Screens();
+    if (!g) return nullptr;
+    json out;
+    out["PreScreen"] = screens::ScreenName(g->PreScreen);
+    out["prescreen"] = static_cast<int>(g->prescreen);
+    out["backButtonDisabled"] = g->backButtonDisabled;
+    out["welcome"] = g->WellcomeScreen && g->WellcomeScreen->activeInHierarchy();
+    out["exitConfirm"] = g->exitConfirmPopUp && g->exitConfirmPopUp->activeInHierarchy();
+    out["bonusWordInform"] = g->BonusWordInformPanel && g->BonusWordInformPanel->activeInHierarchy();
+    out["extraWordInform"] = g->ExtraWordInformPanel && g->ExtraWordInformPanel->activeInHierarchy();
+    out["secondLevelInform"] = g->SecondLevelInfoPanel && g->SecondLevelInfoPanel->activeInHierarchy();
+    out["quitRequested"] = engine::Engine::Get().quitRequested();
+    out["welcomeCoins"] = g->ShopCreditTextInWelcomeScreen ? json(g->ShopCreditTextInWelcomeScreen->text) : json(nullptr);
+    return out;
+  });
+  DumpFields::Register("finishPanel", [] { return FinishPanelJson(); });
+  DumpFields::Register("localizedTexts", [] { return LocalizedTextsJson(); });
+  DumpFields::Register("placeholders", []() -> json {
+    json out;
+    auto* gift = screens::SectionGiftAnimator::instance;
+    out["sectionGiftBoxes"] = gift ? gift->boxesOpened() : 0;
+    out["passportStamps"] = screens::PassportController::stampRequests();
+    out["gameOverPanels"] = screens::PassportController::gameOverRequests();
+    out["ratePanels"] = services::RateController::openRequests();
+    out["leaderboardScore"] = services::LeaderBoardManager::lastReportedScore();
+    return out;
+  });
+}
+
+}  // namespace app::wiring
