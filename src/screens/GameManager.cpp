@@ -138,7 +138,7 @@ void GameManager::Back() {
         if (dict->forOneWord) {
           dict->CloseDictionaryPanel();
         } else {
-          dict->OpenDictionaryPanel();
+          dict->Back();
         }
       }
       break;
