@@ -231,6 +231,12 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
   if (lang.code == "en") {
     WordNet wordnet;
     wordnet.Load(paths.wordnetDir);
+    // The filter also catches the inflected forms of a filtered word.
+    for (const auto& w : words) {
+      for (const auto& base : wordnet.BaseForms(Lower(w))) {
+        if (lex.offensive.count(FoldWord(base, lang))) lex.offensive.insert(w);
+      }
+    }
     for (const auto& w : words) {
       const std::string lower = Lower(w);
       WordInfo wi;
@@ -255,6 +261,11 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
     }
     lex.minScore = 60;
   } else {
+    for (const auto& w : words) {
+      for (const auto& base : RomanceBases(w, lang)) {
+        if (lex.offensive.count(base)) lex.offensive.insert(w);
+      }
+    }
     const auto englishFilter = ReadFilter(paths.englishOffensive, LanguageFor("en"));
     auto offensiveEnglish = [&](const std::string& english) {
       auto f = FoldWord(english, LanguageFor("en"));

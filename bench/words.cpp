@@ -1,0 +1,74 @@
+// FindWordsByLength: the plain scan against the anagram index, on the merged
+// English word lists (the standard and the large American English lists,
+// merged and cleaned by the word-list tools themselves).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "words/AnagramIndex.h"
+#include "words/WordText.h"
+#include "words/WordTools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Lists {
+  std::vector<std::u16string> merged;
+  std::vector<std::u16string> bases;  // every 7-letter word of the merged list
+};
+
+const Lists& EnglishLists() {
+  static const Lists lists = [] {
+    const fs::path dir = fs::temp_directory_path() / "gt_bench_words";
+    fs::create_directories(dir);
+    fs::copy_file("/usr/share/dict/american-english", dir / "tr1.txt", fs::copy_options::overwrite_existing);
+    fs::copy_file("/usr/share/dict/american-english-large", dir / "tr2.txt", fs::copy_options::overwrite_existing);
+    engine::Log::SetEchoInfo(false);
+    gtwords::FileManager files(dir, 7);
+    files.MergeTwoFile();
+    files.DeleteKesmeisatertiolanlarWords();
+    Lists l;
+    l.merged = gtwords::SplitLines(gtwords::ToUtf16(files.readFileIntoString("MergedAndFilteredWordList.txt")));
+    for (const auto& w : l.merged) {
+      if (w.size() == 7) l.bases.push_back(w);
+    }
+    fs::remove_all(dir);
+    return l;
+  }();
+  return lists;
+}
+
+void FindWordsByLength(benchmark::State& state, gtwords::SearchMode mode) {
+  const Lists& l = EnglishLists();
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    auto found = gtwords::FindYieldLines(l.bases, l.merged, mode);
+    lines = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["merged_words"] = static_cast<double>(l.merged.size());
+  state.counters["base_words"] = static_cast<double>(l.bases.size());
+  state.counters["lines"] = static_cast<double>(lines);
+}
+
+void BM_FindWordsByLength_Scan(benchmark::State& state) { FindWordsByLength(state, gtwords::SearchMode::Scan); }
+void BM_FindWordsByLength_Indexed(benchmark::State& state) { FindWordsByLength(state, gtwords::SearchMode::Indexed); }
+
+void BM_AnagramIndex_Build(benchmark::State& state) {
+  const Lists& l = EnglishLists();
+  for (auto _ : state) {
+    gtwords::AnagramIndex index(l.merged);
+    benchmark::DoNotOptimize(index.GroupCount());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FindWordsByLength_Scan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FindWordsByLength_Indexed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnagramIndex_Build)->Unit(benchmark::kMillisecond);
