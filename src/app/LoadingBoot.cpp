@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/GameBoot.h"
+#include "app/wiring/HelpWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -101,6 +102,8 @@ bool BootLoadingScene(std::string& error) {
     operation->Begin();
     return operation;
   };
+  // Scripts may set the boosters' tuning values before the main scene is in.
+  wiring::RegisterHelpAutomation();
   root->AttachComponent(std::move(loader));
   root->AttachComponent(std::move(splash));
   return true;
