@@ -98,7 +98,7 @@ std::string CleanPhrase(const std::string& phrase) {
     else if (depth == 0) out += c;
   }
   out = Trim(out);
-  if (out.find_first_of("\"{}:=") != std::string::npos) return "";
+  if (out.find_first_of("\"{}[]:=") != std::string::npos) return "";
   if (out.rfind("Synonym", 0) == 0 || out.rfind("Note", 0) == 0 || out.rfind("see", 0) == 0) return "";
   return out;
 }
