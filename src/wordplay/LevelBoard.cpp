@@ -3,6 +3,7 @@
 // background picture, and the controls around the board.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
@@ -50,6 +51,43 @@ constexpr const char* kDarkLevels =
     "istanbul2,istanbul3,buenos5,stockholm5, vienna2,vienna4,isfahan5,mexicocity3,tokyo2,agra6,\n"
     "havana3,stockholm1,havana5,newyork3,washington1";
 }  // namespace
+
+// The pixel size of a JPEG or PNG file, read from its header; false when
+// the file is neither or is cut short.
+bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[24] = {};
+  if (!in.read(reinterpret_cast<char*>(head), 2)) return false;
+  if (head[0] == 0x89 && head[1] == 'P') {
+    if (!in.read(reinterpret_cast<char*>(head + 2), 22)) return false;
+    width = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+    height = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+    return true;
+  }
+  if (head[0] != 0xFF || head[1] != 0xD8) return false;
+  // Walk the JPEG segments up to a start-of-frame marker.
+  while (in) {
+    int marker = in.get();
+    if (marker != 0xFF) return false;
+    while (marker == 0xFF) marker = in.get();
+    if (marker == EOF) return false;
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+    unsigned char len[2];
+    if (!in.read(reinterpret_cast<char*>(len), 2)) return false;
+    const int length = (len[0] << 8) | len[1];
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      unsigned char sof[5];
+      if (!in.read(reinterpret_cast<char*>(sof), 5)) return false;
+      height = (sof[1] << 8) | sof[2];
+      width = (sof[3] << 8) | sof[4];
+      return true;
+    }
+    if (length < 2) return false;
+    in.seekg(length - 2, std::ios::cur);
+  }
+  return false;
+}
 
 bool IsDarkBackgroundName(const std::string& backgroundName) {
   // An empty name (a level beyond the city list) names no background; the
@@ -296,18 +334,18 @@ engine::Routine LevelManager::SetBackgroundImage() {
     // A picture downloaded earlier lies in the data folder next to the store.
     const std::filesystem::path file = engine::PlayerPrefs::FilePath().parent_path() / (name + ".jpg");
     co_await engine::NextFrame();
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size == 0) {
-      engine::Log::Error((ec ? ec.message() : std::string("empty picture")) + " with " + name);
+    int width = 0, height = 0;
+    if (!ReadPictureSize(file, width, height)) {
+      engine::Log::Error("cannot read the picture " + file.string() + " with " + name);
       co_return;
     }
-    if (gameplaybgRawImage) {
-      gameplaybgRawImage->texturePath = "file:///" + file.string();
+    // An 8 x 8 picture is what a failed download leaves: keep the section's own.
+    if (!(width == 8 && height == 8) && gameplaybgRawImage) {
+      gameplaybgRawImage->texturePath = file.string();
       gameplaybgRawImage->gameObject().SetActive(true);
       gamePlayBG->gameObject().SetActive(false);
+      co_return;
     }
-    co_return;
   }
   if (gameplaybgRawImage) gameplaybgRawImage->gameObject().SetActive(false);
 }

@@ -8,6 +8,7 @@
 // are declared here too, so that everything on the level screen is called by
 // one name; their bodies live in LevelManagerPlaceholders.cpp until those
 // parts of the screen are built.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -40,6 +41,8 @@ float BoardUnit(int rows, int columns, float width, float height);
 // Whether a background name (city word + section 1..6) is one of the dark
 // backgrounds: a plain substring search over the fixed list text.
 bool IsDarkBackgroundName(const std::string& backgroundName);
+// The pixel size of a JPEG or PNG picture file from its header.
+bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height);
 // The distinct word lengths of a puzzle, in the order of PuzzleWords.
 std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle);
 

@@ -2,6 +2,7 @@
 // scene wiring, tracing, the word check, extra and bonus words, last-word
 // marks, the word-bag panel, the pool and the level-end clearing.
 #include <algorithm>
+#include <fstream>
 
 #include "LevelScreenHarness.h"
 #include "app/wiring/Wiring.h"
@@ -387,6 +388,97 @@ TEST_F(LevelScreenTest, TheLevelEndClearingReturnsEmptyPositionsAtOnce) {
   Wait(1.0f);
   EXPECT_EQ(letter->rect().localScale.x, 0) << "faded cells end invisible and stay in the board";
   EXPECT_EQ(letter->parent(), &level.glg->gameObject());
+}
+
+}  // namespace
+}  // namespace wordplay::testing
+
+namespace wordplay::testing {
+namespace {
+
+// ---- the mouse ---------------------------------------------------------------------
+
+TEST_F(LevelScreenTest, APointerDraggedAcrossTheWheelSpellsAWord) {
+  Boot();
+  auto centre = [](char16_t letter) {
+    for (GameObject* b : UILetterController::instance->Buttons()) {
+      if (b->GetComponent<LetterButtonController>()->letter() == std::u16string(1, letter)) {
+        return b->rect().position().xy();
+      }
+    }
+    return engine::Vec2{-1000, -1000};
+  };
+  const engine::Vec2 t = centre(u'T'), h = centre(u'H'), e = centre(u'E');
+  engine::Input::PointerDown(t);
+  Frames(1);
+  engine::Input::PointerMove((t + h) * 0.5f);  // between letters: only the follower moves
+  Frames(1);
+  EXPECT_EQ(TraceManager::instance->CollectedString, u"T");
+  const engine::Vec3 follower = TraceManager::instance->image->rect().position();
+  EXPECT_NEAR(follower.x, ((t + h) * 0.5f).x, 0.5f);
+  engine::Input::PointerMove(h);
+  Frames(1);
+  engine::Input::PointerMove(e);
+  Frames(1);
+  EXPECT_EQ(TraceManager::instance->CollectedString, u"THE");
+  engine::Input::PointerUp({10, 10});  // lifted far from the wheel
+  Frames(1);
+  EXPECT_TRUE(Level()->level->PuzzleWords[static_cast<std::size_t>(WordIndex(u"THE"))].isFound);
+}
+
+// ---- background -------------------------------------------------------------------
+
+TEST(PictureSize, ReadsJpegAndPngHeaders) {
+  const auto dir = std::filesystem::temp_directory_path() / "gt-picture-size";
+  std::filesystem::create_directories(dir);
+  // A PNG signature and IHDR of 8 x 8; a JPEG with an APP0 segment and a
+  // baseline frame of 640 x 360.
+  const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                               0, 0, 0, 8, 0, 0, 0, 8};
+  const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11,
+                                0x08, 0x01, 0x68, 0x02, 0x80};
+  std::ofstream(dir / "a.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+  std::ofstream(dir / "b.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg), sizeof jpeg);
+  std::ofstream(dir / "c.jpg") << "not a picture";
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPictureSize(dir / "a.png", w, h));
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  ASSERT_TRUE(ReadPictureSize(dir / "b.jpg", w, h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 360);
+  EXPECT_FALSE(ReadPictureSize(dir / "c.jpg", w, h));
+  EXPECT_FALSE(ReadPictureSize(dir / "missing.jpg", w, h));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(LevelScreenTest, TheSectionPictureIsTheBackgroundUnlessADownloadedOneIsKept) {
+  Boot();
+  LevelManager& level = *Level();
+  const std::string name = Data().GetCityNameForCDN(-1);
+  EXPECT_EQ(level.gamePlayBG->sprite, "Prefabs/" + name);
+  EXPECT_FALSE(level.gameplaybgRawImage->gameObject().activeSelf());
+
+  // A downloaded picture of the same city replaces it; an 8 x 8 one does not.
+  const auto file = engine::PlayerPrefs::FilePath().parent_path() / (name + ".jpg");
+  const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x03, 0xC0, 0x02, 0x1C};
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), sizeof jpeg);
+  engine::PlayerPrefs::SetInt("SavedImage" + name + ".jpg", 1);
+  level.gamePlayBG->sprite = "Prefabs/elsewhere1";
+  level.StartCoroutine(level.SetBackgroundImage());
+  Frames(2);
+  EXPECT_TRUE(level.gameplaybgRawImage->gameObject().activeSelf());
+  EXPECT_FALSE(level.gamePlayBG->gameObject().activeSelf());
+  EXPECT_EQ(level.gameplaybgRawImage->texturePath, file.string());
+
+  const unsigned char tiny[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x08, 0x00, 0x08};
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(tiny), sizeof tiny);
+  level.gamePlayBG->sprite = "Prefabs/elsewhere1";
+  level.StartCoroutine(level.SetBackgroundImage());
+  Frames(2);
+  EXPECT_FALSE(level.gameplaybgRawImage->gameObject().activeSelf());
+  EXPECT_TRUE(level.gamePlayBG->gameObject().activeSelf());
+  EXPECT_EQ(level.gamePlayBG->sprite, "Prefabs/" + name);
 }
 
 }  // namespace
