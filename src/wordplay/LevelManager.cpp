@@ -173,7 +173,7 @@ void LevelManager::InitializeBoard() {
   if (data.currentPuzzleIndex() >= data.recentlyStartedPuzzle) data.recentlyStartedPuzzle = data.currentPuzzleIndex();
   // The engine's analytics service is not connected yet; the level start is
   // written to the log so that a run can still be followed.
-  engine::Log::Info("level_start " + std::to_string(data.currentPuzzleIndex() + 1));
+  engine::Log::Info("Analytics: level start " + std::to_string(data.currentPuzzleIndex() + 1));
   WatchButtonController::ResetTresholdValuesForWatchButtonForNewLevel();
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::Gameplayscreen;
   StartCoroutine(loadGrid());
