@@ -1,0 +1,99 @@
+// The loader's language choice, title and progress bar, the system language
+// of a desktop, and the dictionary's meanings and word lists.
+#include <gtest/gtest.h>
+
+#include "hints/HelpHarness.h"
+#include "platform/engine/Prefs.h"
+#include "platform/sdk/DeviceLanguage.h"
+#include "screens/Loader.h"
+#include "words/DictionaryController.h"
+#include "words/LocalizationController.h"
+
+namespace help::testing {
+namespace {
+
+using screens::Loader;
+using sdk::DeviceLanguage;
+using sdk::SystemLanguage;
+
+TEST(LoaderTest, TheBarFillsByLoadProgressOverNineTenths) {
+  const std::pair<float, float> cases[] = {{0, 0}, {0.45f, 0.5f}, {0.9f, 1}, {1, 1}, {-0.2f, 0}};
+  for (const auto& [progress, bar] : cases) EXPECT_FLOAT_EQ(Loader::BarValue(progress), bar) << progress;
+}
+
+TEST(LoaderTest, LocaleNamesGiveTheirLanguage) {
+  const std::pair<const char*, SystemLanguage> cases[] = {
+      {"es_ES.UTF-8", SystemLanguage::Spanish}, {"pt_BR.UTF-8", SystemLanguage::Portuguese},
+      {"pt-PT", SystemLanguage::Portuguese},    {"en_GB.UTF-8", SystemLanguage::English},
+      {"de_DE", SystemLanguage::Other},         {"C", SystemLanguage::Other},
+      {"", SystemLanguage::Other},              {"ES_mx", SystemLanguage::Spanish}};
+  for (const auto& [locale, language] : cases) EXPECT_EQ(DeviceLanguage::FromLocaleName(locale), language) << locale;
+}
+
+class LanguageChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = std::filesystem::temp_directory_path() / "gt-help-language.json";
+    std::filesystem::remove(file_);
+    engine::PlayerPrefs::Open(file_);
+  }
+  void TearDown() override {
+    DeviceLanguage::Override(std::nullopt);
+    engine::PlayerPrefs::Close();
+    std::filesystem::remove(file_);
+  }
+  std::filesystem::path file_;
+};
+
+TEST_F(LanguageChoiceTest, TheFirstStartStoresTheSystemLanguageAndLaterStartsKeepIt) {
+  const std::pair<SystemLanguage, const char*> cases[] = {{SystemLanguage::Portuguese, "pt"},
+                                                          {SystemLanguage::Spanish, "es"},
+                                                          {SystemLanguage::English, "en"},
+                                                          {SystemLanguage::Other, "en"}};
+  for (const auto& [system, stored] : cases) {
+    engine::PlayerPrefs::DeleteKey("language");
+    DeviceLanguage::Override(system);
+    Loader::SetLanguage();
+    EXPECT_EQ(engine::PlayerPrefs::GetString("language"), stored);
+  }
+  engine::PlayerPrefs::SetString("language", "pt");
+  DeviceLanguage::Override(SystemLanguage::Spanish);
+  Loader::SetLanguage();
+  EXPECT_EQ(engine::PlayerPrefs::GetString("language"), "pt") << "a stored choice is never changed here";
+}
+
+TEST(LoaderTest, TheTitleFollowsTheStoredLanguage) {
+  EXPECT_EQ(Loader::TitleWords("en"), Loader::TitleWords("fr")) << "any other value uses the English form";
+  EXPECT_NE(Loader::TitleWords("es"), Loader::TitleWords("en"));
+  EXPECT_NE(Loader::TitleWords("pt"), Loader::TitleWords("en"));
+  EXPECT_NE(Loader::TitleWords("pt"), Loader::TitleWords("es"));
+}
+
+TEST(DictionaryTest, MeaningsBreakLinesAndUnknownWordsSayNoWordsFound) {
+  words::LocalizationController::Load("en");
+  words::DictionaryController dictionary;
+  dictionary.LoadFromText(R"({"items": [{"key": "TEA", "value": "a drink<br/>a meal<br>a plant"},
+                                         {"key": "TEA", "value": "second meaning"},
+                                         {"key": "ATE", "value": "past of eat"}]})",
+                          "test");
+  dictionary.isdictonaryReady = false;  // a lookup before the asset is read
+  EXPECT_EQ(dictionary.getDefiniton(u"TEA"), words::LocalizationController::GetLocalizedValue("no_words_found"));
+  dictionary.isdictonaryReady = true;
+  EXPECT_EQ(dictionary.getDefiniton(u"TEA"), "a drink\na meal\na plant") << "the first meaning of a repeated word";
+  EXPECT_EQ(dictionary.getDefiniton(u"tea"), words::LocalizationController::GetLocalizedValue("no_words_found"));
+  EXPECT_NE(words::LocalizationController::GetLocalizedValue("no_words_found"), "missingTextString");
+}
+
+TEST(DictionaryTest, TheListHoldsEachWordOnceSortedWithFoundExtraWords) {
+  const std::vector<std::pair<std::u16string, bool>> level = {{u"TEA", true}, {u"EAT", false}, {u"ATE", true}};
+  const std::vector<std::u16string> extra = {u"TAE", u"TEA"};
+  EXPECT_EQ(words::DictionaryController::ListWords(level, extra, true),
+            (std::vector<std::u16string>{u"ATE", u"EAT", u"TAE", u"TEA"}));
+  EXPECT_EQ(words::DictionaryController::ListWords(level, extra, false),
+            (std::vector<std::u16string>{u"ATE", u"TAE", u"TEA"}))
+      << "the level screen's list leaves out the words not found yet";
+  EXPECT_TRUE(words::DictionaryController::ListWords({}, {}, true).empty());
+}
+
+}  // namespace
+}  // namespace help::testing
