@@ -48,6 +48,7 @@ void HintButtonController::AddFreeUses(int count) {
   if (count <= 0) return;
   freeUses_ += count;
   engine::PlayerPrefs::SetInt(freeUseKey(), freeUses_);
+  if (button) RefreshCostDisplay();
 }
 
 bool HintButtonController::canPay() {

@@ -39,7 +39,8 @@ class HintButtonController : public engine::Component {
 
   // Free uses left; mirrors the store key freeUseKey().
   int freeUses() const { return freeUses_; }
-  // Adds bought hints (the shop's bundles) and stores the new count.
+  // Adds bought hints (the shop's bundles), stores the new count and
+  // refreshes the cost display.
   void AddFreeUses(int count);
 
   // The preference-store key of the free uses and the count a new player
