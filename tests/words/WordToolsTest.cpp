@@ -113,7 +113,7 @@ TEST(FindWordsByLength, MissingInputIsEmptyAndTheOutputIsStillWritten) {
 
 TEST(AnagramIndex, AgreesWithTheScanOnGeneratedLists) {
   // Few letters make many anagram groups and repeated letters; the long base
-  // words force the index onto its group-by-group path.
+  // words hold more letters than any listed word.
   const std::u16string alphabet = u"AEIRSTN\u00D1";
   const auto list = RandomWords(7, 20000, alphabet, 1, 7);
   auto bases = RandomWords(11, 400, alphabet, 3, 9);

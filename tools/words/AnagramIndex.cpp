@@ -1,7 +1,6 @@
 #include "words/AnagramIndex.h"
 
 #include <algorithm>
-#include <map>
 
 #include "words/WordText.h"
 
@@ -23,23 +22,6 @@ Counts CountLetters(std::u16string_view word) {
     }
   }
   return counts;
-}
-
-// Whether the sorted key `key` uses no letter more often than `have` holds it.
-bool FitsIn(std::u16string_view key, const Counts& have) {
-  std::size_t h = 0;
-  std::size_t i = 0;
-  while (i < key.size()) {
-    const char16_t c = key[i];
-    std::size_t j = i;
-    while (j < key.size() && key[j] == c) ++j;
-    while (h < have.size() && have[h].first < c) ++h;
-    if (h == have.size() || have[h].first != c || have[h].second < static_cast<int>(j - i)) {
-      return false;
-    }
-    i = j;
-  }
-  return true;
 }
 
 }  // namespace
@@ -77,6 +59,27 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) {
     if (added) groups_.push_back(Group{std::move(key), {}});
     groups_[it->second].positions.push_back(static_cast<std::uint32_t>(p));
   }
+  // The letter tree over the keys, built in key order so that every node's
+  // children come out sorted by letter.
+  std::vector<std::uint32_t> order(groups_.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](auto a, auto b) { return groups_[a].key < groups_[b].key; });
+  tree_.assign(1, Node{});
+  for (std::uint32_t g : order) {
+    std::uint32_t node = 0;
+    for (char16_t c : groups_[g].key) {
+      auto& kids = tree_[node].children;
+      if (kids.empty() || kids.back().first != c) {
+        kids.emplace_back(c, static_cast<std::uint32_t>(tree_.size()));
+        const std::uint32_t child = kids.back().second;
+        tree_.emplace_back();
+        node = child;
+      } else {
+        node = kids.back().second;
+      }
+    }
+    tree_[node].group = static_cast<std::int32_t>(g);
+  }
 }
 
 const std::vector<std::uint32_t>& AnagramIndex::Anagrams(std::u16string_view letters) const {
@@ -86,33 +89,28 @@ const std::vector<std::uint32_t>& AnagramIndex::Anagrams(std::u16string_view let
 }
 
 std::vector<std::uint32_t> AnagramIndex::Spellable(std::u16string_view letters) const {
-  const Counts have = CountLetters(letters);
-  // Number of distinct sub-multisets: the product of (count + 1).
-  double subsets = 1;
-  for (const auto& [c, n] : have) subsets *= n + 1;
-
+  Counts have = CountLetters(letters);
   std::vector<std::uint32_t> out;
-  auto take = [&](const Group& g) { out.insert(out.end(), g.positions.begin(), g.positions.end()); };
-
-  if (subsets <= static_cast<double>(groups_.size())) {
-    // Enumerate every sub-multiset as a sorted key and look it up.
-    std::u16string key;
-    std::vector<int> pick(have.size(), 0);
-    while (true) {
-      key.clear();
-      for (std::size_t i = 0; i < have.size(); ++i) key.append(static_cast<std::size_t>(pick[i]), have[i].first);
-      auto it = byKey_.find(key);
-      if (it != byKey_.end()) take(groups_[it->second]);
-      std::size_t i = 0;
-      while (i < have.size() && pick[i] == have[i].second) pick[i++] = 0;
-      if (i == have.size()) break;
-      ++pick[i];
+  if (tree_.empty()) return out;
+  // Depth-first walk; `from` is the first letter group still usable, since a
+  // key's letters never go down.
+  auto walk = [&](auto&& self, std::uint32_t node, std::size_t from) -> void {
+    const Node& n = tree_[node];
+    if (n.group >= 0) {
+      const auto& pos = groups_[static_cast<std::size_t>(n.group)].positions;
+      out.insert(out.end(), pos.begin(), pos.end());
     }
-  } else {
-    for (const Group& g : groups_) {
-      if (g.key.size() <= letters.size() && FitsIn(g.key, have)) take(g);
+    std::size_t h = from;
+    for (const auto& [c, child] : n.children) {
+      while (h < have.size() && have[h].first < c) ++h;
+      if (h == have.size()) break;
+      if (have[h].first != c || have[h].second == 0) continue;
+      --have[h].second;
+      self(self, child, h);
+      ++have[h].second;
     }
-  }
+  };
+  walk(walk, 0, 0);
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -3,10 +3,10 @@
 // used at most as often as the handful holds it.
 //
 // SpellableScan walks the whole list for every question. AnagramIndex groups
-// the list by sorted letters once; a question then looks up every distinct
-// sub-multiset of the letters (2^n keys at most for n letters), or, when that
-// would be more keys than the list has letter groups, tests each group by its
-// letter counts. Both answer with list positions in ascending order, so their
+// the list by sorted letters once and keeps the sorted-letter keys in a
+// letter tree; a question walks only the branches whose letters it still
+// holds (counting each letter down as it goes), so it never visits a key it
+// cannot spell. Both answer with list positions in ascending order, so their
 // results are identical.
 #include <cstdint>
 #include <string>
@@ -37,8 +37,15 @@ class AnagramIndex {
     std::u16string key;                   // sorted letters
     std::vector<std::uint32_t> positions;  // ascending
   };
+  // One node of the letter tree: the group whose key ends here (or none) and
+  // the children, by letter in ascending order.
+  struct Node {
+    std::int32_t group = -1;
+    std::vector<std::pair<char16_t, std::uint32_t>> children;
+  };
   std::vector<Group> groups_;
   std::unordered_map<std::u16string, std::uint32_t> byKey_;  // key -> group number
+  std::vector<Node> tree_;
 };
 
 }  // namespace gtwords
