@@ -1,0 +1,220 @@
+// The time to draw one frame of the Main scene: on the level screen, and
+// through the level-end animation (the board clearing, the finish panel
+// popping in with its city picture, buildings and circling plane). Only the
+// drawing is timed; the engine's frame between two drawings runs with the
+// clock stopped.
+//
+// Software: SDL's software renderer over a 540 x 960 memory surface (what the
+// headless `shot` command and a machine without a GPU use), and the same at
+// 1080 x 1920 (a window twice the size). Window: the window's own renderer
+// (accelerated when the machine has one, e.g. OpenGL through Mesa under Xvfb)
+// including the present; skipped when no display can be opened.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameBoot.h"
+#include "economy/RemoteConfigController.h"
+#include "platform/desktop/Fonts.h"
+#include "platform/desktop/Offscreen.h"
+#include "platform/desktop/Renderer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/UI.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "screens/GameManager.h"
+#include "wordplay/LevelManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The level whose screen is drawn: 50 has a full board and a wheel of five
+// letters, well past every tutorial.
+constexpr int kLevel = 50;
+// Frames of the level-end animation that are drawn before the level screen
+// is opened again (five seconds: the clearing, the panel and its parts).
+constexpr int kLevelEndFrames = 300;
+
+desktop::FontLibrary& Fonts() {
+  static desktop::FontLibrary fonts;
+  static std::unique_ptr<desktop::FontMeasurer> measurer;
+  if (!fonts.loaded()) {
+    std::string error;
+    if (fonts.Load(error)) {
+      measurer = std::make_unique<desktop::FontMeasurer>(fonts);
+      engine::SetTextMeasurer(measurer.get());
+    }
+  }
+  return fonts;
+}
+
+void Frames(int n) {
+  for (int i = 0; i < n; ++i) engine::Engine::Get().Frame(1.0f / 60.0f);
+}
+
+wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
+
+// Boots the Main scene on a fresh store and opens the level screen.
+bool OpenLevelScreen() {
+  const fs::path dir = fs::temp_directory_path() / "gt-bench-render";
+  engine::PlayerPrefs::Close();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  engine::Log::SetEcho(false);
+  Fonts();
+  engine::Engine::Get().Reset();
+  progress::StaticGameDataController::ResetForNewRun();
+  economy::RemoteConfigController::ResetToDefaults();
+  engine::PlayerPrefs::Open(dir / "prefs.json");
+  progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, kLevel);
+  std::string error;
+  if (!app::BootMainGame(error)) return false;
+  Frames(2);
+  if (auto* gm = screens::GameManager::instance;
+      gm && gm->ActiveScreen == screens::GameManager::Screens::WelcomeScreen) {
+    gm->Play();
+  }
+  for (int i = 0; i < 300 && !(Level() && Level()->boardReady()); ++i) Frames(1);
+  Frames(60);  // the board's entrance is over
+  return Level() && Level()->boardReady();
+}
+
+void CloseGame() {
+  engine::Engine::Get().Reset();
+  engine::PlayerPrefs::Close();
+}
+
+// Where a frame is drawn.
+class Target {
+ public:
+  virtual ~Target() = default;
+  virtual bool ok() const = 0;
+  virtual void Draw() = 0;
+  virtual std::string label() const = 0;
+};
+
+class SoftwareTarget : public Target {
+ public:
+  explicit SoftwareTarget(float scale) : canvas_(&Fonts()), scale_(scale) {}
+  bool ok() const override { return true; }
+  void Draw() override {
+    std::string error;
+    canvas_.Render(engine::Engine::Get().scene(), engine::Engine::Get().canvasSize(), scale_, error);
+  }
+  std::string label() const override {
+    const SDL_Surface* s = canvas_.surface();
+    return "software " + (s ? std::to_string(s->w) + "x" + std::to_string(s->h) : std::string("?"));
+  }
+
+ private:
+  desktop::OffscreenCanvas canvas_;
+  float scale_;
+};
+
+class WindowTarget : public Target {
+ public:
+  WindowTarget() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    video_ = true;
+    window_ = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 540, 960, 0);
+    if (!window_) return;
+    // No vsync: the figure is the time the frame takes, not the display rate.
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl_) return;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl_, &info) == 0) name_ = info.name;
+    renderer_ = std::make_unique<desktop::Renderer>(sdl_, &Fonts());
+  }
+  ~WindowTarget() override {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  bool ok() const override { return renderer_ != nullptr; }
+  void Draw() override {
+    int w = 1, h = 1;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    auto& e = engine::Engine::Get();
+    renderer_->DrawScene(e.scene(), desktop::Letterbox::Fit(e.canvasSize(), w, h));
+    SDL_RenderPresent(sdl_);
+  }
+  std::string label() const override {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return "window " + name_ + " on " + (driver ? driver : "?");
+  }
+
+ private:
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<desktop::Renderer> renderer_;
+  std::string name_ = "?";
+};
+
+std::unique_ptr<Target> MakeTarget(int kind) {
+  if (kind == 0) return std::make_unique<SoftwareTarget>(1.0f);
+  if (kind == 1) return std::make_unique<SoftwareTarget>(2.0f);
+  return std::make_unique<WindowTarget>();
+}
+
+void BM_RenderLevelScreen(benchmark::State& state) {
+  auto target = MakeTarget(static_cast<int>(state.range(0)));
+  if (!target->ok()) {
+    state.SkipWithError("no window renderer on this machine (no display)");
+    return;
+  }
+  if (!OpenLevelScreen()) {
+    state.SkipWithError("the level screen did not open");
+    CloseGame();
+    return;
+  }
+  target->Draw();  // pictures and glyphs loaded once, as on a running game
+  for (auto _ : state) {
+    state.PauseTiming();
+    Frames(1);
+    state.ResumeTiming();
+    target->Draw();
+  }
+  state.SetLabel(target->label());
+  CloseGame();
+}
+
+void BM_RenderLevelEndAnimation(benchmark::State& state) {
+  auto target = MakeTarget(static_cast<int>(state.range(0)));
+  if (!target->ok()) {
+    state.SkipWithError("no window renderer on this machine (no display)");
+    return;
+  }
+  int frame = kLevelEndFrames;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (frame >= kLevelEndFrames) {
+      // Every word found: the level ends and its animation starts over.
+      if (!OpenLevelScreen()) {
+        state.SkipWithError("the level screen did not open");
+        break;
+      }
+      Level()->GameOver();
+      frame = 0;
+    }
+    Frames(1);
+    ++frame;
+    state.ResumeTiming();
+    target->Draw();
+  }
+  state.SetLabel(target->label());
+  CloseGame();
+}
+
+// 0: software 540 x 960, 1: software 1080 x 1920, 2: the window's renderer.
+BENCHMARK(BM_RenderLevelScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelEndAnimation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
