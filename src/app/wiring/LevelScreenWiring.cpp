@@ -26,24 +26,6 @@ void OnClick(SceneWiring& w, const std::string& path, std::function<void()> acti
   if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
 }
 
-// While the scene has no welcome screen to show, a player who has finished
-// levels before goes straight back into play instead of facing an empty
-// screen. Runs after the screen manager's own start-up step; once the
-// welcome screen is wired it does nothing.
-class LevelScreenStart : public engine::Component {
- public:
-  const char* TypeName() const override { return "LevelScreenStart"; }
-  void Start() override {
-    auto* gm = screens::GameManager::instance;
-    auto* level = wordplay::LevelManager::instance;
-    if (!gm || !level || gm->WellcomeScreen) return;
-    if (gm->ActiveScreen == screens::GameManager::Screens::Gameplayscreen) return;
-    gm->ActiveScreen = screens::GameManager::Screens::Gameplayscreen;
-    gm->prescreen = screens::GameManager::PreviousScreen::WellcomeScreen;
-    level->InitializeLevel();
-  }
-};
-
 }  // namespace
 
 bool WireLevelScreen(SceneWiring& w) {
@@ -136,7 +118,6 @@ bool WireLevelScreen(SceneWiring& w) {
   systems->AttachComponent(std::move(letters));
   systems->AttachComponent(std::move(trace));
   systems->AttachComponent(std::make_unique<screens::GameManager>());
-  systems->AttachComponent(std::make_unique<LevelScreenStart>());
   poolObject->AttachComponent(std::move(pool));
 
   auto* levelScreen = wordplay::LevelManager::instance;
