@@ -81,8 +81,18 @@ void HintButtonController::SetButtonColor(float grey) {
   if (auto* img = button->GetComponent<engine::Image>()) img->color = {grey, grey, grey, 1};
 }
 
+bool HintButtonController::costShown() const {
+  if (CostBox) return CostBox->activeSelf();
+  return CostText && CostText->gameObject().activeSelf();
+}
+
+void HintButtonController::SetCostShown(bool shown) {
+  if (CostBox) CostBox->SetActive(shown);
+  else SetShown(CostText, shown);
+}
+
 void HintButtonController::HideCostState() {
-  SetShown(CostText, false);
+  SetCostShown(false);
   SetShown(RedCircle, false);
   SetShown(Lock, false);
 }
@@ -90,19 +100,19 @@ void HintButtonController::HideCostState() {
 void HintButtonController::ShowCostState(bool whiteWhenUnlocked) {
   if (isLocked()) {
     SetButtonColor(kLockedGrey);
-    SetShown(CostText, false);
+    SetCostShown(false);
     SetShown(RedCircle, false);
     SetShown(Lock, true);
     return;
   }
   if (whiteWhenUnlocked) SetButtonColor(1);
   if (freeUses_ > 0) {
-    SetShown(CostText, false);
+    SetCostShown(false);
     if (FreeCountText) FreeCountText->text = "x" + std::to_string(freeUses_);
     SetShown(RedCircle, true);
   } else {
     if (CostText) CostText->text = std::to_string(cost);
-    SetShown(CostText, true);
+    SetCostShown(true);
     SetShown(RedCircle, false);
   }
   SetShown(Lock, false);

@@ -36,6 +36,8 @@ class HintButtonController : public engine::Component {
   engine::GameObject* RedCircle = nullptr;
   engine::Text* FreeCountText = nullptr;
   engine::Text* CostText = nullptr;
+  // The box around the cost label, shown and hidden with it (optional).
+  engine::GameObject* CostBox = nullptr;
 
   // Free uses left; mirrors the store key freeUseKey().
   int freeUses() const { return freeUses_; }
@@ -61,6 +63,8 @@ class HintButtonController : public engine::Component {
   // `whiteWhenUnlocked` paints the button image white when it is usable.
   void ShowCostState(bool whiteWhenUnlocked);
   void SetButtonColor(float grey);
+  // Whether the cost label is showing.
+  bool costShown() const;
   // The controller's own cost display routine (screen locks call it when
   // they hand the button back).
   virtual void RefreshCostDisplay() { ShowCostState(true); }
@@ -68,6 +72,7 @@ class HintButtonController : public engine::Component {
   void Awake() override;
 
  protected:
+  void SetCostShown(bool shown);
   // The free-use load: a missing key is written with the first-free count,
   // then the count is read back from the store.
   void LoadFreeUses();

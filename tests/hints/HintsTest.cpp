@@ -108,7 +108,7 @@ TEST_F(HelpTest, PickACellLocksTheScreenAndClosingGivesEverythingBack) {
   }
   for (wordplay::HintButtonController* h : std::initializer_list<wordplay::HintButtonController*>{random, multi, pick}) {
     EXPECT_FALSE(Usable(h->button)) << h->TypeName();
-    EXPECT_FALSE(h->CostText->gameObject().activeSelf()) << h->TypeName();
+    EXPECT_FALSE(h->costShown()) << h->TypeName();
   }
   EXPECT_EQ(block->Background1->color, (engine::Color{0.15f, 0.15f, 0.15f, 1}));
   EXPECT_EQ(pick->availableCells.size(), static_cast<std::size_t>(HiddenCells()));
@@ -154,7 +154,7 @@ TEST_F(HelpTest, BoosterButtonShowsLockBadgeOrCost) {
     pick->ShowCostState(true);
     EXPECT_EQ(pick->Lock->activeSelf(), c.lock) << c.unlock << "/" << c.freeUses;
     EXPECT_EQ(pick->RedCircle->activeSelf() ? pick->FreeCountText->text : "", c.badge);
-    EXPECT_EQ(pick->CostText->gameObject().activeSelf() ? pick->CostText->text : "", c.cost);
+    EXPECT_EQ(pick->costShown() ? pick->CostText->text : "", c.cost);
     const float grey = pick->button->GetComponent<engine::Image>()->color.r;
     EXPECT_FLOAT_EQ(grey, c.lock ? wordplay::HintButtonController::kLockedGrey : 1.0f);
   }

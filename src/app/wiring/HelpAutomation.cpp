@@ -54,7 +54,7 @@ json HintJson(const wordplay::HintButtonController* hint) {
               {"cost", hint->cost},
               {"locked", hint->isLocked()},
               {"shown", hint->button && hint->button->activeSelf()}};
-  if (hint->CostText) out["costLabel"] = hint->CostText->gameObject().activeSelf() ? hint->CostText->text : "";
+  if (hint->CostText) out["costLabel"] = hint->costShown() ? hint->CostText->text : "";
   if (hint->FreeCountText) {
     out["badge"] = hint->RedCircle && hint->RedCircle->activeSelf() ? hint->FreeCountText->text : "";
   }

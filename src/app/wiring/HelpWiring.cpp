@@ -34,6 +34,7 @@ void WireHintButton(SceneWiring& w, wordplay::HintButtonController& hint, const 
   hint.RedCircle = w.Object(path + "/RedCircle");
   hint.FreeCountText = w.Get<engine::Text>(path + "/RedCircle/FreeCountText", "Text");
   hint.CostText = w.Get<engine::Text>(path + "/CostText/Label", "Text");
+  hint.CostBox = w.Object(path + "/CostText");
 }
 
 }  // namespace
