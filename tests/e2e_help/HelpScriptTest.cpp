@@ -324,6 +324,19 @@ TEST_F(HelpScriptTest, DictionaryPanelInItsThreeWaysWithTheBackKey) {
   EXPECT_EQ(r.dumps[5]["ActiveScreen"], "Gameplayscreen");
 }
 
+TEST_F(HelpScriptTest, TheLevelEndListHoldsEveryWordAndClosesBackToTheFinishScreen) {
+  const GameRun r = Play(
+      "wait 2\ntrace THE\ntrace HE\nwait 6\n"
+      "tap FinishDictionaryButton\nwait 0.6\ndump\n"
+      "back\nwait 0.6\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  EXPECT_EQ(r.dumps[0]["dictionary"]["words"], json::array({"HE", "THE"}));
+  EXPECT_EQ(r.dumps[0]["ActiveScreen"], "DictionaryPanelMain");
+  EXPECT_FALSE(r.dumps[1]["dictionary"]["open"]);
+  EXPECT_EQ(r.dumps[1]["ActiveScreen"], "LevelFinishPanel") << "the panel puts back the screen it opened over";
+}
+
 TEST_F(HelpScriptTest, TheLanguageIsChosenOnceFromTheSystemLanguage) {
   const GameRun first = Play("wait 2\ndump\n", "LANG=pt_BR.UTF-8");
   ASSERT_EQ(first.code, 0) << first.err;

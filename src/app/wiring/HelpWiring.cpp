@@ -149,6 +149,10 @@ bool WireHelp(SceneWiring& w) {
   OnClick(w, panel + "/BG/DictionaryCloseButton", [] {
     if (auto* d = words::DictionaryController::instance) d->CloseDictionaryPanel();
   });
+  // The level-end screen's dictionary control: every word of the level.
+  OnClick(w, "Canvas/Panels/FinishLevelPanel/FinishDictionaryButton", [] {
+    if (auto* d = words::DictionaryController::instance) d->OpenDictionaryPanel();
+  });
   OnClick(w, panel + "/BG/Back", [] {
     if (auto* d = words::DictionaryController::instance) d->Back();
   });
