@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <set>
 
 #include "content/LevelBuilder.h"
@@ -49,10 +48,14 @@ std::optional<nlohmann::json> ReadJson(const fs::path& file, Problems& problems)
   return doc;
 }
 
+// The "{0}", "{1}", ... marks of a text.
 std::set<std::string> Placeholders(const std::string& text) {
-  static const std::regex token(R"(\{[0-9]+\})");
   std::set<std::string> out;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), token); it != std::sregex_iterator(); ++it) out.insert(it->str());
+  for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+    std::size_t k = open + 1;
+    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+    if (k > open + 1 && k < text.size() && text[k] == '}') out.insert(text.substr(open, k - open + 1));
+  }
   return out;
 }
 
