@@ -14,7 +14,6 @@
 #include "services/LeaderBoardManager.h"
 #include "services/RateController.h"
 #include "services/SoundManager.h"
-#include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
@@ -198,11 +197,8 @@ engine::Routine GameManager::OpenWellcomeScreen() {
 
   if (auto* level = wordplay::LevelManager::instance) {
     level->StartCoroutine(level->clearGrid());
+    level->HideControlsPanel();  // the letter wheel shrinks away
     level->StartCoroutine(level->HideButtons());
-  }
-  if (auto* wheel = wordplay::UILetterController::instance) {
-    engine::GameObject* letters = wheel->LetterContainer ? wheel->LetterContainer : &wheel->gameObject();
-    engine::Tween::Scale(*letters, {0, 0, 0}, 0.2f).SetEase(engine::Ease::InBack);
   }
   co_await engine::WaitForSeconds(0.2f);
 
