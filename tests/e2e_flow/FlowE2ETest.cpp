@@ -350,9 +350,10 @@ TEST_F(FlowE2E, SwitchingToPortugueseRelabelsEveryTextReloadsTheLevelsAndDropsTh
   script += "tap PlayButtonInMainScreen\nwait 2\ntrace " + word + "\nwait 1\nback\nwait 1\n";
   script += "languagepanel\nwait 0.5\ndump\ntap PortugueseButton\ntap LanguageConfirmButton\nwait 1\ndump\n";
   script += "tap PlayButtonInMainScreen\nwait 2\ndump\n";
+  script += "restart\n" + std::string(kStart) + "dump\n";  // the stored language holds at the next start
   const GameRun run = Run(script);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  ASSERT_EQ(run.dumps.size(), 3u);
+  ASSERT_EQ(run.dumps.size(), 4u);
   EXPECT_EQ(run.dumps[0]["ActiveScreen"], "LanguageScreen");
 
   const json& after = run.dumps[1];
@@ -381,6 +382,18 @@ TEST_F(FlowE2E, SwitchingToPortugueseRelabelsEveryTextReloadsTheLevelsAndDropsTh
   EXPECT_EQ(level["currentPuzzleIndex"], 2);
   EXPECT_EQ(level["level"]["LettersInPuzzle"], LettersOf(Pack("pt")[2])) << "the level data is Portuguese";
   for (const auto& w : level["level"]["PuzzleWords"]) EXPECT_FALSE(w["isFound"]) << w["word"];
+
+  const json& restarted = run.dumps[3];
+  EXPECT_EQ(restarted["language"], "pt");
+  EXPECT_EQ(restarted["ActiveScreen"], "WelcomeScreen");
+  bool sawPlay = false;
+  for (const auto& t : restarted["localizedTexts"]) {
+    if (t["path"] == "Canvas/Panels/WellcomeScreenUI/PlayButtonInMainScreen/Label") {
+      sawPlay = true;
+      EXPECT_EQ(t["text"], pt.at("play"));
+    }
+  }
+  EXPECT_TRUE(sawPlay);
 }
 
 }  // namespace
