@@ -61,6 +61,14 @@ engine::CoroutineHandle& NextRun() {
   return handle;
 }
 
+// Whether the finish panel has offered what comes next (the next button or
+// the section gift). Until then its back control does nothing: moving on in
+// the middle of the sequence would skip the section gift.
+bool& NextOffered() {
+  static bool offered = true;
+  return offered;
+}
+
 FinishPanel* PanelParts(const LevelManager& lm) {
   return lm.FinishLevelPanel ? lm.FinishLevelPanel->GetComponent<FinishPanel>() : nullptr;
 }
@@ -145,6 +153,7 @@ void LevelManager::GameOver() {
   }
   guard.owner = this;
   guard.generation = boardGeneration_;
+  NextOffered() = false;
 
   auto& data = Data();
   const int levelNumber = data.currentPuzzleIndex() + 1;
@@ -336,6 +345,7 @@ engine::Routine LevelManager::OpenFinishLevel() {
       ReturnWithSectionCompletionGift = true;
       co_await engine::WaitForSeconds(0.25f);
       if (auto* gift = screens::SectionGiftAnimator::instance) {
+        NextOffered() = true;
         gift->StartCoroutine(gift->AnimateBox());
       } else {
         // Without a gift box on the scene the section still leads on.
@@ -439,6 +449,7 @@ engine::Routine LevelManager::UpdateCreditWithFoundWords() {
 }
 
 engine::Routine LevelManager::ScaleUpNextButton() {
+  NextOffered() = true;
   if (auto* sound = services::Sound()) sound->PlaySoundFx("swap");
   if (nextButton) {
     nextButton->SetActive(true);
@@ -469,6 +480,10 @@ void LevelManager::OnClickNext() {
 }
 
 void LevelManager::OnClickBackButton() {
+  if (!NextOffered()) {
+    engine::Log::Info("LevelManager: the finish panel is still paying out; its back control waits");
+    return;
+  }
   if (ReturnWithSectionCompletionGift) {
     if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = true;
     if (auto* gift = screens::SectionGiftAnimator::instance) {

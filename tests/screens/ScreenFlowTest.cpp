@@ -210,7 +210,10 @@ TEST_F(ScreenFlow, TheFinishPanelBackControlMovesOnOrCollectsTheGiftFirst) {
   ASSERT_EQ(Data().currentPuzzleIndex(), 8);
   const int credit = Data().credit();
   FinishLevel();
-  Wait(7);
+  Wait(2);
+  Level()->OnClickBackButton();  // mid-sequence: the gift must not be skipped
+  Wait(5);
+  EXPECT_EQ(Data().currentPuzzleIndex(), 9);
   ASSERT_TRUE(Level()->ReturnWithSectionCompletionGift);
   auto* gift = screens::SectionGiftAnimator::instance;
   ASSERT_NE(gift, nullptr);
