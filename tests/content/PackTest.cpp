@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "content/ContentText.h"
 #include "content/Lexicon.h"
@@ -133,6 +136,44 @@ TEST(CommittedPacks, InterfaceTextsHoldEveryKeyInEveryLanguage) {
   }
   p = CheckInterfaceTexts(tables);
   EXPECT_TRUE(p.empty()) << Report(p);
+}
+
+// Every key a scene's localized text or the game's code asks for is in the
+// tables (the screens' own texts included).
+TEST(CommittedPacks, InterfaceTextsCoverEveryKeyTheGameUses) {
+  std::set<std::string> used;
+  auto walk = [&](auto&& self, const nlohmann::json& j) -> void {
+    if (j.is_object()) {
+      if (j.value("type", "") == "LocalizedText" && j.contains("key") && j["key"].is_string()) used.insert(j["key"].get<std::string>());
+      for (const auto& [k, v] : j.items()) self(self, v);
+    } else if (j.is_array()) {
+      for (const auto& v : j) self(self, v);
+    }
+  };
+  if (fs::exists(kAssets / "Scenes")) {
+    for (const auto& e : fs::recursive_directory_iterator(kAssets / "Scenes")) {
+      if (e.path().extension() != ".json") continue;
+      const auto doc = nlohmann::json::parse(ReadAll(e.path()), nullptr, false);
+      if (!doc.is_discarded()) walk(walk, doc);
+    }
+  }
+  const std::string call = "GetLocalizedValue(\"";
+  for (const auto& e : fs::recursive_directory_iterator(kSource / "src")) {
+    if (!e.is_regular_file()) continue;
+    const std::string text = ReadAll(e.path());
+    for (auto at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+      const auto end = text.find('"', at + call.size());
+      if (end != std::string::npos) used.insert(text.substr(at + call.size(), end - at - call.size()));
+    }
+  }
+  Problems p;
+  for (const std::string code : {"en", "es", "pt"}) {
+    auto items = ReadItems(kAssets / "Config" / "languages" / ("locdata_" + code + ".json"), p);
+    ASSERT_TRUE(items) << Report(p);
+    std::set<std::string> have;
+    for (const auto& [k, v] : *items) have.insert(k);
+    for (const auto& k : used) EXPECT_TRUE(have.count(k)) << code << ": the game asks for \"" << k << "\"";
+  }
 }
 
 // ---- the validator finds faults ---------------------------------------------
