@@ -6,6 +6,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
+#include "screens/PassportController.h"
 #include "screens/SectionGiftAnimator.h"
 #include "services/AdjustEventManager.h"
 #include "wordplay/LevelFinish.h"
@@ -196,7 +197,20 @@ TEST_F(ScreenFlow, ExtraWordsPayOneCoinEachOnAFirstCompletion) {
   Level()->foundExtraWordsList = {u"AB", u"CD", u"EF"};
   const int credit = Data().credit();
   FinishLevel();
-  Wait(7);
+  // Meanwhile the plane circles the city: the container's start angle runs
+  // from 180 to 0 and the plane turns with it while it fades in and out.
+  auto* parts = Level()->FinishLevelPanel->GetComponent<wordplay::FinishPanel>();
+  ASSERT_NE(parts, nullptr);
+  bool circled = false;
+  for (int frame = 0; frame < 7 * 60; ++frame) {
+    Frames(1);
+    const float angle = parts->PlaneContainerrlg->startAngle;
+    if (angle > 1 && angle < 179 && parts->Plane->color.a > 0.05f) {
+      circled = true;
+      EXPECT_NEAR(parts->Plane->transform().localEulerAngles.z, angle - 180, 0.01f);
+    }
+  }
+  EXPECT_TRUE(circled);
   EXPECT_EQ(Data().credit(), credit + 3);
   EXPECT_EQ(Level()->ShopCreditText->text, std::to_string(credit + 3));
   EXPECT_EQ(Level()->WordBagCountText->text, "");
@@ -236,6 +250,29 @@ TEST_F(ScreenFlow, TheFinishPanelBackControlMovesOnOrCollectsTheGiftFirst) {
   Wait(3);
   EXPECT_EQ(Gm().ActiveScreen, S::Gameplayscreen);
   EXPECT_EQ(Data().currentPuzzleIndex(), 10);
+}
+
+TEST_F(ScreenFlow, TheLastLevelOfACityStampsThePassportAndShowsTheCityBanner) {
+  SeedHighest(53);
+  Boot();
+  ASSERT_EQ(Data().currentPuzzleIndex(), 53);
+  const int stamps = screens::PassportController::stampRequests();
+  FinishLevel();
+  Wait(7);
+  ASSERT_TRUE(Level()->ReturnWithSectionCompletionGift) << "the city's last section is complete too";
+  Level()->OnClickBackButton();
+  Wait(1.2f);  // the gift's coins, then the advance and the stamp
+  Wait(0.6f);
+  EXPECT_EQ(screens::PassportController::stampRequests(), stamps + 1);
+  EXPECT_EQ(screens::PassportController::lastStampedCity(), Data().levelData().CityNamesForCDN[0]);
+  Wait(0.6f);
+  const std::string banner = Data().levelData().CityNames[1] + "\n" + Data().levelData().SectionNames[6] + " 1";
+  EXPECT_EQ(Level()->sectionText->text, banner);
+  EXPECT_GT(Level()->sectionText->transform().localScale.x, 0.5f);
+  Wait(3);
+  EXPECT_FLOAT_EQ(Level()->sectionText->transform().localScale.x, 0.0f);
+  EXPECT_EQ(Data().currentPuzzleIndex(), 54);
+  EXPECT_EQ(Gm().ActiveScreen, S::Gameplayscreen);
 }
 
 TEST_F(ScreenFlow, ConfirmingTheCurrentLanguageKeepsTheSavedLevel) {
