@@ -6,6 +6,7 @@
 #include "app/Boot.h"
 #include "app/GameRandom.h"
 #include "app/Settings.h"
+#include "app/wiring/SoundWiring.h"
 #include "platform/desktop/Window.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -18,6 +19,7 @@ App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
   Shutdown();
+  wiring::UninstallAudio();
   engine::SetTextMeasurer(nullptr);
 }
 
@@ -40,6 +42,9 @@ bool App::Start(std::string& error) {
   }
   engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
   ScriptRunner::RegisterBuiltins();
+  // Sound: the mixer in the window, the recorder when headless.
+  if (!audio_) audio_ = wiring::InstallAudio(!options_.headless);
+  wiring::RegisterSoundAutomation();
   if (!Boot(error)) return false;
   return true;
 }

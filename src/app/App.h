@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "platform/desktop/Fonts.h"
 #include "platform/desktop/Offscreen.h"
+#include "platform/desktop/audio/Audio.h"
 
 namespace app {
 
@@ -48,6 +49,7 @@ class App : public ScriptHost {
   desktop::FontLibrary fonts_;
   std::unique_ptr<desktop::FontMeasurer> measurer_;
   std::unique_ptr<desktop::OffscreenCanvas> offscreen_;
+  std::unique_ptr<desktop::Audio> audio_;  // the installed sound output
   bool running_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/GameBoot.h"
 #include "app/wiring/HelpWiring.h"
+#include "app/wiring/SoundWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -104,6 +105,7 @@ bool BootLoadingScene(std::string& error) {
   };
   // Scripts may set the boosters' tuning values before the main scene is in.
   wiring::RegisterHelpAutomation();
+  wiring::AttachSoundManager();  // the splash plays through it; it stays for the Main scene
   root->AttachComponent(std::move(loader));
   root->AttachComponent(std::move(splash));
   return true;

@@ -2,6 +2,7 @@
 // level screen's components is, which button calls what.
 #include <memory>
 
+#include "app/wiring/SoundWiring.h"
 #include "app/wiring/Wiring.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
@@ -9,7 +10,6 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
@@ -111,7 +111,7 @@ bool WireLevelScreen(SceneWiring& w) {
   // Creation order is start order: the progress store loads first, the
   // screen manager and the level opening come last.
   systems->AttachComponent(std::make_unique<progress::GameDataController>());
-  systems->AttachComponent(std::make_unique<services::SoundManager>());
+  AttachSoundManager();  // on its own object: it outlives this scene
   systems->AttachComponent(std::move(shop));
   systems->AttachComponent(std::move(dictionary));
   systems->AttachComponent(std::move(level));
