@@ -4,6 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/UI.h"
 #include "platform/sdk/DeviceLanguage.h"
 
@@ -19,7 +20,15 @@ void Loader::Awake() {
 void Loader::Start() { StartCoroutine(LoadAsyncScene()); }
 
 void Loader::SetLanguage() {
-  if (engine::PlayerPrefs::HasKey("language")) return;
+  if (engine::PlayerPrefs::HasKey("language")) {
+    // A stored language without a level pack (a damaged store or a language
+    // that is no longer shipped) would open a board with no level; it is
+    // chosen again as at a first start.
+    const std::string stored = engine::PlayerPrefs::GetString("language", "");
+    if (!stored.empty() && engine::Resources::Exists("LevelData/" + stored + "/PuzzleWords")) return;
+    engine::Log::Warning("Loader: the stored language \"" + stored +
+                         "\" has no level pack; choosing the language again from the system language");
+  }
   std::string language = "en";
   switch (sdk::DeviceLanguage::Get()) {
     case sdk::SystemLanguage::Spanish: language = "es"; break;

@@ -45,7 +45,8 @@ class Loader : public engine::Component {
 
   // Stores "language" from the system language when the store has none
   // ("es" for Spanish, "pt" for Portuguese, "en" for anything else). A stored
-  // choice is never changed here.
+  // choice is never changed here, unless it names a language with no level
+  // pack: then it is chosen again the same way, with a warning.
   static void SetLanguage();
   void SetGameTitles();
   // The two title words in the form for a stored language.
