@@ -27,6 +27,7 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
+#include "screens/DictionaryTutorial.h"
 #include "screens/GameManager.h"
 #include "wordplay/LevelManager.h"
 
@@ -60,8 +61,10 @@ void Frames(int n) {
 
 wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
 
-// Boots the Main scene on a fresh store and opens the level screen.
-bool OpenLevelScreen() {
+// Boots the Main scene on a fresh store and opens the level screen; with
+// `popUp` the one-time dictionary explanation (a pop-up over a shade) stays
+// open, else it is closed.
+bool OpenLevelScreen(bool popUp = false) {
   const fs::path dir = fs::temp_directory_path() / "gt-bench-render";
   engine::PlayerPrefs::Close();
   fs::remove_all(dir);
@@ -82,6 +85,12 @@ bool OpenLevelScreen() {
   }
   for (int i = 0; i < 300 && !(Level() && Level()->boardReady()); ++i) Frames(1);
   Frames(60);  // the board's entrance is over
+  auto* explanation = screens::DictionaryTutorial::instance;
+  if (popUp != (explanation && explanation->isOpen())) {
+    if (!explanation || popUp) return false;
+    explanation->CloseDictionaryPanel();
+    Frames(60);
+  }
   return Level() && Level()->boardReady();
 }
 
@@ -164,13 +173,13 @@ std::unique_ptr<Target> MakeTarget(int kind) {
   return std::make_unique<WindowTarget>();
 }
 
-void BM_RenderLevelScreen(benchmark::State& state) {
+void RenderLevelScreen(benchmark::State& state, bool popUp) {
   auto target = MakeTarget(static_cast<int>(state.range(0)));
   if (!target->ok()) {
     state.SkipWithError("no window renderer on this machine (no display)");
     return;
   }
-  if (!OpenLevelScreen()) {
+  if (!OpenLevelScreen(popUp)) {
     state.SkipWithError("the level screen did not open");
     CloseGame();
     return;
@@ -185,6 +194,10 @@ void BM_RenderLevelScreen(benchmark::State& state) {
   state.SetLabel(target->label());
   CloseGame();
 }
+
+void BM_RenderLevelScreen(benchmark::State& state) { RenderLevelScreen(state, false); }
+// The same with the dictionary explanation open over it.
+void BM_RenderLevelScreenWithPopUp(benchmark::State& state) { RenderLevelScreen(state, true); }
 
 void BM_RenderLevelEndAnimation(benchmark::State& state) {
   auto target = MakeTarget(static_cast<int>(state.range(0)));
@@ -215,6 +228,7 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
 
 // 0: software 540 x 960, 1: software 1080 x 1920, 2: the window's renderer.
 BENCHMARK(BM_RenderLevelScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelScreenWithPopUp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderLevelEndAnimation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -68,38 +68,111 @@ float Hash01(unsigned int n) {
 Renderer::Renderer(SDL_Renderer* sdl, FontLibrary* fonts) : sdl_(sdl), fonts_(fonts) {}
 
 Renderer::~Renderer() {
-  for (auto* cache : {&pictures_, &textTextures_}) {
-    for (auto& [key, entry] : *cache) {
-      if (entry.texture) SDL_DestroyTexture(entry.texture);
-    }
-    cache->clear();
+  for (auto& [key, entry] : textTextures_) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  }
+  for (auto& [key, entry] : sized_) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  }
+  for (auto& [key, entry] : masks_) {
+    if (entry.surface) SDL_FreeSurface(entry.surface);
+  }
+  for (auto& [key, entry] : pictures_) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    if (entry.pixels) SDL_FreeSurface(entry.pixels);
   }
 }
 
 void Renderer::DrawScene(const engine::Scene& scene, const Letterbox& box) {
   viewScale_ = box.scale;
   view_ = Affine{box.scale, 0, 0, -box.scale, box.offsetX, box.offsetY + box.canvas.y * box.scale};
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-  const SDL_Color bar = Mesh::ToSdl(barColor_);
-  SDL_SetRenderDrawColor(sdl_, bar.r, bar.g, bar.b, bar.a);
-  SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_RenderClear(sdl_);
-  const SDL_Color bg = Mesh::ToSdl(backgroundColor_);
-  SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
   const Rect area = box.PixelArea();
-  SDL_FRect fill{area.x, area.y, area.width, area.height};
-  SDL_RenderFillRectF(sdl_, &fill);
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  // Nothing is drawn over the bars.
-  clipStack_.clear();
   const SDL_Rect canvasClip = PixelBounds(std::array<Vec2, 2>{Vec2{area.x, area.y},
                                           Vec2{area.x + area.width, area.y + area.height}}.data(), 2);
+  clipStack_.clear();
   clipStack_.push_back(canvasClip);
+  // The last opaque picture or fill that covers the whole canvas hides all
+  // that comes before it (the scene's background under the section picture):
+  // drawing starts there.
+  cover_ = nullptr;
+  for (const auto& root : scene.roots()) FindCover(*root);
+  covered_ = cover_ != nullptr;
+
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(sdl_, &outW, &outH);
+  if (canvasClip.x > 0 || canvasClip.y > 0 || canvasClip.x + canvasClip.w < outW || canvasClip.y + canvasClip.h < outH) {
+    const SDL_Color bar = Mesh::ToSdl(barColor_);
+    SDL_SetRenderDrawColor(sdl_, bar.r, bar.g, bar.b, bar.a);
+    SDL_RenderClear(sdl_);
+  }
+  if (!covered_) {
+    const SDL_Color bg = Mesh::ToSdl(backgroundColor_);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
+    SDL_FRect fill{area.x, area.y, area.width, area.height};
+    SDL_RenderFillRectF(sdl_, &fill);
+  }
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  // Nothing is drawn over the bars.
   SDL_RenderSetClipRect(sdl_, &clipStack_.back());
   for (const auto& root : scene.roots()) DrawTree(*root);
   clipStack_.clear();
   SDL_RenderSetClipRect(sdl_, nullptr);
   EndFrame();
+}
+
+Color Renderer::ImageColor(const engine::GameObject& obj, const engine::Image& img, float alpha) {
+  Color tint = Color::White();
+  if (const auto* button = obj.GetComponent<engine::Button>()) {
+    if (!button->IsInteractable()) {
+      tint = button->disabledColor;
+    } else if (button->pressed()) {
+      tint = button->pressedColor;
+    } else {
+      tint = button->normalColor;
+    }
+  }
+  Color color = Multiply(img.color, tint);
+  color.a *= alpha;
+  return color;
+}
+
+void Renderer::FindCover(const engine::GameObject& obj) {
+  if (!obj.activeSelf() || obj.destroyed()) return;
+  const float alpha = engine::EffectiveAlpha(obj);
+  if (alpha >= 0.999f) {
+    const Affine m = view_ * obj.rect().LocalToWorld();
+    const bool upright = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f && m.a > 0 && m.d < 0;
+    for (const auto& comp : obj.components()) {
+      const engine::Component* c = comp.get();
+      if (c->destroyed() || !c->enabled() || !upright) continue;
+      bool opaque = false;
+      if (auto* img = dynamic_cast<const engine::Image*>(c)) {
+        const bool whole = !img->filled || img->fillAmount >= 1;
+        const PictureEntry* picture = img->sprite.empty() ? nullptr : Picture(img->sprite, false);
+        opaque = img->shape == engine::Image::Shape::Rect && whole && img->shadow <= 0 &&
+                 ImageColor(obj, *img, alpha).a >= 0.999f &&
+                 (img->sprite.empty() || (picture && picture->opaque && !img->preserveAspect));
+      } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c)) {
+        const PictureEntry* picture = raw->texturePath.empty() ? nullptr : Picture(raw->texturePath, true);
+        opaque = raw->color.a * alpha >= 0.999f && (raw->texturePath.empty() || (picture && picture->opaque));
+      }
+      if (!opaque) continue;
+      const SDL_Rect box = PixelBox(m, obj.rect().rect());
+      const SDL_Rect& canvas = clipStack_.front();
+      if (box.x <= canvas.x && box.y <= canvas.y && box.x + box.w >= canvas.x + canvas.w &&
+          box.y + box.h >= canvas.y + canvas.h) {
+        cover_ = c;
+      }
+    }
+  }
+  // What lies inside a mask is never taken as the cover (the mask could stop
+  // the drawing from reaching it); the search goes on after it.
+  for (const auto& comp : obj.components()) {
+    if (!comp->destroyed() && comp->enabled() && dynamic_cast<const engine::RectMask*>(comp.get())) return;
+  }
+  for (const auto& child : obj.children()) FindCover(*child);
 }
 
 void Renderer::DrawTree(const engine::GameObject& obj) {
@@ -111,6 +184,10 @@ void Renderer::DrawTree(const engine::GameObject& obj) {
     for (const auto& comp : obj.components()) {
       const engine::Component* c = comp.get();
       if (c->destroyed() || !c->enabled()) continue;
+      if (covered_) {
+        if (c != cover_) continue;  // hidden under the cover
+        covered_ = false;
+      }
       if (auto* img = dynamic_cast<const engine::Image*>(c)) {
         DrawImage(obj, *img, m, alpha);
       } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c)) {
@@ -198,27 +275,16 @@ void Renderer::FillShape(const std::vector<Vec2>& local, const Rect& uvRect, con
 }
 
 void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img, const Affine& m, float alpha) {
-  Color tint = Color::White();
-  if (const auto* button = obj.GetComponent<engine::Button>()) {
-    if (!button->IsInteractable()) {
-      tint = button->disabledColor;
-    } else if (button->pressed()) {
-      tint = button->pressedColor;
-    } else {
-      tint = button->normalColor;
-    }
-  }
-  Color color = Multiply(img.color, tint);
-  color.a *= alpha;
+  const Color color = ImageColor(obj, img, alpha);
   if (color.a <= 0.001f) return;
   Rect r = obj.rect().rect();
   if (r.width <= 0 || r.height <= 0) return;
   const float k = PixelScaleOf(m);
   if (k <= 0) return;
 
-  SDL_Texture* texture = nullptr;
-  int tw = 0, th = 0;
-  if (!img.sprite.empty()) texture = Picture(img.sprite, false, tw, th);
+  const PictureEntry* picture = img.sprite.empty() ? nullptr : Picture(img.sprite, false);
+  SDL_Texture* texture = picture ? picture->texture : nullptr;
+  const int tw = picture ? picture->width : 0, th = picture ? picture->height : 0;
   if (texture && img.preserveAspect && tw > 0 && th > 0) {
     const float aspect = static_cast<float>(tw) / static_cast<float>(th);
     if (r.width / r.height > aspect) {
@@ -230,6 +296,24 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
       r.y += (r.height - h) / 2;
       r.height = h;
     }
+  }
+  // Off the screen (or outside the mask), shadow and outline included: skip.
+  {
+    const float margin = std::max(img.shadow, img.outlineWidth) + 2 / k;
+    const Vec2 corners[4] = {m.Apply({r.x - margin, r.y - margin}), m.Apply({r.x + r.width + margin, r.y - margin}),
+                             m.Apply({r.x + r.width + margin, r.y + r.height + margin}),
+                             m.Apply({r.x - margin, r.y + r.height + margin})};
+    if (!Visible(PixelBounds(corners, 4))) return;
+  }
+  const SDL_Color sc = Mesh::ToSdl(color);
+  const bool axisAligned = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f;
+  const bool upright = axisAligned && m.a > 0 && m.d < 0;  // not mirrored
+  const bool wholeFill = !img.filled || img.fillAmount >= 1;
+  const bool cropped = !wholeFill && img.shape == engine::Image::Shape::Rect &&
+                       img.fillMethod != engine::Image::FillMethod::Radial360;
+  if (axisAligned && (wholeFill || cropped) && (!texture || upright)) {
+    DrawImageUpright(img, texture ? picture : nullptr, r, m, alpha, sc);
+    return;
   }
   const float feather = 1.0f;
   // Shadow and outline lie under the shape.
@@ -247,20 +331,6 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
     FillShape(shape_, orr, m, Mesh::ToSdl(oc), nullptr, feather);
   }
 
-  const SDL_Color sc = Mesh::ToSdl(color);
-  const bool axisAligned = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f;
-  if (!texture && img.shape == engine::Image::Shape::Rect && axisAligned && (!img.filled || img.fillAmount >= 1)) {
-    // Plain unrotated rectangles (backgrounds, backdrops) take the fast path:
-    // their edges lie on the pixel grid anyway.
-    const Vec2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y + r.height});
-    const SDL_FRect fr{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-    SDL_SetRenderDrawColor(sdl_, sc.r, sc.g, sc.b, sc.a);
-    // Opaque fills need no blending (much cheaper on the software renderer).
-    if (sc.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectF(sdl_, &fr);
-    if (sc.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    return;
-  }
   ShapeOutline(img.shape, r, img.cornerRadius, k, shape_);
   if (!img.filled || img.fillAmount >= 1) {
     FillShape(shape_, r, m, sc, texture, feather);
@@ -305,10 +375,21 @@ void Renderer::DrawRawImage(const engine::GameObject& obj, const engine::RawImag
   color.a *= alpha;
   if (color.a <= 0.001f) return;
   const Rect r = obj.rect().rect();
-  int tw = 0, th = 0;
-  SDL_Texture* texture = img.texturePath.empty() ? nullptr : Picture(img.texturePath, true, tw, th);
+  const PictureEntry* picture = img.texturePath.empty() ? nullptr : Picture(img.texturePath, true);
+  SDL_Texture* texture = picture ? picture->texture : nullptr;
+  const SDL_Color sc = Mesh::ToSdl(color);
+  if (std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f && (!texture || (m.a > 0 && m.d < 0))) {
+    const SDL_Rect box = PixelBox(m, r);
+    if (!Visible(box)) return;
+    if (picture && texture) {
+      DrawPicture(*picture, box, BoxShape::Rect, 0, nullptr, sc);
+    } else {
+      FillBox(box, sc);
+    }
+    return;
+  }
   ShapeOutline(engine::Image::Shape::Rect, r, 0, 1, shape_);
-  FillShape(shape_, r, m, Mesh::ToSdl(color), texture, 1.0f);
+  FillShape(shape_, r, m, sc, texture, 1.0f);
 }
 
 const TextLayoutResult& Renderer::Layout(const engine::Text& text, const TextLayoutParams& p, float pixelScale) {
@@ -356,7 +437,14 @@ void Renderer::DrawText(const engine::GameObject& obj, const engine::Text& text,
     if (color.a <= 0.001f) continue;  // transparent runs keep their place only
     if (piece.text.find_first_not_of(' ') == std::string::npos) continue;
     for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
-      const TextureEntry* tex = TextTexture(piece.text, px, piece.bold, pass == 0 ? outline : 0);
+      Color c = color;
+      if (pass == 0) {
+        c = text.outlineColor;
+        c.a *= alpha;
+      }
+      const SDL_Color sc = Mesh::ToSdl(c);
+      if (sc.a == 0) continue;
+      const TextureEntry* tex = TextTexture(piece.text, px, piece.bold, pass == 0 ? outline : 0, sc);
       if (!tex) continue;
       // Top-left in pixels; snapped to whole pixels when not rotated so that
       // glyphs land on the pixel grid.
@@ -364,12 +452,11 @@ void Renderer::DrawText(const engine::GameObject& obj, const engine::Text& text,
       if (pass == 0) topLeft = topLeft - Vec2{static_cast<float>(outline), static_cast<float>(outline)};
       Vec2 corners[4];
       if (axisAligned) {
-        topLeft = {std::round(topLeft.x), std::round(topLeft.y)};
-        const float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
-        corners[0] = topLeft;
-        corners[1] = topLeft + Vec2{w, 0};
-        corners[2] = topLeft + Vec2{w, h};
-        corners[3] = topLeft + Vec2{0, h};
+        // Glyphs were rasterised at this very size in this colour: a copy.
+        const SDL_Rect dst{static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)),
+                           tex->width, tex->height};
+        if (Visible(dst)) Copy(tex->texture, nullptr, dst, sc.a, false);
+        continue;
       } else {
         // Rotated or mirrored: place the texture by the object's own axes.
         const Vec2 local = inv.Apply(topLeft);
@@ -380,12 +467,7 @@ void Renderer::DrawText(const engine::GameObject& obj, const engine::Text& text,
         corners[3] = m.Apply(local + Vec2{0, -h});
       }
       static const Vec2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-      Color c = color;
-      if (pass == 0) {
-        c = text.outlineColor;
-        c.a *= alpha;
-      }
-      mesh_.AddQuad(corners, kUv, Mesh::ToSdl(c));
+      mesh_.AddQuad(corners, kUv, SDL_Color{255, 255, 255, sc.a});
       mesh_.Draw(sdl_, tex->texture);
     }
   }
@@ -435,7 +517,7 @@ void Renderer::DrawParticles(const engine::GameObject& obj, const engine::Partic
   mesh_.Draw(sdl_, nullptr);
 }
 
-SDL_Texture* Renderer::Picture(const std::string& path, bool rawPath, int& w, int& h) {
+const Renderer::PictureEntry* Renderer::Picture(const std::string& path, bool rawPath) {
   auto it = pictures_.find(path);
   if (it == pictures_.end()) {
     std::optional<std::filesystem::path> file;
@@ -447,40 +529,308 @@ SDL_Texture* Renderer::Picture(const std::string& path, bool rawPath, int& w, in
     } else {
       file = engine::Resources::Find(p);
     }
-    TextureEntry entry;
+    PictureEntry entry;
     if (!file) {
       engine::Log::Warning("Picture not found, drawn as flat colour: " + path);
-    } else if (SDL_Surface* surface = IMG_Load(file->string().c_str())) {
-      entry.texture = SDL_CreateTextureFromSurface(sdl_, surface);
-      entry.width = surface->w;
-      entry.height = surface->h;
-      SDL_FreeSurface(surface);
-      if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    } else if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
+      entry.opaque = !SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) && !SDL_HasColorKey(loaded) &&
+                     !(loaded->format->palette && loaded->format->BitsPerPixel <= 8);
+      entry.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(loaded);
+      if (entry.pixels) {
+        entry.texture = SDL_CreateTextureFromSurface(sdl_, entry.pixels);
+        entry.width = entry.pixels->w;
+        entry.height = entry.pixels->h;
+      }
+      if (entry.texture) {
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);  // rotated draws on a GPU
+      } else {
+        engine::Log::Warning("Picture could not be made a texture, drawn as flat colour: " + file->string() +
+                             " (" + SDL_GetError() + ")");
+        if (entry.pixels) SDL_FreeSurface(entry.pixels);
+        entry = PictureEntry{};
+      }
     } else {
       engine::Log::Warning("Picture could not be read, drawn as flat colour: " + file->string() + " (" +
                            IMG_GetError() + ")");
     }
     it = pictures_.emplace(path, entry).first;  // a failure is remembered and logged once
   }
-  w = it->second.width;
-  h = it->second.height;
-  return it->second.texture;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+// ---- unrotated drawing by copies ---------------------------------------------------
+
+SDL_Rect Renderer::PixelBox(const Affine& m, const Rect& r) const {
+  const Vec2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y + r.height});
+  const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+  const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+  const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+  const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Renderer::Visible(const SDL_Rect& r) const {
+  if (r.w <= 0 || r.h <= 0) return false;
+  return clipStack_.empty() || SDL_HasIntersection(&r, &clipStack_.back());
+}
+
+void Renderer::FillBox(const SDL_Rect& box, SDL_Color c) {
+  if (c.a == 0 || box.w <= 0 || box.h <= 0) return;
+  if (softwareTarget_ && c.a < 255 && box.w * box.h >= 64 * 64 &&
+      softwareTarget_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Rect area = box;
+    if (!clipStack_.empty() && !SDL_IntersectRect(&box, &clipStack_.back(), &area)) return;
+    const SDL_Rect whole{0, 0, softwareTarget_->w, softwareTarget_->h};
+    if (!SDL_IntersectRect(&area, &whole, &area)) return;
+    SDL_RenderFlush(sdl_);  // what was queued lies under this fill
+    BlendFill(softwareTarget_, area, c);
+    return;
+  }
+  SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+  // Opaque fills need no blending (much cheaper on the software renderer).
+  if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRect(sdl_, &box);
+  if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, Uint8 alpha, bool opaque) {
+  if (!texture || alpha == 0) return;
+  SDL_SetTextureAlphaMod(texture, alpha);
+  SDL_SetTextureBlendMode(texture, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopy(sdl_, texture, src, &dst);
+}
+
+namespace {
+// Radii and feathers are kept to a quarter pixel in cache keys.
+int Quarter(float v) { return static_cast<int>(std::lround(std::max(0.0f, v) * 4)); }
+std::uint64_t PackKey(BoxShape shape, int radius4, int feather4, int w, int h) {
+  return static_cast<std::uint64_t>(shape) | (static_cast<std::uint64_t>(radius4 & 0x3FFF) << 2) |
+         (static_cast<std::uint64_t>(feather4 & 0xFFF) << 16) | (static_cast<std::uint64_t>(w & 0xFFFF) << 28) |
+         (static_cast<std::uint64_t>(h & 0xFFFF) << 44);
+}
+std::uint32_t PackColor(SDL_Color c) {
+  return (static_cast<std::uint32_t>(c.r) << 24) | (static_cast<std::uint32_t>(c.g) << 16) |
+         (static_cast<std::uint32_t>(c.b) << 8) | c.a;
+}
+}  // namespace
+
+const Renderer::TextureEntry* Renderer::TintedTexture(const SizedKey& base, SDL_Surface* pixels, SDL_Color color) {
+  SizedKey key = base;
+  key.color = PackColor(color);
+  key.packed ^= 1ull << 63;  // coloured entries apart from their base mask
+  auto it = sized_.find(key);
+  if (it == sized_.end()) {
+    TextureEntry entry;
+    if (SDL_Surface* s = Tinted(pixels, color)) {
+      entry.texture = SDL_CreateTextureFromSurface(sdl_, s);
+      entry.width = s->w;
+      entry.height = s->h;
+      SDL_FreeSurface(s);
+      if (entry.texture) {
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        madePixels_ += static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height);
+      }
+    }
+    it = sized_.emplace(key, entry).first;
+  }
+  it->second.lastUse = frame_;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+const Renderer::TextureEntry* Renderer::ShapeTexture(BoxShape shape, float radius, float feather, int w, int h,
+                                                     SDL_Color color) {
+  // w, h: the picture's size; the shape lies in it with a margin for the
+  // soft edge (see DrawBox). The white mask is kept on the CPU; each colour
+  // of it is a texture of its own.
+  const SizedKey key{nullptr, PackKey(shape, Quarter(radius), Quarter(feather), w, h), 0};
+  auto it = masks_.find(key);
+  if (it == masks_.end()) {
+    const float margin = std::ceil(feather / 2) + 1;
+    BoxGeometry g{margin, margin, static_cast<float>(w) - 2 * margin, static_cast<float>(h) - 2 * margin, shape,
+                  static_cast<float>(Quarter(radius)) / 4, static_cast<float>(Quarter(feather)) / 4};
+    it = masks_.emplace(key, MaskEntry{RasterBox(w, h, g), frame_}).first;
+    if (it->second.surface) madePixels_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  }
+  it->second.lastUse = frame_;
+  return it->second.surface ? TintedTexture(key, it->second.surface, color) : nullptr;
+}
+
+void Renderer::FillExcept(const SDL_Rect& area, const SDL_Rect* hidden, SDL_Color c) {
+  SDL_Rect cover{};
+  if (!hidden || !SDL_IntersectRect(hidden, &area, &cover)) {
+    FillBox(area, c);
+    return;
+  }
+  // Around the covered part: above, below, left, right.
+  FillBox({area.x, area.y, area.w, cover.y - area.y}, c);
+  FillBox({area.x, cover.y + cover.h, area.w, area.y + area.h - cover.y - cover.h}, c);
+  FillBox({area.x, cover.y, cover.x - area.x, cover.h}, c);
+  FillBox({cover.x + cover.w, cover.y, area.x + area.w - cover.x - cover.w, cover.h}, c);
+}
+
+void Renderer::DrawBox(const SDL_Rect& box, BoxShape shape, float radius, float feather, SDL_Color c,
+                       const SDL_Rect* hidden) {
+  if (c.a == 0 || box.w <= 0 || box.h <= 0) return;
+  feather = std::max(1.0f, feather);
+  if (shape == BoxShape::Rect && feather <= 1.0f) {
+    FillBox(box, c);
+    return;
+  }
+  if (shape == BoxShape::RoundedRect) radius = std::clamp(radius, 0.0f, static_cast<float>(std::min(box.w, box.h)) / 2);
+  if (shape != BoxShape::RoundedRect) radius = 0;
+  const int margin = static_cast<int>(std::ceil(feather / 2)) + 1;
+  const SDL_Rect outer{box.x - margin, box.y - margin, box.w + 2 * margin, box.h + 2 * margin};
+  if (!Visible(outer)) return;
+  // Small boxes: one picture of exactly this size (one copy). Larger ones in
+  // nine pieces: four corners copied from a small picture, four edges
+  // stretched from its middle row and column (an edge's profile does not
+  // change along the edge) and a plain fill inside. That picture depends
+  // only on the radius and the feather, so boxes of every size share it.
+  constexpr int kExactArea = 160 * 160;
+  if (shape != BoxShape::Ellipse && outer.w * outer.h > kExactArea) {
+    const float r = static_cast<float>(Quarter(radius)) / 4;
+    const int corner = margin + static_cast<int>(std::ceil(r + feather / 2)) + 1;
+    const int size = 2 * corner + 1;
+    if (outer.w >= size && outer.h >= size) {
+      const TextureEntry* t = ShapeTexture(shape, r, feather, size, size, c);
+      if (!t) return;
+      SDL_SetTextureAlphaMod(t->texture, 255);
+      const int k = corner, x0 = outer.x, y0 = outer.y, x1 = outer.x + outer.w, y1 = outer.y + outer.h;
+      const int midW = outer.w - 2 * k, midH = outer.h - 2 * k;
+      // Only a thin band along each edge fades; inside it the box is solid.
+      const int e = std::min(k, margin + static_cast<int>(std::ceil(feather / 2)) + 1);
+      const SDL_Rect pieces[8][2] = {
+          {{0, 0, k, k}, {x0, y0, k, k}},
+          {{size - k, 0, k, k}, {x1 - k, y0, k, k}},
+          {{0, size - k, k, k}, {x0, y1 - k, k, k}},
+          {{size - k, size - k, k, k}, {x1 - k, y1 - k, k, k}},
+          {{k, 0, 1, e}, {x0 + k, y0, midW, e}},
+          {{k, size - e, 1, e}, {x0 + k, y1 - e, midW, e}},
+          {{0, k, e, 1}, {x0, y0 + k, e, midH}},
+          {{size - e, k, e, 1}, {x1 - e, y0 + k, e, midH}},
+      };
+      for (const auto& piece : pieces) {
+        if (piece[1].w > 0 && piece[1].h > 0 && Visible(piece[1])) SDL_RenderCopy(sdl_, t->texture, &piece[0], &piece[1]);
+      }
+      FillExcept({x0 + e, y0 + k, outer.w - 2 * e, midH}, hidden, c);
+      FillExcept({x0 + k, y0 + e, midW, k - e}, hidden, c);
+      FillExcept({x0 + k, y1 - k, midW, k - e}, hidden, c);
+      return;
+    }
+  }
+  if (outer.w > 4096 || outer.h > 4096) return;
+  const TextureEntry* t = ShapeTexture(shape, radius, feather, outer.w, outer.h, c);
+  if (t) Copy(t->texture, nullptr, outer, 255, false);
+}
+
+const Renderer::TextureEntry* Renderer::SizedPicture(const PictureEntry& picture, int w, int h, BoxShape mask,
+                                                     float radius, SDL_Color color) {
+  const SizedKey key{&picture, PackKey(mask, Quarter(radius), 0, w, h), 0};
+  auto it = masks_.find(key);
+  if (it == masks_.end()) {
+    SDL_Surface* s = Resample(picture.pixels, w, h);
+    if (s && mask != BoxShape::Rect) {
+      MaskAlpha(s, BoxGeometry{0, 0, static_cast<float>(w), static_cast<float>(h), mask,
+                               static_cast<float>(Quarter(radius)) / 4, 1});
+    }
+    it = masks_.emplace(key, MaskEntry{s, frame_}).first;
+    if (s) madePixels_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  }
+  it->second.lastUse = frame_;
+  return it->second.surface ? TintedTexture(key, it->second.surface, color) : nullptr;
+}
+
+void Renderer::DrawPicture(const PictureEntry& picture, const SDL_Rect& box, BoxShape mask, float radius,
+                           const SDL_Rect* crop, SDL_Color c) {
+  if (box.w <= 0 || box.h <= 0 || c.a == 0) return;
+  SDL_Texture* texture = nullptr;
+  Uint8 alpha = 255;
+  const bool white = c.r == 255 && c.g == 255 && c.b == 255;
+  if (box.w == picture.width && box.h == picture.height && mask == BoxShape::Rect && white) {
+    texture = picture.texture;  // shown at its own size, untinted
+    alpha = c.a;
+  } else if (box.w <= 4096 && box.h <= 4096) {
+    const TextureEntry* t = SizedPicture(picture, box.w, box.h, mask, radius, c);
+    texture = t ? t->texture : nullptr;
+  }
+  if (!texture) return;
+  const bool opaque = picture.opaque && mask == BoxShape::Rect && c.a == 255;
+  if (!crop) {
+    Copy(texture, nullptr, box, alpha, opaque);
+    return;
+  }
+  const SDL_Rect dst{box.x + crop->x, box.y + crop->y, crop->w, crop->h};
+  if (crop->w > 0 && crop->h > 0) Copy(texture, crop, dst, alpha, opaque);
+}
+
+void Renderer::DrawImageUpright(const engine::Image& img, const PictureEntry* picture, const Rect& r,
+                                const Affine& m, float alpha, SDL_Color sc) {
+  const float k = PixelScaleOf(m);
+  const BoxShape shape = img.shape == engine::Image::Shape::Circle        ? BoxShape::Ellipse
+                         : img.shape == engine::Image::Shape::RoundedRect ? BoxShape::RoundedRect
+                                                                          : BoxShape::Rect;
+  const bool whole = !img.filled || img.fillAmount >= 1;
+  // Shadow and outline lie under the shape.
+  if (img.shadow > 0) {
+    const Rect sr{r.x - img.shadow / 2, r.y - img.shadow, r.width + img.shadow, r.height + img.shadow};
+    // An opaque flat body hides the middle of its shadow: no need to blend it.
+    SDL_Rect body = PixelBox(m, r);
+    const int inset = shape == BoxShape::RoundedRect ? static_cast<int>(std::ceil(img.cornerRadius * k)) + 1 : 1;
+    body = {body.x + inset, body.y + inset, body.w - 2 * inset, body.h - 2 * inset};
+    const bool hides = !picture && whole && sc.a == 255 && shape != BoxShape::Ellipse && body.w > 0 && body.h > 0;
+    DrawBox(PixelBox(m, sr), shape, (img.cornerRadius + img.shadow / 2) * k, std::max(1.0f, img.shadow * k),
+            Mesh::ToSdl({0, 0, 0, 0.3f * alpha}), hides ? &body : nullptr);
+  }
+  if (img.outlineWidth > 0 && img.outlineColor.a > 0) {
+    const float w = img.outlineWidth;
+    const Rect orr{r.x - w, r.y - w, r.width + 2 * w, r.height + 2 * w};
+    Color oc = img.outlineColor;
+    oc.a *= alpha;
+    DrawBox(PixelBox(m, orr), shape, (img.cornerRadius + w) * k, 1, Mesh::ToSdl(oc));
+  }
+  const float fill = whole ? 1.0f : engine::Clamp01(img.fillAmount);
+  if (fill <= 0) return;
+  const bool horizontal = img.fillMethod == engine::Image::FillMethod::Horizontal;
+  if (!picture) {
+    Rect part = r;
+    if (!whole) (horizontal ? part.width : part.height) *= fill;  // from the left / from the bottom
+    DrawBox(PixelBox(m, part), shape, img.cornerRadius * k, 1, sc);
+    return;
+  }
+  const SDL_Rect box = PixelBox(m, r);
+  if (whole) {
+    DrawPicture(*picture, box, shape, img.cornerRadius * k, nullptr, sc);
+    return;
+  }
+  SDL_Rect crop{0, 0, box.w, box.h};
+  if (horizontal) {
+    crop.w = static_cast<int>(std::lround(static_cast<float>(box.w) * fill));
+  } else {
+    crop.h = static_cast<int>(std::lround(static_cast<float>(box.h) * fill));
+    crop.y = box.h - crop.h;
+  }
+  DrawPicture(*picture, box, shape, img.cornerRadius * k, &crop, sc);
 }
 
 const Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int pixelSize, bool bold,
-                                                    int outline) {
-  std::string key = text;
-  key += '\x1f';
-  key += std::to_string(pixelSize);
-  key += bold ? 'b' : 'r';
-  key += std::to_string(outline);
+                                                    int outline, SDL_Color color) {
+  std::string key;
+  key.reserve(text.size() + 24);
+  key += text;
+  char tail[40];
+  std::snprintf(tail, sizeof tail, "\x1f%d%c%d#%02x%02x%02x", pixelSize, bold ? 'b' : 'r', outline, color.r, color.g,
+                color.b);
+  key += tail;
   auto it = textTextures_.find(key);
   if (it == textTextures_.end()) {
     TextureEntry entry;
     if (TTF_Font* font = fonts_->Face(pixelSize, bold, outline)) {
-      // Glyphs are rasterised white and tinted when drawn, so one texture
-      // serves every colour and alpha of the same text.
-      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+      // Glyphs are rasterised in their colour (opaque; a fading text gets
+      // its alpha when copied): copying without colour modulation is what
+      // the software renderer does fastest.
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255})) {
         entry.texture = SDL_CreateTextureFromSurface(sdl_, s);
         entry.width = s->w;
         entry.height = s->h;
@@ -494,11 +844,42 @@ const Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int
   return it->second.texture ? &it->second : nullptr;
 }
 
+void Renderer::PruneMade(std::uint64_t keepFrames) {
+  for (auto it = sized_.begin(); it != sized_.end();) {
+    if (frame_ - it->second.lastUse > keepFrames) {
+      if (it->second.texture) {
+        SDL_DestroyTexture(it->second.texture);
+        madePixels_ -= std::min(madePixels_, static_cast<std::size_t>(it->second.width) *
+                                                 static_cast<std::size_t>(it->second.height));
+      }
+      it = sized_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = masks_.begin(); it != masks_.end();) {
+    if (frame_ - it->second.lastUse > keepFrames) {
+      if (SDL_Surface* m = it->second.surface) {
+        madePixels_ -= std::min(madePixels_, static_cast<std::size_t>(m->w) * static_cast<std::size_t>(m->h));
+        SDL_FreeSurface(m);
+      }
+      it = masks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Renderer::EndFrame() {
   ++frame_;
   if (fonts_) fonts_->EndFrame();
+  // A long animation of sizes or colours makes a picture per frame; past the
+  // budget the ones not drawn in this frame go at once.
+  constexpr std::size_t kMadePixelBudget = 24u << 20;
+  if (madePixels_ > kMadePixelBudget) PruneMade(1);
   if (frame_ % 30 != 0) return;
   constexpr std::uint64_t kKeepFrames = 90;
+  PruneMade(kKeepFrames);
   for (auto it = textTextures_.begin(); it != textTextures_.end();) {
     if (frame_ - it->second.lastUse > kKeepFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -18,6 +18,7 @@
 #include "platform/desktop/Fonts.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Mesh.h"
+#include "platform/desktop/ShapeRaster.h"
 #include "platform/desktop/TextLayout.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
@@ -40,9 +41,14 @@ class Renderer {
   void SetBackgroundColor(engine::Color c) { backgroundColor_ = c; }
 
   SDL_Renderer* sdl() const { return sdl_; }
+  // The surface a software renderer draws on (ARGB8888), or nullptr: large
+  // translucent fills (the shade behind a pop-up) are then blended straight
+  // into it, several times faster than SDL's own blended fill.
+  void SetSoftwareTarget(SDL_Surface* surface) { softwareTarget_ = surface; }
   // Cache sizes (for benchmarks and tests of the caches).
   std::size_t cachedTextTextures() const { return textTextures_.size(); }
   std::size_t cachedLayouts() const { return layouts_.size(); }
+  std::size_t cachedShapes() const { return sized_.size(); }
 
  private:
   struct TextureEntry {
@@ -54,8 +60,36 @@ class Renderer {
     TextLayoutResult layout;
     std::uint64_t lastUse = 0;
   };
+  // A picture file as loaded: its texture at full size (for rotated draws)
+  // and its pixels (for resampling to the size it is shown at).
+  struct PictureEntry {
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;  // ARGB8888
+    int width = 0, height = 0;
+    bool opaque = false;  // no alpha channel: drawn without blending when untinted
+  };
+  // A made picture: a shape mask (source nullptr) or a picture at a size.
+  // The colour is baked in (0 for the untinted mask or resampled picture).
+  struct SizedKey {
+    const void* source = nullptr;
+    std::uint64_t packed = 0;
+    std::uint32_t color = 0;
+    bool operator==(const SizedKey&) const = default;
+  };
+  struct SizedKeyHash {
+    std::size_t operator()(const SizedKey& k) const {
+      return std::hash<std::uint64_t>()(k.packed ^ (static_cast<std::uint64_t>(k.color) * 0x9E3779B97F4A7C15ull)) ^
+             (std::hash<const void*>()(k.source) * 31);
+    }
+  };
+  struct MaskEntry {
+    SDL_Surface* surface = nullptr;
+    std::uint64_t lastUse = 0;
+  };
 
   void DrawTree(const engine::GameObject& obj);
+  void FindCover(const engine::GameObject& obj);
+  static engine::Color ImageColor(const engine::GameObject& obj, const engine::Image& img, float alpha);
   void DrawImage(const engine::GameObject& obj, const engine::Image& img, const engine::Affine& m,
                  float alpha);
   void DrawRawImage(const engine::GameObject& obj, const engine::RawImage& img, const engine::Affine& m,
@@ -71,21 +105,51 @@ class Renderer {
   void FillShape(const std::vector<engine::Vec2>& local, const engine::Rect& uvRect, const engine::Affine& m,
                  SDL_Color color, SDL_Texture* texture, float feather);
 
-  SDL_Texture* Picture(const std::string& path, bool rawPath, int& w, int& h);
-  const TextureEntry* TextTexture(const std::string& text, int pixelSize, bool bold, int outline);
+  // Unrotated drawing by copying made pictures (see ShapeRaster.h).
+  SDL_Rect PixelBox(const engine::Affine& m, const engine::Rect& r) const;
+  bool Visible(const SDL_Rect& r) const;
+  void FillBox(const SDL_Rect& box, SDL_Color color);
+  void FillExcept(const SDL_Rect& area, const SDL_Rect* hidden, SDL_Color color);
+  // `hidden`: a part that something opaque will cover (a box's own body over
+  // its shadow); the plain fill inside leaves it out.
+  void DrawBox(const SDL_Rect& box, BoxShape shape, float radius, float feather, SDL_Color color,
+               const SDL_Rect* hidden = nullptr);
+  // Copies with the texture's own colours, `alpha` applied on top.
+  void Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, Uint8 alpha, bool opaque);
+  // Draws `picture` filling `box`, cut to `mask`, with an optional part
+  // (`crop`, in the pixels of the box) for horizontal and vertical fills.
+  void DrawPicture(const PictureEntry& picture, const SDL_Rect& box, BoxShape mask, float radius,
+                   const SDL_Rect* crop, SDL_Color color);
+  const TextureEntry* ShapeTexture(BoxShape shape, float radius, float feather, int w, int h, SDL_Color color);
+  const TextureEntry* SizedPicture(const PictureEntry& picture, int w, int h, BoxShape mask, float radius,
+                                   SDL_Color color);
+  const TextureEntry* TintedTexture(const SizedKey& base, SDL_Surface* pixels, SDL_Color color);
+  // Drops made pictures and masks not drawn for more than `keepFrames`.
+  void PruneMade(std::uint64_t keepFrames);
+  void DrawImageUpright(const engine::Image& img, const PictureEntry* picture, const engine::Rect& r,
+                        const engine::Affine& m, float alpha, SDL_Color color);
+
+  const PictureEntry* Picture(const std::string& path, bool rawPath);
+  const TextureEntry* TextTexture(const std::string& text, int pixelSize, bool bold, int outline, SDL_Color color);
   const TextLayoutResult& Layout(const engine::Text& text, const TextLayoutParams& params, float pixelScale);
   void EndFrame();
 
   SDL_Renderer* sdl_;
   FontLibrary* fonts_;
+  SDL_Surface* softwareTarget_ = nullptr;
   engine::Color barColor_ = engine::Color::Black();
   engine::Color backgroundColor_{0.12f, 0.14f, 0.2f, 1};
   engine::Affine view_;      // canvas -> output pixels
   float viewScale_ = 1;
   std::vector<SDL_Rect> clipStack_;
+  const engine::Component* cover_ = nullptr;  // see DrawScene
+  bool covered_ = false;
   Mesh mesh_;
   std::uint64_t frame_ = 0;
-  std::unordered_map<std::string, TextureEntry> pictures_;
+  std::unordered_map<std::string, PictureEntry> pictures_;
+  std::unordered_map<SizedKey, TextureEntry, SizedKeyHash> sized_;
+  std::unordered_map<SizedKey, MaskEntry, SizedKeyHash> masks_;
+  std::size_t madePixels_ = 0;  // pixels held by sized_
   std::unordered_map<std::string, TextureEntry> textTextures_;
   std::unordered_map<std::string, LayoutEntry> layouts_;
   // Reused buffers.
