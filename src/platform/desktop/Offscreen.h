@@ -31,6 +31,8 @@ class OffscreenCanvas {
   SDL_Surface* surface() const { return surface_; }
   // The colour of one pixel of the last frame (r, g, b, a bytes).
   SDL_Color PixelAt(int x, int y) const;
+  // Pictures the renderer has made and keeps (shapes, resampled sprites).
+  std::size_t cachedPictures() const { return renderer_ ? renderer_->cachedShapes() : 0; }
 
  private:
   void Release();

@@ -1,0 +1,211 @@
+// The renderer draws unrotated boxes, shadows and sprites by copying
+// pictures it makes once. These tests hold the copies to the shapes they
+// stand for, pixel by pixel, and check that the made pictures do not pile up
+// while a box changes size every frame.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/desktop/Offscreen.h"
+#include "platform/desktop/ShapeRaster.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/UI.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+class MadePicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("DISPLAY");
+    engine::Engine::Get().Reset();
+    auto scene = std::make_unique<engine::Scene>("Test");
+    canvas_ = &scene->CreateRoot("Canvas");
+    canvas_->rect().anchorMin = {0, 0};
+    canvas_->rect().anchorMax = {1, 1};
+    canvas_->rect().sizeDelta = {0, 0};
+    auto& bg = canvas_->AddComponent<engine::Image>();
+    bg.color = Color(0, 0, 1);
+    engine::Engine::Get().SetScene(std::move(scene));
+  }
+  void TearDown() override { engine::Engine::Get().Reset(); }
+
+  // A child placed by its top-left pixel (y down) on the 540 x 960 canvas.
+  engine::Image& Box(const char* name, int left, int top, int w, int h, Color c) {
+    GameObject& o = canvas_->CreateChild(name);
+    o.rect().anchorMin = o.rect().anchorMax = {0, 0};
+    o.rect().pivot = {0, 0};
+    o.rect().anchoredPosition = {static_cast<float>(left), static_cast<float>(960 - top - h)};
+    o.rect().sizeDelta = {static_cast<float>(w), static_cast<float>(h)};
+    auto& img = o.AddComponent<engine::Image>();
+    img.color = c;
+    return img;
+  }
+  void Render(float scale = 1) {
+    std::string error;
+    ASSERT_TRUE(out_.Render(engine::Engine::Get().scene(), {540, 960}, scale, error)) << error;
+  }
+  SDL_Color At(int x, int y) const { return out_.PixelAt(x, y); }
+
+  // Largest difference between the drawing and `expected(x, y)` (a blue
+  // pixel blended with colour `c` at the returned coverage) over a region.
+  int WorstDifference(int x0, int y0, int x1, int y1, SDL_Color c, float alpha,
+                      const desktop::BoxGeometry& shape) const {
+    int worst = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const float a = alpha * shape.Coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        const int er = static_cast<int>(std::lround(c.r * a));
+        const int eg = static_cast<int>(std::lround(c.g * a));
+        const int eb = static_cast<int>(std::lround(c.b * a + 255 * (1 - a)));
+        const SDL_Color got = At(x, y);
+        worst = std::max({worst, std::abs(got.r - er), std::abs(got.g - eg), std::abs(got.b - eb)});
+      }
+    }
+    return worst;
+  }
+
+  GameObject* canvas_ = nullptr;
+  desktop::OffscreenCanvas out_{nullptr};
+};
+
+TEST_F(MadePicturesTest, LargeAndSmallRoundedBoxesFollowTheirOutline) {
+  // A large box is drawn in nine pieces, a small one as one picture, a
+  // circle as one picture: all must match the anti-aliased outline.
+  auto& big = Box("Big", 40, 100, 400, 260, Color(1, 0, 0));
+  big.shape = engine::Image::Shape::RoundedRect;
+  big.cornerRadius = 36;
+  auto& small = Box("Small", 60, 500, 90, 70, Color(0, 1, 0));
+  small.shape = engine::Image::Shape::RoundedRect;
+  small.cornerRadius = 20;
+  auto& round = Box("Round", 300, 500, 120, 120, Color(1, 1, 0));
+  round.shape = engine::Image::Shape::Circle;
+  Render();
+  using desktop::BoxShape;
+  EXPECT_LE(WorstDifference(30, 90, 450, 370, {255, 0, 0, 255}, 1,
+                            {40, 100, 400, 260, BoxShape::RoundedRect, 36, 1}), 3);
+  EXPECT_LE(WorstDifference(50, 490, 160, 580, {0, 255, 0, 255}, 1,
+                            {60, 500, 90, 70, BoxShape::RoundedRect, 20, 1}), 3);
+  EXPECT_LE(WorstDifference(290, 490, 430, 630, {255, 255, 0, 255}, 1,
+                            {300, 500, 120, 120, BoxShape::Ellipse, 0, 1}), 3);
+}
+
+TEST_F(MadePicturesTest, SoftShadowFadesBelowTheBoxAndItsBodyCoversIt) {
+  // A box with a 12-pixel shadow and a body of alpha 1/255: what shows is the
+  // shadow, black at 0.3 over the shadow's own rounded outline.
+  auto& faint = Box("Faint", 40, 100, 300, 200, Color(1, 1, 1, 0.002f));
+  faint.shape = engine::Image::Shape::RoundedRect;
+  faint.cornerRadius = 24;
+  faint.shadow = 12;
+  // The same over an opaque body: the shadow shows only around it.
+  auto& solid = Box("Solid", 40, 500, 300, 200, Color(1, 1, 1));
+  solid.shape = engine::Image::Shape::RoundedRect;
+  solid.cornerRadius = 24;
+  solid.shadow = 12;
+  Render();
+  // Shadow box: 6 wider each side, 12 lower; radius 24 + 6; feather 12.
+  const desktop::BoxGeometry shadow{34, 100, 312, 212, desktop::BoxShape::RoundedRect, 30, 12};
+  EXPECT_LE(WorstDifference(20, 90, 360, 330, {0, 0, 0, 255}, 0.3f, shadow), 4);
+  // Below the solid box: darker just under its edge, plain blue further down.
+  EXPECT_LT(At(190, 705).b, 215);
+  EXPECT_EQ(At(190, 740).b, 255);
+  EXPECT_EQ(At(190, 600).r, 255);  // the body itself, not darkened
+  EXPECT_EQ(At(190, 600).b, 255);
+}
+
+TEST_F(MadePicturesTest, SpritesAreResampledAndCutToTheirShape) {
+  const auto dir = std::filesystem::temp_directory_path() / ("gt_made_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Sprites");
+  // Left half red, right half green, 64 x 64.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Rect half{0, 0, 32, 64};
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+  SDL_FillRect(s, &half, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(s, (dir / "Sprites" / "halves.png").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  const auto oldRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(dir);
+
+  Box("Shrunk", 40, 40, 20, 20, Color(1, 1, 1)).sprite = "Sprites/halves";
+  auto& grown = Box("Grown", 100, 40, 200, 100, Color(1, 1, 1));
+  grown.sprite = "Sprites/halves";
+  auto& tinted = Box("Tinted", 100, 200, 64, 64, Color(0.5f, 0.5f, 0.5f));
+  tinted.sprite = "Sprites/halves";
+  auto& disc = Box("Disc", 300, 200, 100, 100, Color(1, 1, 1));
+  disc.sprite = "Sprites/halves";
+  disc.shape = engine::Image::Shape::Circle;
+  auto& bar = Box("Bar", 100, 400, 200, 40, Color(1, 1, 1));
+  bar.sprite = "Sprites/halves";
+  bar.filled = true;
+  bar.fillAmount = 0.25f;
+  Render();
+  auto rgb = [&](int x, int y) {
+    const SDL_Color c = At(x, y);
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+  };
+  EXPECT_EQ(rgb(44, 50), "255,0,0");
+  EXPECT_EQ(rgb(56, 50), "0,255,0");
+  EXPECT_EQ(rgb(150, 90), "255,0,0");
+  EXPECT_EQ(rgb(250, 90), "0,255,0");
+  const SDL_Color mid = At(200, 90);  // the seam, blended when growing
+  EXPECT_GT(mid.r, 40);
+  EXPECT_GT(mid.g, 40);
+  EXPECT_EQ(rgb(110, 230), "128,0,0");  // the tint is baked in
+  EXPECT_EQ(rgb(160, 230), "0,128,0");
+  EXPECT_EQ(rgb(330, 250), "255,0,0");
+  EXPECT_EQ(rgb(303, 203), "0,0,255");  // outside the circle
+  EXPECT_EQ(rgb(120, 420), "255,0,0");  // the filled quarter
+  EXPECT_EQ(rgb(160, 420), "0,0,255");
+
+  engine::Resources::SetRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(MadePicturesTest, AFullScreenCoverHidesOnlyWhatLiesUnderIt) {
+  Box("Under", 40, 40, 100, 100, Color(1, 1, 0));
+  Box("Cover", 0, 0, 540, 960, Color(1, 0, 0));
+  Box("Over", 200, 40, 100, 100, Color(0, 1, 0));
+  // A full-screen fill inside a mask that shows only part of it is no cover.
+  auto& holder = canvas_->CreateChild("Holder");
+  holder.rect().anchorMin = holder.rect().anchorMax = {0, 0};
+  holder.rect().pivot = {0, 0};
+  holder.rect().anchoredPosition = {0, 0};
+  holder.rect().sizeDelta = {540, 100};
+  holder.AddComponent<engine::RectMask>();
+  auto& inner = holder.CreateChild("Inner");
+  inner.rect().anchorMin = inner.rect().anchorMax = {0, 0};
+  inner.rect().pivot = {0, 0};
+  inner.rect().sizeDelta = {540, 960};
+  inner.AddComponent<engine::Image>().color = Color(1, 1, 1);
+  Render();
+  EXPECT_EQ(At(90, 90).g, 0);  // under the cover
+  EXPECT_EQ(At(90, 90).r, 255);
+  EXPECT_EQ(At(250, 90).g, 255);  // over it
+  EXPECT_EQ(At(250, 90).r, 0);
+  EXPECT_EQ(At(250, 900).b, 255);  // the masked fill shows in its mask
+  EXPECT_EQ(At(250, 500).b, 0);    // and the cover beyond it
+}
+
+TEST_F(MadePicturesTest, ABoxGrowingEveryFrameDoesNotPileUpPictures) {
+  auto& panel = Box("Panel", 40, 100, 100, 100, Color(1, 1, 1));
+  panel.shape = engine::Image::Shape::Circle;
+  panel.shadow = 8;
+  std::size_t most = 0;
+  for (int frame = 0; frame < 400; ++frame) {
+    panel.gameObject().rect().sizeDelta = {100.0f + static_cast<float>(frame), 100.0f + static_cast<float>(frame)};
+    Render();
+    most = std::max(most, out_.cachedPictures());
+  }
+  EXPECT_LT(most, 300u);  // old sizes are let go
+  for (int frame = 0; frame < 150; ++frame) Render();
+  EXPECT_LE(out_.cachedPictures(), 4u);  // the last size's body and shadow
+}
+
+}  // namespace
