@@ -258,6 +258,12 @@ engine::Routine LevelManager::OpenFinishLevel() {
   // 1. The record: first completion or replay, then the advance of the index.
   InitFinishPanel();
   const bool firstCompletion = data.currentPuzzleIndex() == data.highestPuzzleIndex();
+  if (firstCompletion) {
+    // The level's score and extra-word coins are earned now, with the index
+    // that moves on; the animations below pay them.
+    owedScore_ = data.GetScore(data.currentPuzzleIndex());
+    OweCoins(static_cast<int>(foundExtraWordsList.size()));
+  }
   data.IncreaseCurrentPuzzleIndex();
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::LevelFinishPanel;
   ScaleTo(extraWordPanel, 0);
@@ -375,6 +381,29 @@ engine::Routine LevelManager::OpenFinishLevel() {
 
 // ---- rewards ----------------------------------------------------------------------------
 
+bool LevelManager::TakeOwedCoin() {
+  if (owedCoins_ <= 0) return false;
+  --owedCoins_;
+  return true;
+}
+
+void LevelManager::PayOwedRewards() {
+  if (owedCoins_ <= 0 && owedScore_ == 0) return;
+  auto& data = Data();
+  engine::Log::Info("LevelManager: paying " + std::to_string(std::max(owedCoins_, 0)) + " coins and " +
+                    std::to_string(owedScore_) + " points still on their way");
+  if (owedCoins_ > 0) data.SetCredit(data.credit() + owedCoins_);
+  if (owedScore_ != 0) data.SetScore(data.score() + owedScore_);
+  owedCoins_ = 0;
+  owedScore_ = 0;
+}
+
+void LevelManager::OnApplicationPause(bool paused) {
+  if (paused) PayOwedRewards();
+}
+
+void LevelManager::OnApplicationQuit() { PayOwedRewards(); }
+
 engine::Routine LevelManager::UpdateScore() {
   auto& data = Data();
   int finished = data.currentPuzzleIndex() - 1;
@@ -390,8 +419,12 @@ engine::Routine LevelManager::UpdateScore() {
                  });
   }
   co_await engine::WaitForSeconds(0.5f);
-  data.SetScore(newScore);
-  if (ScoreText) ScoreText->text = N0(newScore);
+  // Unless the app's stop paid it meanwhile, the owed score is stored now.
+  if (owedScore_ != 0) {
+    data.SetScore(newScore);
+    owedScore_ = 0;
+  }
+  if (ScoreText) ScoreText->text = N0(data.score());
 }
 
 engine::Routine LevelManager::UpdateCreditWithFoundWords() {
@@ -409,7 +442,7 @@ engine::Routine LevelManager::UpdateCreditWithFoundWords() {
     if (!CoinImage || !canvas || !WordBagButton || !shop || !shop->coinposofshop) {
       // Nothing to fly: the coin lands at once.
       auto& data = Data();
-      data.SetCredit(data.credit() + 1);
+      if (TakeOwedCoin()) data.SetCredit(data.credit() + 1);
       ShowCreditLabel();
     } else {
       engine::Vec2 corners[4];
@@ -436,7 +469,7 @@ engine::Routine LevelManager::UpdateCreditWithFoundWords() {
               s->PlayIncreaseCoin(0.35f);
             }
             if (coinRef) GameObject::Destroy(coinRef.get(), 0.1f);
-            if (!self) return;
+            if (!self || !self->TakeOwedCoin()) return;
             auto* data = progress::GameDataController::instance;
             if (!data) return;
             data->SetCredit(data->credit() + 1);

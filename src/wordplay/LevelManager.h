@@ -190,6 +190,21 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   engine::Routine Next();
   void OnCityFinishWatch2XButtonClicked();
 
+  // ---- rewards earned but not yet landed ---------------------------------
+  // Coins and score are stored when their animation lands, while the found
+  // word or the finished level is stored at once. What has been earned and
+  // not yet landed is owed here and paid at once when the app quits or goes
+  // to the background, so that a stop mid-animation loses nothing.
+  void OweCoins(int count) { owedCoins_ += count; }
+  // A coin lands: true when it is still owed (and so is paid now), false
+  // when the stop of the app has paid it already.
+  bool TakeOwedCoin();
+  int owedCoins() const { return owedCoins_; }
+  int owedScore() const { return owedScore_; }
+  void PayOwedRewards();
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
   // ---- in-game watch offer (placeholders) ---------------------------------
   void ShowWatchButtonInGame();
   void WatchvideoInGame();
@@ -215,6 +230,8 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
 
   bool boardReady_ = false;
   int boardGeneration_ = 0;
+  int owedCoins_ = 0;
+  int owedScore_ = 0;
 };
 
 }  // namespace wordplay

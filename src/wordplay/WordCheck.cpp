@@ -192,22 +192,32 @@ void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
   Tween::MoveBezier(*coin, path, 0.5f).SetDelay(0.02f * static_cast<float>(k)).SetOnComplete([coinRef, self] {
     if (auto* sound = services::Sound()) sound->PlayIncreaseCoin(0.25f);
     if (coinRef) GameObject::Destroy(coinRef.get(), 0.2f);
+    if (!self || !self->TakeOwedCoin()) return;
     if (auto* data = progress::GameDataController::instance) {
       data->SetCredit(data->credit() + 1);
-      if (self) self->ShowCreditLabel();
+      self->ShowCreditLabel();
     }
   });
 }
 
 engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
   const int generation = boardGeneration_;
+  // A bonus word's coins are earned with the word (stored as found at once);
+  // they are owed until each lands on the shop.
+  const bool payCoins = level && index >= 0 && index < static_cast<int>(level->PuzzleWords.size()) &&
+                        level->PuzzleWords[static_cast<std::size_t>(index)].isBonusWord &&
+                        Data().highestPuzzleIndex() == Data().currentPuzzleIndex();
+  if (payCoins) {
+    const int length = static_cast<int>(level->PuzzleWords[static_cast<std::size_t>(index)].word.size());
+    for (int k = 0; k < length; ++k) {
+      if (GameObject* cell = CellOf(index, k); cell && cell->Find("coin")) OweCoins(1);
+    }
+  }
   PulseCollectedStringPanel();
   co_await engine::WaitForSeconds(0.25f);
   if (generation != boardGeneration_ || !level) co_return;
   if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
   const PuzzleWord word = level->PuzzleWords[static_cast<std::size_t>(index)];
-  auto& data = Data();
-  const bool payCoins = word.isBonusWord && data.highestPuzzleIndex() == data.currentPuzzleIndex();
   const int count = static_cast<int>(word.word.size());
   Ref<LevelManager> self(this);
   for (int k = 0; k < count; ++k) {
@@ -249,7 +259,7 @@ engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
     PuzzleWord& w = level->PuzzleWords[static_cast<std::size_t>(completed)];
     if (w.isFound) continue;
     w.isFound = true;
-    data.SetPuzzleState();
+    Data().SetPuzzleState();
     if (CheckGameOver()) GameOver();
     co_await PopulateWordInPuzzleAfterHint(completed);
   }
