@@ -158,6 +158,30 @@ TEST(TextLayout, BestFitShrinksToTheBoxButNotBelowMinSize) {
   EXPECT_FALSE(floor.fits);
 }
 
+TEST(TextLayout, BestFitKeepsAShortTitleOnOneLineWhenALittleShrinkingIsEnough) {
+  FixedMeasurer m;
+  auto p = Box(100, 60, 20);
+  p.bestFit = true;
+  p.minSize = 8;
+  // "Schonbrunn 2" is 12 characters: 120 wide at 20, fits one line at 16
+  // (a fifth smaller); it is not split into "Schonbrunn" / "2".
+  auto title = desktop::LayoutText(ParseRichText("Schonbrunn 2", false, true), p, m);
+  EXPECT_EQ(title.lineCount, 1);
+  EXPECT_FLOAT_EQ(title.fontSize, 16);
+  EXPECT_TRUE(title.fits);
+  // A longer one would need to shrink far more on one line (260 wide at
+  // 20 in a box of 140): it wraps at full size.
+  auto wide = p;
+  wide.width = 140;
+  auto longer = desktop::LayoutText(ParseRichText("Templo de la Literatura 12", false, true), wide, m);
+  EXPECT_EQ(longer.lineCount, 2);
+  EXPECT_TRUE(longer.fits);
+  EXPECT_FLOAT_EQ(longer.fontSize, 20);
+  // Lines the text breaks itself stay as they are.
+  auto two = desktop::LayoutText(ParseRichText("Rome\nColosseum", false, true), p, m);
+  EXPECT_EQ(two.lineCount, 2);
+}
+
 TEST(TextLayout, MeasuresAtTheOutputPixelSize) {
   // With 2 output pixels per logical pixel the measurer is asked at twice
   // the size and the answer comes back in logical pixels.

@@ -161,6 +161,21 @@ TextLayoutResult LayoutText(const std::vector<TextRun>& runs, const TextLayoutPa
     size -= 1;
     result = LayoutAtSize(runs, tokens, params, Measure{measurer, k, size});
   }
+  // A short title that wrapped only to keep its size ("Schönbrunn" / "2")
+  // reads better on one line, a little smaller: up to a fifth smaller.
+  if (params.wrap && result.fits) {
+    int breaks = 1;
+    for (const Token& t : tokens) breaks += t.kind == Token::Kind::Break ? 1 : 0;
+    if (result.lineCount > breaks) {
+      TextLayoutParams flat = params;
+      flat.wrap = false;
+      const float lowest = std::max(floor, std::ceil(size * 0.8f));
+      for (float s = size; s >= lowest; s -= 1) {
+        TextLayoutResult oneLine = LayoutAtSize(runs, tokens, flat, Measure{measurer, k, s});
+        if (oneLine.fits) return oneLine;
+      }
+    }
+  }
   return result;
 }
 
