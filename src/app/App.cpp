@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -12,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/UI.h"
+#include "progress/StaticGameDataController.h"
 
 namespace app {
 
@@ -41,6 +43,16 @@ bool App::Start(std::string& error) {
     error.clear();
   }
   engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
+  if (options_.startLevel) {
+    // QA aid: the level becomes the current one; the highest level reached
+    // never goes back.
+    const int index = *options_.startLevel - 1;
+    const int highest = progress::LoadProgressValue(progress::kHighestPuzzleIndexKey,
+                                                    progress::kHighestPuzzleIndexLegacyKey, 0);
+    progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, std::max(highest, index));
+    progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, index);
+    engine::Log::Info("Start level " + std::to_string(*options_.startLevel) + " (--start-level)");
+  }
   ScriptRunner::RegisterBuiltins();
   // Sound: the mixer in the window, the recorder when headless.
   if (!audio_) audio_ = wiring::InstallAudio(!options_.headless);

@@ -6,8 +6,8 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: glyphtrek [--data-dir DIR] [--settings FILE] [--seed N]\n"
-         "       glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N]\n";
+  return "usage: glyphtrek [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n"
+         "       glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -44,6 +44,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.seed = seed;
+    } else if (a == "--start-level") {
+      if (!value(v)) return false;
+      int level = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), level);
+      if (ec != std::errc() || end != v.data() + v.size() || level < 1) {
+        error = "--start-level needs a level number from 1, got \"" + v + "\"";
+        return false;
+      }
+      out.startLevel = level;
     } else {
       error = "unknown option \"" + a + "\"";
       return false;

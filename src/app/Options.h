@@ -3,6 +3,9 @@
 //   glyphtrek [--data-dir DIR] [--settings FILE] [--seed N]
 //   glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N]
 // --script - reads the script from standard input.
+// --start-level N (a QA aid, e.g. for screenshots of later levels) makes
+// level N the current level before the game starts, as if every level before
+// it had been played.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,6 +21,7 @@ struct Options {
   std::filesystem::path settingsFile;   // empty: settings.json in the data folder
   std::filesystem::path scriptFile;     // "-" = standard input
   std::optional<std::uint64_t> seed;
+  std::optional<int> startLevel;        // 1-based level number
 };
 
 // Parses argv (without the program name). False with `error` on an unknown
