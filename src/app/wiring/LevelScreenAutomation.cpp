@@ -1,9 +1,12 @@
 // The level screen's part of the QA interface: the `trace` command and the
 // dump fields of the level on screen.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "app/Automation.h"
 #include "app/wiring/Wiring.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
@@ -112,10 +115,44 @@ int CoinsOnBoard() {
 
 json IntList(const std::vector<int>& values) { return json(values); }
 
+// Where the board and the wheel sit on the canvas (canvas units, y up): the
+// box around every shown cell, the wheel's box and the canvas size, so that
+// a script can tell whether a board fits its screen.
+json LayoutJson() {
+  auto* level = wordplay::LevelManager::instance;
+  if (!level || !level->level) return nullptr;
+  using Box = std::array<float, 4>;  // left, bottom, right, top
+  auto box = [](const engine::GameObject& obj) {
+    engine::Vec2 c[4];
+    obj.rect().GetWorldCorners(c);
+    Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const auto& p : c) b = {std::min(b[0], p.x), std::min(b[1], p.y), std::max(b[2], p.x), std::max(b[3], p.y)};
+    return b;
+  };
+  std::optional<Box> cells;
+  for (int r = 0; r < static_cast<int>(level->GridCellObjects.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(level->GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
+      engine::GameObject* cell = level->CellAt(r, c);
+      if (!cell || !cell->activeInHierarchy() || cell->rect().localScale.x < 0.5f) continue;
+      const Box b = box(*cell);
+      cells = cells ? Box{std::min((*cells)[0], b[0]), std::min((*cells)[1], b[1]), std::max((*cells)[2], b[2]),
+                          std::max((*cells)[3], b[3])}
+                    : b;
+    }
+  }
+  auto* wheel = wordplay::UILetterController::instance;
+  const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
+  json out = {{"cells", nullptr}, {"wheel", nullptr}, {"canvas", {canvas.x, canvas.y}}};
+  if (cells) out["cells"] = *cells;
+  if (wheel && wheel->LetterContainer) out["wheel"] = box(*wheel->LetterContainer);
+  return out;
+}
+
 }  // namespace
 
 void RegisterLevelScreenAutomation() {
   ScriptCommands::Register("trace", CmdTrace);
+  DumpFields::Register("layout", LayoutJson);
   DumpFields::Register("ActiveScreen", []() -> json {
     if (auto* gm = screens::GameManager::instance) return screens::ScreenName(gm->ActiveScreen);
     return nullptr;
