@@ -6,13 +6,13 @@
 namespace screens {
 
 void SplashAnimationController::Start() {
-  if (auto* sound = services::Sound()) sound->PlaySoundFx("bgmusic");
+  if (auto* sound = services::Sound()) sound->PlaySplash();
   StartCoroutine(Play());
 }
 
 engine::Routine SplashAnimationController::Play() {
   co_await engine::WaitForSeconds(0.5f);
-  if (auto* sound = services::Sound()) sound->PlaySoundFx("moveword");
+  if (auto* sound = services::Sound()) sound->PlayMove();
   if (word1) engine::Tween::MoveAnchoredX(*word1, -120, 0.5f).SetEase(engine::Ease::OutBack);
   if (!word2) co_return;
   engine::Ref<SplashAnimationController> self(this);
