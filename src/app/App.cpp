@@ -1,6 +1,5 @@
 #include "app/App.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -44,12 +43,10 @@ bool App::Start(std::string& error) {
   }
   engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
   if (options_.startLevel) {
-    // QA aid: the level becomes the current one; the highest level reached
-    // never goes back.
+    // QA aid: the level becomes the one the player has reached and plays
+    // next (also back to an earlier one).
     const int index = *options_.startLevel - 1;
-    const int highest = progress::LoadProgressValue(progress::kHighestPuzzleIndexKey,
-                                                    progress::kHighestPuzzleIndexLegacyKey, 0);
-    progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, std::max(highest, index));
+    progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, index);
     progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, index);
     engine::Log::Info("Start level " + std::to_string(*options_.startLevel) + " (--start-level)");
   }

@@ -4,8 +4,8 @@
 //   glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N]
 // --script - reads the script from standard input.
 // --start-level N (a QA aid, e.g. for screenshots of later levels) makes
-// level N the current level before the game starts, as if every level before
-// it had been played.
+// level N the level reached and played next before the game starts, as if
+// exactly the levels before it had been played (also going back).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
