@@ -231,6 +231,32 @@ bool TutorialHintButtonController::TutorialDue(const char* shownKey) {
   return true;
 }
 
+void HintButtonController::ShowButton() {
+  ReadTuning();
+  if (!button) return;
+  if (progress::StaticGameDataController::highestPuzzleIndex() < FirstAppearIndex) {
+    button->SetActive(false);
+    return;
+  }
+  button->SetActive(true);
+  ShowCostState(true);
+  OnButtonShown();
+  if (auto* level = LevelManager::instance) level->ShowButton(button);
+}
+
+void HintButtonController::HideButton() {
+  if (button && LevelManager::instance) LevelManager::instance->HideButton(button);
+}
+
+void TutorialHintButtonController::OnButtonShown() {
+  if (TutorialDue(tutorialShownKey())) {
+    HideCostState();
+    ShowTutorial();
+  }
+}
+
+void TutorialHintButtonController::ShowTutorial() { StartCoroutine(ShowTutorialRoutine(tutorialTextKey())); }
+
 engine::Routine TutorialHintButtonController::ShowTutorialRoutine(std::string textKey) {
   isTutorialOpen = true;
   co_await engine::WaitForSeconds(1);

@@ -71,7 +71,14 @@ class HintButtonController : public engine::Component {
 
   void Awake() override;
 
+  // Shows the button from FirstAppearIndex on (hidden before), with its cost
+  // display, and scales it in; OnButtonShown runs just before the scale-in.
+  void ShowButton();
+  void HideButton();
+
  protected:
+  // Called by ShowButton once the button is active and its cost shown.
+  virtual void OnButtonShown() {}
   void SetCostShown(bool shown);
   // The free-use load: a missing key is written with the first-free count,
   // then the count is read back from the store.
@@ -99,6 +106,12 @@ class TutorialHintButtonController : public HintButtonController {
 
   void Awake() override;
 
+  // The store key that marks the tutorial as shown, and the text it shows.
+  virtual const char* tutorialShownKey() const = 0;
+  virtual const char* tutorialTextKey() const = 0;
+  // Runs the one-time tutorial of this button.
+  void ShowTutorial();
+
   // The pointer pulses on the button: scale 1.2 shrinking to 1 over 1.5 s,
   // repeating.
   void ShowClickWord();
@@ -121,6 +134,8 @@ class TutorialHintButtonController : public HintButtonController {
   // the tutorial text and put the pointer on the button.
   engine::Routine ShowTutorialRoutine(std::string textKey);
   virtual void LockScreenForTutorial() = 0;
+  // The tutorial starts (instead of the cost display) when it is due.
+  void OnButtonShown() override;
 };
 
 }  // namespace wordplay

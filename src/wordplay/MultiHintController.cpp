@@ -37,28 +37,6 @@ void MultiHintController::OnDestroy() {
 
 void MultiHintController::SetFreeMultiHintCount() { LoadFreeUses(); }
 
-void MultiHintController::ShowButton() {
-  ReadTuning();
-  if (!button) return;
-  if (progress::StaticGameDataController::highestPuzzleIndex() < FirstAppearIndex) {
-    button->SetActive(false);
-    return;
-  }
-  button->SetActive(true);
-  ShowCostState(true);
-  if (TutorialDue(kTutorialShownKey)) {
-    HideCostState();
-    ShowTutorial();
-  }
-  if (auto* level = LevelManager::instance) level->ShowButton(button);
-}
-
-void MultiHintController::HideButton() {
-  if (button && LevelManager::instance) LevelManager::instance->HideButton(button);
-}
-
-void MultiHintController::ShowTutorial() { StartCoroutine(ShowTutorialRoutine("multihint_tuto")); }
-
 void MultiHintController::LockScreenForTutorial() {
   if (auto* block = BlockUIController::instance) block->DisableUIForMultiHint();
 }

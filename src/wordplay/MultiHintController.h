@@ -25,14 +25,13 @@ class MultiHintController : public TutorialHintButtonController {
   int FreeMultiHintCount() const { return freeUses_; }
   int MultiHintCost() const { return cost; }
 
-  void ShowButton();
-  void HideButton();
   void OnClickMultiHintButton();
   // Run by the hint after its reveals; also lifts the screen lock.
   engine::Routine setCurrentCreditForMultiHint();
   void SetMultiHintButtonCost();
   void SetFreeMultiHintCount();
-  void ShowTutorial();
+  const char* tutorialShownKey() const override { return kTutorialShownKey; }
+  const char* tutorialTextKey() const override { return "multihint_tuto"; }
 
  protected:
   void LockScreenForTutorial() override;

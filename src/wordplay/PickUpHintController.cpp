@@ -39,28 +39,6 @@ void PickUpHintController::OnDestroy() {
 
 void PickUpHintController::SetFreePickUpHintCount() { LoadFreeUses(); }
 
-void PickUpHintController::ShowButton() {
-  ReadTuning();
-  if (!button) return;
-  if (progress::StaticGameDataController::highestPuzzleIndex() < FirstAppearIndex) {
-    button->SetActive(false);
-    return;
-  }
-  button->SetActive(true);
-  ShowCostState(true);
-  if (TutorialDue(kTutorialShownKey)) {
-    HideCostState();
-    ShowTutorial();
-  }
-  if (auto* level = LevelManager::instance) level->ShowButton(button);
-}
-
-void PickUpHintController::HideButton() {
-  if (button && LevelManager::instance) LevelManager::instance->HideButton(button);
-}
-
-void PickUpHintController::ShowTutorial() { StartCoroutine(ShowTutorialRoutine("pickuphint_tuto")); }
-
 void PickUpHintController::LockScreenForTutorial() {
   if (auto* block = BlockUIController::instance) block->DisableUIForPickUpHint();
   SetInteractable(true);

@@ -31,13 +31,12 @@ class PickUpHintController : public TutorialHintButtonController {
   int FreePickUpHintCount() const { return freeUses_; }
   int PickUpHintCost() const { return cost; }
 
-  void ShowButton();
-  void HideButton();
   void OnClickPickUpHintButton();
   engine::Routine setCurrentCreditForPickUpHint();
   void SetPickUpHintButtonCost();
   void SetFreePickUpHintCount();
-  void ShowTutorial();
+  const char* tutorialShownKey() const override { return kTutorialShownKey; }
+  const char* tutorialTextKey() const override { return "pickuphint_tuto"; }
 
   // ---- the pick-a-cell screen ----
   void OpenPickUpBooster();

@@ -31,22 +31,6 @@ void RandomHintController::OnDestroy() {
 
 void RandomHintController::SetFreeRandomHintCount() { LoadFreeUses(); }
 
-void RandomHintController::ShowButton() {
-  ReadTuning();
-  if (!button) return;
-  if (progress::StaticGameDataController::highestPuzzleIndex() < FirstAppearIndex) {
-    button->SetActive(false);
-    return;
-  }
-  button->SetActive(true);
-  ShowCostState(true);
-  if (auto* level = LevelManager::instance) level->ShowButton(button);
-}
-
-void RandomHintController::HideButton() {
-  if (button && LevelManager::instance) LevelManager::instance->HideButton(button);
-}
-
 void RandomHintController::OnClickRandomHintButton() {
   ReadTuning();
   auto* level = LevelManager::instance;

@@ -21,8 +21,6 @@ class RandomHintController : public HintButtonController {
   int FreeRandomHintCount() const { return freeUses_; }
   int RandomHintCost() const { return cost; }
 
-  void ShowButton();
-  void HideButton();
   void OnClickRandomHintButton();
   // Run by the hint after its reveal: a free use, else the price in coins.
   engine::Routine setCurrentCreditForRandomHint();
