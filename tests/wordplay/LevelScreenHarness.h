@@ -48,6 +48,7 @@ class LevelScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Engine::Get().Reset();
+    economy::RemoteConfigController::ResetToDefaults();
     engine::PlayerPrefs::Close();
     std::filesystem::remove_all(dir_);
   }
@@ -56,7 +57,7 @@ class LevelScreenTest : public ::testing::Test {
   void SeedHighest(int highest) { progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, highest); }
 
   // Boots the game and plays until the level's board is laid in.
-  void Boot() {
+  void Boot(float settleSeconds = 0.3f) {
     std::string error;
     ASSERT_TRUE(app::BootMainGame(error)) << error;
     Frames(2);
@@ -66,7 +67,7 @@ class LevelScreenTest : public ::testing::Test {
     }
     for (int i = 0; i < 240 && !(Level() && Level()->boardReady()); ++i) Frames(1);
     ASSERT_TRUE(Level() && Level()->boardReady()) << "the level's board was not laid in";
-    Wait(0.3f);  // the last word's pop-in
+    Wait(settleSeconds);  // the last word's pop-in
   }
 
   void Frames(int n) { host_.RunFrames(n); }
