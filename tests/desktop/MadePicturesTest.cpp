@@ -168,6 +168,36 @@ TEST_F(MadePicturesTest, SpritesAreResampledAndCutToTheirShape) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(MadePicturesTest, ASpriteCastsTheShadowOfItsOwnOutline) {
+  const auto dir = std::filesystem::temp_directory_path() / ("gt_disc_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Sprites");
+  // A white disc on a transparent square, 64 x 64.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  const desktop::BoxGeometry disc{0, 0, 64, 64, desktop::BoxShape::Ellipse, 0, 1};
+  for (int y = 0; y < 64; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < 64; ++x) {
+      const auto a = static_cast<Uint32>(std::lround(255 * disc.Coverage(x + 0.5f, y + 0.5f)));
+      row[x] = (a << 24) | 0xFFFFFFu;
+    }
+  }
+  ASSERT_EQ(IMG_SavePNG(s, (dir / "Sprites" / "disc.png").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  const auto oldRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(dir);
+  auto& button = Box("Button", 100, 100, 100, 100, Color(1, 1, 1));
+  button.sprite = "Sprites/disc";
+  button.shadow = 8;
+  Render();
+  EXPECT_EQ(At(104, 196).b, 255);  // the box's corner: no square shadow there
+  EXPECT_EQ(At(104, 196).r, 0);
+  EXPECT_LT(At(150, 203).b, 235);  // under the disc's bottom: shadow
+  EXPECT_EQ(At(150, 150).r, 255);  // the disc itself
+  EXPECT_EQ(At(150, 240).b, 255);  // far below: nothing
+  engine::Resources::SetRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(MadePicturesTest, AFullScreenCoverHidesOnlyWhatLiesUnderIt) {
   Box("Under", 40, 40, 100, 100, Color(1, 1, 0));
   Box("Cover", 0, 0, 540, 960, Color(1, 0, 0));

@@ -742,6 +742,24 @@ const Renderer::TextureEntry* Renderer::SizedPicture(const PictureEntry& picture
   return it->second.surface ? TintedTexture(key, it->second.surface, color) : nullptr;
 }
 
+const Renderer::TextureEntry* Renderer::PictureShadow(const PictureEntry& picture, int w, int h, int margin,
+                                                      int blur, SDL_Color color) {
+  // Apart from the picture's own sized entries by the top bit.
+  const SizedKey key{&picture, PackKey(BoxShape::Rect, margin, blur, w, h) | (1ull << 62), 0};
+  auto it = masks_.find(key);
+  if (it == masks_.end()) {
+    SDL_Surface* shadow = nullptr;
+    if (SDL_Surface* sized = Resample(picture.pixels, w, h)) {
+      shadow = Silhouette(sized, margin, blur);
+      SDL_FreeSurface(sized);
+    }
+    it = masks_.emplace(key, MaskEntry{shadow, frame_}).first;
+    if (shadow) madePixels_ += static_cast<std::size_t>(shadow->w) * static_cast<std::size_t>(shadow->h);
+  }
+  it->second.lastUse = frame_;
+  return it->second.surface ? TintedTexture(key, it->second.surface, color) : nullptr;
+}
+
 void Renderer::DrawPicture(const PictureEntry& picture, const SDL_Rect& box, BoxShape mask, float radius,
                            const SDL_Rect* crop, SDL_Color c) {
   if (box.w <= 0 || box.h <= 0 || c.a == 0) return;
@@ -772,8 +790,23 @@ void Renderer::DrawImageUpright(const engine::Image& img, const PictureEntry* pi
                          : img.shape == engine::Image::Shape::RoundedRect ? BoxShape::RoundedRect
                                                                           : BoxShape::Rect;
   const bool whole = !img.filled || img.fillAmount >= 1;
-  // Shadow and outline lie under the shape.
-  if (img.shadow > 0) {
+  // Shadow and outline lie under the shape. A plain sprite casts the shadow
+  // of its own outline (a round button a round shadow), a little lower.
+  if (img.shadow > 0 && picture && shape == BoxShape::Rect) {
+    const SDL_Rect box = PixelBox(m, r);
+    const int blur = std::max(1, static_cast<int>(std::lround(img.shadow * k)));
+    const int margin = blur + 1;
+    const int drop = static_cast<int>(std::lround(img.shadow * k * 0.5f));
+    if (box.w > 0 && box.h > 0 && box.w <= 4096 && box.h <= 4096) {
+      const SDL_Rect dst{box.x - margin, box.y - margin + drop, box.w + 2 * margin, box.h + 2 * margin};
+      if (Visible(dst)) {
+        if (const TextureEntry* t = PictureShadow(*picture, box.w, box.h, margin, blur,
+                                                  Mesh::ToSdl({0, 0, 0, 0.35f * alpha}))) {
+          Copy(t->texture, nullptr, dst, 255, false);
+        }
+      }
+    }
+  } else if (img.shadow > 0) {
     const Rect sr{r.x - img.shadow / 2, r.y - img.shadow, r.width + img.shadow, r.height + img.shadow};
     // An opaque flat body hides the middle of its shadow: no need to blend it.
     SDL_Rect body = PixelBox(m, r);

@@ -123,6 +123,8 @@ class Renderer {
   const TextureEntry* ShapeTexture(BoxShape shape, float radius, float feather, int w, int h, SDL_Color color);
   const TextureEntry* SizedPicture(const PictureEntry& picture, int w, int h, BoxShape mask, float radius,
                                    SDL_Color color);
+  // The blurred silhouette of a picture at w x h, `margin` larger all round.
+  const TextureEntry* PictureShadow(const PictureEntry& picture, int w, int h, int margin, int blur, SDL_Color color);
   const TextureEntry* TintedTexture(const SizedKey& base, SDL_Surface* pixels, SDL_Color color);
   // Drops made pictures and masks not drawn for more than `keepFrames`.
   void PruneMade(std::uint64_t keepFrames);

@@ -138,6 +138,58 @@ SDL_Surface* Tinted(SDL_Surface* picture, SDL_Color tint) {
   return out;
 }
 
+namespace {
+// One box blur of radius r along rows (stride 1) or columns (stride w).
+void BoxBlur(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int r, bool rows) {
+  const int n = rows ? w : h, lines = rows ? h : w;
+  const int step = rows ? 1 : w, lineStep = rows ? w : 1;
+  const float scale = 1.0f / static_cast<float>(2 * r + 1);
+  for (int l = 0; l < lines; ++l) {
+    const std::size_t base = static_cast<std::size_t>(l) * static_cast<std::size_t>(lineStep);
+    auto at = [&](int i) -> float {
+      if (i < 0 || i >= n) return 0.0f;
+      return a[base + static_cast<std::size_t>(i) * static_cast<std::size_t>(step)];
+    };
+    float sum = 0;
+    for (int i = -r; i <= r; ++i) sum += at(i);
+    for (int i = 0; i < n; ++i) {
+      tmp[base + static_cast<std::size_t>(i) * static_cast<std::size_t>(step)] = sum * scale;
+      sum += at(i + r + 1) - at(i - r);
+    }
+  }
+  a.swap(tmp);
+}
+}  // namespace
+
+SDL_Surface* Silhouette(SDL_Surface* picture, int margin, int blur) {
+  if (!picture || picture->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+  margin = std::max(0, margin);
+  const int w = picture->w + 2 * margin, h = picture->h + 2 * margin;
+  std::vector<float> a(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0.0f), tmp(a.size());
+  for (int y = 0; y < picture->h; ++y) {
+    const Uint32* row = Row(picture, y);
+    for (int x = 0; x < picture->w; ++x) {
+      a[static_cast<std::size_t>(y + margin) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x + margin)] =
+          static_cast<float>(row[x] >> 24);
+    }
+  }
+  const int r = std::max(1, blur / 2);  // three passes of radius r spread about 2r
+  for (int pass = 0; pass < 3; ++pass) {
+    BoxBlur(a, tmp, w, h, r, true);
+    BoxBlur(a, tmp, w, h, r, false);
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    Uint32* row = Row(out, y);
+    for (int x = 0; x < w; ++x) {
+      const float v = a[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+      row[x] = (static_cast<Uint32>(Byte(v)) << 24) | 0x00FFFFFFu;
+    }
+  }
+  return out;
+}
+
 void BlendFill(SDL_Surface* target, const SDL_Rect& area, SDL_Color color) {
   if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || color.a == 0) return;
   const Uint32 a = color.a, ia = 255 - a;

@@ -42,6 +42,11 @@ void MaskAlpha(SDL_Surface* picture, const BoxGeometry& box);
 // software renderer does four times slower than a plain blend).
 SDL_Surface* Tinted(SDL_Surface* picture, SDL_Color tint);
 
+// The soft shadow of a picture's own outline: a white picture `margin`
+// pixels larger on every side whose alpha is the picture's alpha blurred by
+// about `blur` pixels (three box blurs, close to a Gaussian).
+SDL_Surface* Silhouette(SDL_Surface* picture, int margin, int blur);
+
 // Blends `color` over `area` (inside the surface) of an ARGB8888 surface the
 // way SDL's blend mode does: colour = src * a + dst * (1 - a), alpha = a +
 // dst alpha * (1 - a).
