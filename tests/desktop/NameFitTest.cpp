@@ -15,6 +15,7 @@
 #include "platform/desktop/RichText.h"
 #include "platform/desktop/TextLayout.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/UI.h"
 
@@ -84,6 +85,8 @@ std::vector<std::string> Longest(std::vector<std::string> names, const desktop::
 
 TEST(NameFit, LongestCityAndSectionNamesFitTheirBoxes) {
   engine::Engine::Get().Reset();
+  // A fragment alone leaves references to the rest of the scene empty.
+  engine::LogCapture quiet;
   desktop::FontLibrary fonts;
   std::string error;
   ASSERT_TRUE(fonts.Load(error)) << error;

@@ -271,6 +271,12 @@ void Renderer::FillShape(const std::vector<Vec2>& local, const Rect& uvRect, con
     }
   }
   mesh_.AddConvex(points_, color, texture ? &uv_ : nullptr, feather);
+  if (texture) {
+    // Copies may have left their own modes on a shared picture.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  }
   mesh_.Draw(sdl_, texture);
 }
 
@@ -468,6 +474,7 @@ void Renderer::DrawText(const engine::GameObject& obj, const engine::Text& text,
       }
       static const Vec2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
       mesh_.AddQuad(corners, kUv, SDL_Color{255, 255, 255, sc.a});
+      SDL_SetTextureAlphaMod(tex->texture, 255);  // the alpha is in the vertices here
       mesh_.Draw(sdl_, tex->texture);
     }
   }
