@@ -85,8 +85,10 @@ std::vector<std::string> Longest(std::vector<std::string> names, const desktop::
 
 TEST(NameFit, LongestCityAndSectionNamesFitTheirBoxes) {
   engine::Engine::Get().Reset();
-  // A fragment alone leaves references to the rest of the scene empty.
+  // A fragment alone leaves references to the rest of the scene empty (and
+  // says so): not what this test is about.
   engine::LogCapture quiet;
+  engine::Log::SetEcho(false);
   desktop::FontLibrary fonts;
   std::string error;
   ASSERT_TRUE(fonts.Load(error)) << error;
@@ -139,6 +141,7 @@ TEST(NameFit, LongestCityAndSectionNamesFitTheirBoxes) {
       }
     }
   }
+  engine::Log::SetEcho(true);
   engine::Engine::Get().Reset();
 }
 
