@@ -11,6 +11,8 @@
 // including the present; skipped when no display can be opened.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -110,7 +112,7 @@ class Target {
 
 class SoftwareTarget : public Target {
  public:
-  explicit SoftwareTarget(float scale) : canvas_(&Fonts()), scale_(scale) {}
+  explicit SoftwareTarget(float scale) : canvas_(&Fonts()), scale_(scale) { canvas_.SetStillFrames(false); }
   bool ok() const override { return true; }
   void Draw() override {
     std::string error;
@@ -138,6 +140,13 @@ class WindowTarget : public Target {
     if (!sdl_) return;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdl_, &info) == 0) name_ = info.name;
+    if (name_.starts_with("opengl")) {
+      // Which OpenGL: a real GPU or Mesa's software one (llvmpipe).
+      using GetString = const unsigned char* (*)(unsigned int);
+      if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
+        if (const unsigned char* gl = get(0x1F01 /* GL_RENDERER */)) name_ += std::string(" (") + reinterpret_cast<const char*>(gl) + ")";
+      }
+    }
     renderer_ = std::make_unique<desktop::Renderer>(sdl_, &Fonts());
   }
   ~WindowTarget() override {
@@ -206,6 +215,7 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
     return;
   }
   int frame = kLevelEndFrames;
+  double worst = 0;  // the slowest frame of the animation, milliseconds
   for (auto _ : state) {
     state.PauseTiming();
     if (frame >= kLevelEndFrames) {
@@ -214,14 +224,22 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
         state.SkipWithError("the level screen did not open");
         break;
       }
+      // The level screen as a player saw it just before the last word.
+      for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        target->Draw();
+      }
       Level()->GameOver();
       frame = 0;
     }
     Frames(1);
     ++frame;
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     target->Draw();
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  state.counters["worstFrameMs"] = worst;
   state.SetLabel(target->label());
   CloseGame();
 }

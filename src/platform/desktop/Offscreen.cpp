@@ -35,6 +35,7 @@ bool OffscreenCanvas::Render(const engine::Scene& scene, engine::Vec2 size, floa
     }
     renderer_ = std::make_unique<Renderer>(sdl_, fonts_);
     renderer_->SetSoftwareTarget(surface_);
+    renderer_->SetStillFrames(still_);
   }
   renderer_->DrawScene(scene, Letterbox::Fit(size, w, h));
   SDL_RenderPresent(sdl_);

@@ -17,6 +17,12 @@ namespace desktop {
 class OffscreenCanvas {
  public:
   explicit OffscreenCanvas(FontLibrary* fonts) : fonts_(fonts) {}
+  // Screenshots are still frames (the default); a canvas that stands in for
+  // a running window draws moving frames (see Renderer::SetStillFrames).
+  void SetStillFrames(bool still) {
+    still_ = still;
+    if (renderer_) renderer_->SetStillFrames(still);
+  }
   ~OffscreenCanvas();
   OffscreenCanvas(const OffscreenCanvas&) = delete;
   OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
@@ -37,6 +43,7 @@ class OffscreenCanvas {
  private:
   void Release();
   FontLibrary* fonts_;
+  bool still_ = true;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;

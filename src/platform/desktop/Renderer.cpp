@@ -84,6 +84,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::DrawScene(const engine::Scene& scene, const Letterbox& box) {
+  makeBudget_ = kMakeBudgetPerFrame;
   viewScale_ = box.scale;
   view_ = Affine{box.scale, 0, 0, -box.scale, box.offsetX, box.offsetY + box.canvas.y * box.scale};
   const Rect area = box.PixelArea();
@@ -732,18 +733,43 @@ void Renderer::DrawBox(const SDL_Rect& box, BoxShape shape, float radius, float 
   if (t) Copy(t->texture, nullptr, outer, 255, false);
 }
 
+bool Renderer::MayMake(const SizedKey& key, std::size_t cost) {
+  if (stillFrames_) return true;
+  // A size or colour that changes every frame (a pop-in, a fade) is drawn
+  // from the full picture until it holds still for two frames; and no frame
+  // makes more than its share, so an opening panel does not stall a frame.
+  auto [it, added] = wanted_.try_emplace(key, frame_);
+  const bool steady = !added && it->second + 1 >= frame_;
+  it->second = frame_;
+  if (!steady || makeBudget_ < cost) return false;
+  makeBudget_ -= cost;
+  wanted_.erase(it);
+  return true;
+}
+
 const Renderer::TextureEntry* Renderer::SizedPicture(const PictureEntry& picture, int w, int h, BoxShape mask,
                                                      float radius, SDL_Color color) {
   const SizedKey key{&picture, PackKey(mask, Quarter(radius), 0, w, h), 0};
+  const std::size_t area = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (w == picture.width && h == picture.height && mask == BoxShape::Rect) {
+    // Its own size, tinted: the loaded pixels are the base.
+    SizedKey tinted = key;
+    tinted.color = PackColor(color);
+    tinted.packed ^= 1ull << 63;
+    if (!sized_.count(tinted) && !MayMake(tinted, area)) return nullptr;
+    return TintedTexture(key, picture.pixels, color);
+  }
   auto it = masks_.find(key);
   if (it == masks_.end()) {
+    const std::size_t cost = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) + 2 * area;
+    if (!MayMake(key, cost)) return nullptr;
     SDL_Surface* s = Resample(picture.pixels, w, h);
     if (s && mask != BoxShape::Rect) {
       MaskAlpha(s, BoxGeometry{0, 0, static_cast<float>(w), static_cast<float>(h), mask,
                                static_cast<float>(Quarter(radius)) / 4, 1});
     }
     it = masks_.emplace(key, MaskEntry{s, frame_}).first;
-    if (s) madePixels_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (s) madePixels_ += area;
   }
   it->second.lastUse = frame_;
   return it->second.surface ? TintedTexture(key, it->second.surface, color) : nullptr;
@@ -755,6 +781,9 @@ const Renderer::TextureEntry* Renderer::PictureShadow(const PictureEntry& pictur
   const SizedKey key{&picture, PackKey(BoxShape::Rect, margin, blur, w, h) | (1ull << 62), 0};
   auto it = masks_.find(key);
   if (it == masks_.end()) {
+    const std::size_t cost = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) +
+                             8 * static_cast<std::size_t>(w + 2 * margin) * static_cast<std::size_t>(h + 2 * margin);
+    if (!MayMake(key, cost)) return nullptr;  // no shadow while the size moves
     SDL_Surface* shadow = nullptr;
     if (SDL_Surface* sized = Resample(picture.pixels, w, h)) {
       shadow = Silhouette(sized, margin, blur);
@@ -780,8 +809,25 @@ void Renderer::DrawPicture(const PictureEntry& picture, const SDL_Rect& box, Box
     const TextureEntry* t = SizedPicture(picture, box.w, box.h, mask, radius, c);
     texture = t ? t->texture : nullptr;
   }
-  if (!texture) return;
   const bool opaque = picture.opaque && mask == BoxShape::Rect && c.a == 255;
+  if (!texture) {
+    // Not made (yet): the full picture, scaled and tinted as it is copied.
+    SDL_Rect src{0, 0, picture.width, picture.height};
+    SDL_Rect dst = box;
+    if (crop) {
+      const double sx = static_cast<double>(picture.width) / box.w, sy = static_cast<double>(picture.height) / box.h;
+      src = {static_cast<int>(crop->x * sx), static_cast<int>(crop->y * sy),
+             std::max(1, static_cast<int>(crop->w * sx)), std::max(1, static_cast<int>(crop->h * sy))};
+      dst = {box.x + crop->x, box.y + crop->y, crop->w, crop->h};
+    }
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(picture.texture, c.a);
+    SDL_SetTextureBlendMode(picture.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(sdl_, picture.texture, &src, &dst);
+    SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
+    return;
+  }
   if (!crop) {
     Copy(texture, nullptr, box, alpha, opaque);
     return;
@@ -927,6 +973,9 @@ void Renderer::EndFrame() {
     } else {
       ++it;
     }
+  }
+  for (auto it = wanted_.begin(); it != wanted_.end();) {
+    it = frame_ - it->second > 2 ? wanted_.erase(it) : std::next(it);
   }
   for (auto it = layouts_.begin(); it != layouts_.end();) {
     if (frame_ - it->second.lastUse > kKeepFrames) {

@@ -45,6 +45,11 @@ class Renderer {
   // translucent fills (the shade behind a pop-up) are then blended straight
   // into it, several times faster than SDL's own blended fill.
   void SetSoftwareTarget(SDL_Surface* surface) { softwareTarget_ = surface; }
+  // Still frames (screenshots): every picture is made at its exact size at
+  // once. Otherwise (a running window) a picture whose size or colour changes
+  // from frame to frame is drawn scaled from the full picture until it holds
+  // still, and each frame makes only so much.
+  void SetStillFrames(bool still) { stillFrames_ = still; }
   // Cache sizes (for benchmarks and tests of the caches).
   std::size_t cachedTextTextures() const { return textTextures_.size(); }
   std::size_t cachedLayouts() const { return layouts_.size(); }
@@ -121,6 +126,7 @@ class Renderer {
   void DrawPicture(const PictureEntry& picture, const SDL_Rect& box, BoxShape mask, float radius,
                    const SDL_Rect* crop, SDL_Color color);
   const TextureEntry* ShapeTexture(BoxShape shape, float radius, float feather, int w, int h, SDL_Color color);
+  bool MayMake(const SizedKey& key, std::size_t cost);
   const TextureEntry* SizedPicture(const PictureEntry& picture, int w, int h, BoxShape mask, float radius,
                                    SDL_Color color);
   // The blurred silhouette of a picture at w x h, `margin` larger all round.
@@ -152,6 +158,11 @@ class Renderer {
   std::unordered_map<SizedKey, TextureEntry, SizedKeyHash> sized_;
   std::unordered_map<SizedKey, MaskEntry, SizedKeyHash> masks_;
   std::size_t madePixels_ = 0;  // pixels held by sized_
+  bool stillFrames_ = false;
+  // Pixels of resampling a frame may do (a few milliseconds).
+  static constexpr std::size_t kMakeBudgetPerFrame = 600000;
+  std::size_t makeBudget_ = kMakeBudgetPerFrame;
+  std::unordered_map<SizedKey, std::uint64_t, SizedKeyHash> wanted_;  // asked for, not made: last frame
   std::unordered_map<std::string, TextureEntry> textTextures_;
   std::unordered_map<std::string, LayoutEntry> layouts_;
   // Reused buffers.
