@@ -223,6 +223,38 @@ TEST_F(MadePicturesTest, AFullScreenCoverHidesOnlyWhatLiesUnderIt) {
   EXPECT_EQ(At(250, 500).b, 0);    // and the cover beyond it
 }
 
+TEST_F(MadePicturesTest, AMovingSpriteIsMadeAtItsSizeOnlyOnceItHoldsStill) {
+  const auto dir = std::filesystem::temp_directory_path() / ("gt_still_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Sprites");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(s, (dir / "Sprites" / "red.png").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  const auto oldRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(dir);
+  auto& sprite = Box("Sprite", 100, 100, 30, 30, Color(1, 1, 1));
+  sprite.sprite = "Sprites/red";
+
+  out_.SetStillFrames(false);  // as in the window
+  for (int frame = 0; frame < 20; ++frame) {  // growing: drawn scaled, nothing made
+    sprite.gameObject().rect().sizeDelta = {30.0f + static_cast<float>(frame), 30};
+    Render();
+    EXPECT_EQ(out_.cachedPictures(), 0u) << frame;
+    EXPECT_EQ(At(110, 110).r, 255);  // and still drawn
+  }
+  Render();  // the same size two frames running: made now
+  EXPECT_EQ(out_.cachedPictures(), 1u);
+  EXPECT_EQ(At(110, 110).r, 255);
+
+  desktop::OffscreenCanvas shot{nullptr};  // a screenshot makes it at once
+  std::string error;
+  sprite.gameObject().rect().sizeDelta = {77, 30};
+  ASSERT_TRUE(shot.Render(engine::Engine::Get().scene(), {540, 960}, 1, error)) << error;
+  EXPECT_EQ(shot.cachedPictures(), 1u);
+  engine::Resources::SetRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(MadePicturesTest, ABoxGrowingEveryFrameDoesNotPileUpPictures) {
   auto& panel = Box("Panel", 40, 100, 100, 100, Color(1, 1, 1));
   panel.shape = engine::Image::Shape::Circle;
