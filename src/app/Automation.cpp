@@ -84,20 +84,27 @@ void CmdWait(ScriptHost& host, const ScriptLine& line) {
   host.RunFrames(static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-6)));
 }
 
-void CmdTap(ScriptHost& host, const ScriptLine& line) {
+// The object a script names, checked to be within a finger's reach.
+engine::GameObject& Reachable(const ScriptLine& line) {
   auto& obj = ResolveObject(NeedName(line));
+  RequireFingerReaches(obj, "\"" + line.rest + "\"");
+  return obj;
+}
+
+void CmdTap(ScriptHost& host, const ScriptLine& line) {
+  auto& obj = Reachable(line);
   engine::Input::PressObject(obj);
   engine::Input::ReleasePointer();
   host.RunFrames(1);
 }
 
 void CmdPress(ScriptHost& host, const ScriptLine& line) {
-  engine::Input::PressObject(ResolveObject(NeedName(line)));
+  engine::Input::PressObject(Reachable(line));
   host.RunFrames(1);
 }
 
 void CmdEnter(ScriptHost& host, const ScriptLine& line) {
-  engine::Input::EnterObject(ResolveObject(NeedName(line)));
+  engine::Input::EnterObject(Reachable(line));
   host.RunFrames(1);
 }
 
@@ -214,6 +221,56 @@ engine::GameObject& ResolveObject(const std::string& name) {
                       "; use a path");
   }
   return *found.front();
+}
+
+namespace {
+
+std::string Point(engine::Vec2 p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "(nowhere)";
+  return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+         std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+bool IsWithin(const engine::GameObject* obj, const engine::GameObject& root) {
+  for (; obj; obj = obj->parent()) {
+    if (obj == &root) return true;
+  }
+  return false;
+}
+
+// The nearest object from `obj` up whose canvas group lets touches through.
+const engine::GameObject* PassThroughGroup(const engine::GameObject& obj) {
+  for (const engine::GameObject* o = &obj; o; o = o->parent()) {
+    for (const auto& c : o->components()) {
+      auto* g = dynamic_cast<const engine::CanvasGroup*>(c.get());
+      if (g && g->enabled() && !c->destroyed() && !g->blocksRaycasts) return o;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RequireFingerReaches(const engine::GameObject& obj, const std::string& quoted) {
+  const engine::Vec2 at = engine::Input::TouchPoint(obj);
+  const engine::Vec2 screen = engine::Engine::Get().canvasSize();
+  if (!(at.x >= 0 && at.y >= 0 && at.x <= screen.x && at.y <= screen.y)) {
+    throw ScriptError(quoted + " is off the screen: its centre is at " + Point(at) + " on a screen of " +
+                      std::to_string(std::lround(screen.x)) + " x " + std::to_string(std::lround(screen.y)));
+  }
+  const engine::GameObject* hit = engine::Input::HitTest(at);
+  if (hit && IsWithin(hit, obj)) return;
+  const std::string lands =
+      hit ? "a finger at its centre " + Point(at) + " lands on \"" + hit->Path() + "\""
+          : "nothing at its centre " + Point(at) + " takes a touch";
+  // A group that lets touches through hides everything in it from the finger.
+  if (const engine::GameObject* group = PassThroughGroup(obj)) {
+    throw ScriptError(quoted + " cannot be touched: the canvas group on \"" + group->Path() +
+                      "\" lets touches through, " + lands);
+  }
+  if (hit && IsWithin(&obj, *hit)) throw ScriptError(quoted + " takes no touch of its own: " + lands + ", which holds it");
+  if (hit) throw ScriptError(quoted + " is covered by \"" + hit->Path() + "\"");
+  throw ScriptError(quoted + " cannot be touched: " + lands + " (no raycast target there, or it has no size)");
 }
 
 std::vector<std::string> VisibleNames() {

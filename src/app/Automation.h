@@ -8,7 +8,7 @@
 //   tap NAME        press and release on an object (a click), then one frame
 //   press NAME      pointer down on an object, then one frame
 //   enter NAME      pointer moves onto an object, then one frame
-//   release         pointer up (where the press began), then one frame
+//   release         pointer up where the pointer is, then one frame
 //   back            the device back key, then one frame
 //   pause, resume   the app goes to the background / comes back
 //   restart         quit the way the app quits, start again on the same data
@@ -22,6 +22,14 @@
 // exactly one active object's path ("BG/Close"), or the name of exactly one
 // active object ("Close"). An error stops the script with
 // "script line N: ..." on standard error and a non-zero exit code.
+//
+// tap, press, enter (and trace, tapcell) touch an object as a finger at its
+// centre would: whatever lies on top there takes the touch. When that is not
+// the named object or one of its children (a pop-up's backdrop covers it, a
+// group lets touches through it, it is off the screen or too small to hit),
+// the script stops with an error saying what covers it. A button that does
+// not take clicks now (not interactable, or in a non-interactable group) is
+// no error: the tap simply does nothing, as for a player.
 //
 // Later features extend the interface without touching the runner: commands
 // through ScriptCommands, dump fields through DumpFields, tuning values for
@@ -93,6 +101,11 @@ class TuningSetters {
 // Finds the object a script names (see above). Throws ScriptError naming the
 // object or, for an ambiguous name, the candidates.
 engine::GameObject& ResolveObject(const std::string& name);
+
+// Throws ScriptError ("\"NAME\" is covered by \"PATH\"" and the like) unless
+// a finger at the object's centre would land on it or one of its children.
+// `what` opens the message: the object as the script named it, in quotes.
+void RequireFingerReaches(const engine::GameObject& obj, const std::string& what);
 
 // Names of the active objects on screen that carry a Button, a CanvasGroup
 // (screens and panels fade through one) or a name ending in "Panel" or

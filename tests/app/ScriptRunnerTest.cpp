@@ -46,12 +46,17 @@ class ScriptRunnerTest : public ::testing::Test {
     auto& canvas = scene->CreateRoot("Canvas");
     auto& menu = canvas.CreateChild("Menu");
     auto& play = menu.CreateChild("Play");
+    play.rect().anchoredPosition = {-150, 0};
     play.AddComponent<engine::Image>();
     auto& button = play.AddComponent<engine::Button>();
     button.onClick.AddListener([this] { ++clicks; });
     auto& shop = canvas.CreateChild("ShopPanel");
-    shop.CreateChild("Play").AddComponent<engine::Image>();  // a second "Play"
-    shop.CreateChild("Close").AddComponent<engine::Image>();
+    auto& shopPlay = shop.CreateChild("Play");  // a second "Play"
+    shopPlay.rect().anchoredPosition = {0, 150};
+    shopPlay.AddComponent<engine::Image>();
+    auto& close = shop.CreateChild("Close");
+    close.rect().anchoredPosition = {150, 0};
+    close.AddComponent<engine::Image>();
     auto& hidden = canvas.CreateChild("HiddenPanel");
     hidden.CreateChild("Ok").AddComponent<engine::Button>();
     hidden.SetActive(false);
@@ -174,6 +179,115 @@ TEST_F(ScriptRunnerTest, ErrorsNameTheLineAndStopTheScript) {
     EXPECT_LT(host_.frames, 100) << "the script went on after the error: " << c.script;
   }
   EXPECT_EQ(clicks, 0);
+}
+
+// A scripted touch lands where a finger at the object's centre would: what
+// lies on top there takes it, and a touch the named object would not get
+// stops the script. A small level screen: the Shuffle button on the board,
+// and what may lie over it.
+TEST_F(ScriptRunnerTest, TouchesReachOnlyWhatAFingerCouldReach) {
+  struct Scene {
+    engine::GameObject* board = nullptr;
+    engine::GameObject* shuffle = nullptr;
+    engine::GameObject* popUp = nullptr;  // a full-screen backdrop with its dialog
+  };
+  const auto fullScreen = [](engine::GameObject& o) {
+    o.rect().anchorMin = {0, 0};
+    o.rect().anchorMax = {1, 1};
+    o.rect().sizeDelta = {0, 0};
+  };
+  const auto dimmer = [&](Scene& sc, bool blocks) {
+    auto& panel = sc.board->parent()->CreateChild("Dimmer");
+    fullScreen(panel);
+    panel.AddComponent<engine::CanvasGroup>().blocksRaycasts = blocks;
+    auto& shade = panel.CreateChild("Shade");
+    fullScreen(shade);
+    shade.AddComponent<engine::Image>();
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> arrange;
+    const char* script;
+    int exitCode;
+    const char* error;  // the start of the message; "" for none
+    int shuffleClicks;
+    int popUpClicks;
+  } cases[] = {
+      {"a free button", [](Scene&) {}, "tap Shuffle\n", 0, "", 1, 0},
+      {"under a pop-up's full-screen backdrop", [](Scene& sc) { sc.popUp->SetActive(true); }, "frames 1\ntap Shuffle\n",
+       1, "script line 2: \"Shuffle\" is covered by \"Canvas/ExitConfirmPopUp\"", 0, 0},
+      {"the pop-up's own button above the backdrop", [](Scene& sc) { sc.popUp->SetActive(true); },
+       "tap ExitConfirmPopUp/BG/NoButton\n", 0, "", 0, 1},
+      {"pressed under the pop-up", [](Scene& sc) { sc.popUp->SetActive(true); }, "press Shuffle\n", 1,
+       "script line 1: \"Shuffle\" is covered by \"Canvas/ExitConfirmPopUp\"", 0, 0},
+      {"slid onto under the pop-up", [](Scene& sc) { sc.popUp->SetActive(true); },
+       "press NoButton\nenter Shuffle\nrelease\n", 1,
+       "script line 2: \"Shuffle\" is covered by \"Canvas/ExitConfirmPopUp\"", 0, 0},
+      {"under a panel whose group blocks touches", [&](Scene& sc) { dimmer(sc, true); }, "tap Shuffle\n", 1,
+       "script line 1: \"Shuffle\" is covered by \"Canvas/Dimmer/Shade\"", 0, 0},
+      {"under a panel whose group lets touches through", [&](Scene& sc) { dimmer(sc, false); }, "tap Shuffle\n", 0,
+       "", 1, 0},
+      {"in a group that lets touches through",
+       [](Scene& sc) { sc.board->AddComponent<engine::CanvasGroup>().blocksRaycasts = false; }, "tap Shuffle\n", 1,
+       "script line 1: \"Shuffle\" cannot be touched: the canvas group on \"Canvas/Board\" lets touches through", 0,
+       0},
+      {"under an inactive pop-up", [](Scene&) {}, "tap Shuffle\n", 0, "", 1, 0},
+      {"a button that is not interactable",
+       [](Scene& sc) { sc.shuffle->GetComponent<engine::Button>()->interactable = false; }, "tap Shuffle\n", 0, "", 0,
+       0},
+      {"in a group that is not interactable",
+       [](Scene& sc) { sc.board->AddComponent<engine::CanvasGroup>().interactable = false; }, "tap Shuffle\n", 0, "",
+       0, 0},
+      {"its label on top takes the touch for it",
+       [](Scene& sc) { sc.shuffle->CreateChild("Label").AddComponent<engine::Image>(); }, "tap Shuffle\n", 0, "", 1,
+       0},
+      {"a label that takes no touch names its button",
+       [](Scene& sc) {
+         sc.shuffle->CreateChild("Label").AddComponent<engine::Image>().raycastTarget = false;
+       },
+       "tap Shuffle/Label\n", 1,
+       "script line 1: \"Shuffle/Label\" takes no touch of its own: a finger at its centre (270, 180) lands on "
+       "\"Canvas/Board/Shuffle\", which holds it",
+       0, 0},
+      {"slid off the screen", [](Scene& sc) { sc.shuffle->rect().anchoredPosition = {0, -600}; }, "tap Shuffle\n", 1,
+       "script line 1: \"Shuffle\" is off the screen: its centre is at (270, -120) on a screen of 540 x 960", 0, 0},
+      {"scaled to nothing", [](Scene& sc) { sc.shuffle->rect().localScale = {0, 0, 1}; }, "tap Shuffle\n", 1,
+       "script line 1: \"Shuffle\" cannot be touched: nothing at its centre (270, 180) takes a touch", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto scene = std::make_unique<engine::Scene>("Touch");
+    auto& canvas = scene->CreateRoot("Canvas");
+    fullScreen(canvas);
+    Scene sc;
+    sc.board = &canvas.CreateChild("Board");
+    fullScreen(*sc.board);
+    sc.shuffle = &sc.board->CreateChild("Shuffle");
+    sc.shuffle->rect().anchoredPosition = {0, -300};
+    sc.shuffle->AddComponent<engine::Image>();
+    int shuffleClicks = 0, popUpClicks = 0;
+    sc.shuffle->AddComponent<engine::Button>().onClick.AddListener([&] { ++shuffleClicks; });
+    sc.popUp = &canvas.CreateChild("ExitConfirmPopUp");
+    fullScreen(*sc.popUp);
+    sc.popUp->AddComponent<engine::Image>();
+    auto& no = sc.popUp->CreateChild("BG").CreateChild("NoButton");
+    no.AddComponent<engine::Image>();
+    no.AddComponent<engine::Button>().onClick.AddListener([&] { ++popUpClicks; });
+    sc.popUp->SetActive(false);
+    c.arrange(sc);
+    engine::Engine::Get().SetScene(std::move(scene));
+
+    EXPECT_EQ(Run(c.script), c.exitCode) << err_.str();
+    if (*c.error) {
+      EXPECT_EQ(err_.str().rfind(c.error, 0), 0u) << err_.str();
+    } else {
+      EXPECT_EQ(err_.str(), "");
+    }
+    EXPECT_EQ(shuffleClicks, c.shuffleClicks);
+    EXPECT_EQ(popUpClicks, c.popUpClicks);
+    engine::Engine::Get().Reset();
+    ScriptRunner::RegisterBuiltins();
+  }
 }
 
 }  // namespace

@@ -129,6 +129,33 @@ TEST_F(InputTest, ButtonsClickOnlyWhenInteractable) {
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "inactive"));
 }
 
+TEST_F(InputTest, AScriptedFingerTakesWhatLiesOnTopOfTheObject) {
+  // C covers A (drawn later); a scripted tap aimed at A is C's.
+  GameObject& c = Target("C", {-100, 0});
+  Input::PressObject(*a);
+  Input::ReleasePointer();
+  Frames(1);
+  EXPECT_EQ(j, (std::vector<std::string>{"C enter", "C down", "C up(over C)", "C click"}));
+  // Sliding from B onto A enters C, and the release there is no click.
+  j.clear();
+  Input::PressObject(*b);
+  Input::EnterObject(*a);
+  Input::ReleasePointer();
+  Frames(1);
+  EXPECT_EQ(j, (std::vector<std::string>{"C exit", "B enter", "B down", "B exit", "C enter", "B up(over C)"}));
+  // With the cover gone A is reached; a cover that appears while A is held
+  // takes the release's place, so A gets no click.
+  j.clear();
+  c.SetActive(false);
+  Input::PressObject(*a);
+  Frames(1);
+  c.SetActive(true);
+  Input::ReleasePointer();
+  Frames(1);
+  // (C, inactive when the pointer leaves it, hears no exit.)
+  EXPECT_EQ(j, (std::vector<std::string>{"A enter", "A down", "A exit", "C enter", "A up(over C)"}));
+}
+
 TEST_F(InputTest, MultiTouchOffIgnoresASecondPointer) {
   Input::SetMultiTouchEnabled(false);
   Input::PointerDown(At(*a), 0);

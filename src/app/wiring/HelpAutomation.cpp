@@ -32,7 +32,8 @@ int ParseIndex(const std::string& text, const char* what) {
   throw ScriptError(std::string("tapcell: the ") + what + " \"" + text + "\" is not a whole number");
 }
 
-// Taps the board cell at ROW COLUMN (press and release on it), then one frame.
+// Taps the board cell at ROW COLUMN (press and release on it, as a finger
+// would: a cell the finger cannot reach stops the script), then one frame.
 void CmdTapCell(ScriptHost& host, const ScriptLine& line) {
   if (line.args.size() != 2) throw ScriptError("tapcell needs a row and a column, e.g. \"tapcell 0 1\"");
   const int row = ParseIndex(line.args[0], "row");
@@ -42,6 +43,7 @@ void CmdTapCell(ScriptHost& host, const ScriptLine& line) {
   if (!cell) {
     throw ScriptError("tapcell: there is no board cell at row " + line.args[0] + ", column " + line.args[1]);
   }
+  RequireFingerReaches(*cell, "tapcell " + line.args[0] + " " + line.args[1] + ": the cell \"" + cell->Path() + "\"");
   engine::Input::PressObject(*cell);
   host.RunFrames(1);
   engine::Input::ReleasePointer();

@@ -26,6 +26,9 @@ namespace {
 
 // Presses, slides over and releases the wheel's buttons that spell `word`,
 // each button at most once; a letter the wheel lacks ends the trace there.
+// Each button is touched as a finger would touch it: one that the finger
+// cannot reach (a panel over the wheel, a wheel that lets touches through)
+// stops the script before it is pressed or entered.
 void CmdTrace(ScriptHost& host, const ScriptLine& line) {
   if (line.args.size() != 1) throw ScriptError("trace needs one word, e.g. \"trace CAT\"");
   auto* wheel = wordplay::UILetterController::instance;
@@ -49,10 +52,25 @@ void CmdTrace(ScriptHost& host, const ScriptLine& line) {
     host.RunFrames(1);
     return;
   }
-  engine::Input::PressObject(*chosen.front());
+  // Held as references: the frames between the letters run game code.
+  std::vector<engine::Ref<engine::GameObject>> path(chosen.begin(), chosen.end());
+  const std::vector<std::u16string> letters = [&] {
+    std::vector<std::u16string> out;
+    for (auto* b : chosen) out.push_back(b->GetComponent<wordplay::LetterButtonController>()->letter());
+    return out;
+  }();
+  // The button of the i-th letter, where a finger can reach it now.
+  const auto reach = [&](std::size_t i) -> engine::GameObject& {
+    const std::string what = "trace " + line.args[0] + ": letter \"" + wordplay::ToUtf8(letters[i]) + "\"";
+    engine::GameObject* button = path[i].get();
+    if (!button || !button->activeInHierarchy()) throw ScriptError(what + ": its button is gone from the wheel");
+    RequireFingerReaches(*button, what + " (\"" + button->Path() + "\")");
+    return *button;
+  };
+  engine::Input::PressObject(reach(0));
   host.RunFrames(1);
-  for (std::size_t i = 1; i < chosen.size(); ++i) {
-    engine::Input::EnterObject(*chosen[i]);
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    engine::Input::EnterObject(reach(i));
     host.RunFrames(1);
   }
   engine::Input::ReleasePointer();

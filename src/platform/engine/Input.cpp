@@ -157,10 +157,6 @@ bool Counts(int pointerId) {
   return true;
 }
 
-Vec2 CentreOf(const GameObject& obj) {
-  return obj.rect().LocalToWorld().Apply(obj.rect().rect().Center());
-}
-
 void DoMove(int id, Vec2 pos, GameObject* target) {
   Pointer& p = S().pointers[id];
   const Vec2 delta = pos - p.position;
@@ -231,6 +227,9 @@ void Input::EnterObject(GameObject& obj, int id) {
   S().queue.push_back({EventKind::EnterObject, id, {}, {}, Ref<GameObject>(&obj)});
 }
 void Input::ReleasePointer(int id) { S().queue.push_back({EventKind::Release, id, {}, {}, {}}); }
+Vec2 Input::TouchPoint(const GameObject& obj) {
+  return obj.rect().LocalToWorld().Apply(obj.rect().rect().Center());
+}
 
 bool Input::GetBackKeyDown() { return S().backDown; }
 bool Input::multiTouchEnabled() { return S().multiTouch; }
@@ -276,23 +275,28 @@ void Input::Dispatch() {
         Send<IScrollHandler>(target, [&](IScrollHandler* h) { h->OnScroll(e, ev.delta); });
         break;
       }
+      // A scripted finger aims at the object's centre and hits whatever a
+      // real finger there would hit.
       case EventKind::PressObject: {
         GameObject* obj = ev.target.get();
         if (!Usable(obj, "press") || !Counts(ev.pointerId)) break;
-        DoDown(ev.pointerId, CentreOf(*obj), obj);
+        const Vec2 at = TouchPoint(*obj);
+        DoDown(ev.pointerId, at, HitTest(at));
         break;
       }
       case EventKind::EnterObject: {
         GameObject* obj = ev.target.get();
         if (!Usable(obj, "enter") || !Counts(ev.pointerId)) break;
-        DoMove(ev.pointerId, CentreOf(*obj), obj);
+        const Vec2 at = TouchPoint(*obj);
+        DoMove(ev.pointerId, at, HitTest(at));
         break;
       }
       case EventKind::Release:
         if (Counts(ev.pointerId)) {
-          Pointer& p = s.pointers[ev.pointerId];
-          GameObject* over = p.hovered.get();
-          if (over && (over->destroyed() || !over->activeInHierarchy())) over = nullptr;
+          // The finger lifts where it is; what lies there now decides the click.
+          const Vec2 at = s.pointers[ev.pointerId].position;
+          GameObject* over = HitTest(at);
+          DoMove(ev.pointerId, at, over);
           DoUp(ev.pointerId, over);
         }
         break;

@@ -74,12 +74,24 @@ class Input {
   static void Scroll(Vec2 canvasPos, Vec2 delta);
   static void BackKey();
 
-  // Dispatch directly to an object (scripted play: "press NAME" etc.), in
-  // the input phase like the others. The pointer position becomes the
-  // object's centre.
+  // Scripted play ("press NAME" etc.) as a real finger: queued like the
+  // others, and in the input phase the pointer goes to the object's centre
+  // (TouchPoint, taken then) and is hit tested there, so a pop-up, a dimming
+  // panel or a group that lets touches through decides what is pressed or
+  // entered exactly as it would for a player; the object itself is only
+  // where the finger aims. Then the normal rules apply:
+  // - PressObject: a pointer down at the centre;
+  // - EnterObject: the pointer moves to the centre (enter / exit, drag);
+  // - ReleasePointer: the pointer lifts where it is now; the release goes to
+  //   the pressed object, the click only when it lifts over that object.
+  // An inactive object is ignored with a warning. Whether the finger reaches
+  // the object at all is the script runner's check (HitTest at TouchPoint).
   static void PressObject(GameObject& obj, int pointerId = 0);
   static void EnterObject(GameObject& obj, int pointerId = 0);
   static void ReleasePointer(int pointerId = 0);
+  // Where a scripted finger touches an object: its rect's centre in canvas
+  // space.
+  static Vec2 TouchPoint(const GameObject& obj);
 
   // True during the frame in which the back key was pressed.
   static bool GetBackKeyDown();
