@@ -148,10 +148,19 @@ TEST_F(LevelScreenE2E, EveryWordOfTheFirstLevelIsSavedTheMomentItIsFound) {
   EXPECT_EQ(done["highestPuzzleIndex"], 1);
 }
 
+// The first level with a bonus word, opened by a player past the third
+// level, greets them with the bonus-word explanation over the dictionary
+// explanation; the player closes both before tracing.
+const char* const kCloseBonusAndDictionaryExplanations =
+    "tap BonusWordInformPanel/BG/CloseButton\n"
+    "wait 0.5\n"
+    "tap CloseDictionaryTutorialButton\n"
+    "wait 0.5\n";
+
 TEST_F(LevelScreenE2E, ABonusLevelPlayedByScriptAndRestartedHalfWay) {
   Seed(11);  // WOKN with NOW and the bonus word KNOW
   const std::string play = IntoTheLevel();
-  const GameRun run = Play("wait 3\n" + play +
+  const GameRun run = Play("wait 3\n" + play + kCloseBonusAndDictionaryExplanations +
                            "dump\n"
                            "trace NO\n"
                            "frames 10\n"
@@ -162,6 +171,9 @@ TEST_F(LevelScreenE2E, ABonusLevelPlayedByScriptAndRestartedHalfWay) {
                            "dump\n"
                            "trace OWN\n"
                            "wait 1\n"
+                           // the first word for the bag: its explanation pops up
+                           "tap ExtraWordInformPanel/BG/CloseButton\n"
+                           "wait 0.5\n"
                            "trace OWN\n"
                            "wait 1\n"
                            "dump\n"
@@ -232,7 +244,8 @@ TEST_F(LevelScreenE2E, ABonusLevelPlayedByScriptAndRestartedHalfWay) {
 TEST_F(LevelScreenE2E, AReplayedBonusLevelShowsAndPaysNoCoins) {
   Seed(12, 11);  // level 11 in progress, level 12 already reached
   const std::string play = IntoTheLevel();
-  const GameRun run = Play("wait 3\n" + play + "dump\ntrace KNOW\nwait 3\ndump\n", data());
+  const GameRun run =
+      Play("wait 3\n" + play + kCloseBonusAndDictionaryExplanations + "dump\ntrace KNOW\nwait 3\ndump\n", data());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_EQ(run.dumps.size(), 2u) << run.output;
   EXPECT_EQ(run.dumps[0]["currentPuzzleIndex"], 11);

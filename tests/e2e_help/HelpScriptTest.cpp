@@ -90,6 +90,11 @@ TEST_F(HelpScriptTest, FirstLevelTutorialEndsOnlyAfterBothTaughtWords) {
       "wait 3\n"
       "dump\n"
       "trace EH\n"   // not a taught word: nothing advances
+      // but it is the first word for the bag, whose explanation the player
+      // closes once it has popped up
+      "wait 0.5\n"
+      "tap ExtraWordInformPanel/BG/CloseButton\n"
+      "wait 0.5\n"
       "trace THE\n"  // word 1 first
       "wait 1.5\n"
       "dump\n"

@@ -16,6 +16,12 @@ namespace qa {
 namespace {
 
 constexpr const char* kStart = "wait 3\ntap PlayButtonInMainScreen\nwait 2\n";
+// The explanations that greet a player past the third level, closed the way
+// the player closes them: the bonus word's (on its first level, over the
+// other) and the dictionary's; and the word bag's after the first extra word.
+constexpr const char* kCloseBonusExplanation = "tap BonusWordInformPanel/BG/CloseButton\nwait 0.5\n";
+constexpr const char* kCloseDictionaryExplanation = "tap CloseDictionaryTutorialButton\nwait 0.5\n";
+constexpr const char* kCloseWordBagExplanation = "tap ExtraWordInformPanel/BG/CloseButton\nwait 0.5\n";
 
 class InterruptedRewardsTest : public ::testing::Test {
  protected:
@@ -62,7 +68,8 @@ TEST_F(InterruptedRewardsTest, ABonusWordsCoinsArePaidWhenTheGameStopsBeforeThey
     SCOPED_TRACE(what);
     const fs::path dir = Seeded("bonus-" + std::to_string(n++), 11);
     const GameRun run =
-        RunGame(dir, std::string(kStart) + "trace " + bonus + "\n" + between + "wait 3\ndump\n");
+        RunGame(dir, std::string(kStart) + kCloseBonusExplanation + kCloseDictionaryExplanation + "trace " + bonus +
+                         "\n" + between + "wait 3\ndump\n");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.dumps[0]["credit"], 300 + coins);
@@ -102,7 +109,8 @@ TEST_F(InterruptedRewardsTest, AStopDuringTheFinishSequenceKeepsTheScoreAndTheEx
   for (const auto& w : words) play += "trace " + w + "\nwait 1\n";
   // The last word's trace is the end of `play`; the stop follows at once,
   // during the clearing board, while the panel pops and after the payout.
-  play = "trace " + extra + "\nwait 1\n" + play.substr(0, play.rfind("wait 1\n"));
+  play = std::string(kCloseDictionaryExplanation) + "trace " + extra + "\nwait 1\n" + kCloseWordBagExplanation +
+         play.substr(0, play.rfind("wait 1\n"));
   const char* moments[] = {"frames 1\n", "wait 2\n", "wait 3.4\n", "wait 8\n"};
   int n = 0;
   for (const char* moment : moments) {

@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Automation.h"
 #include "app/GameBoot.h"
 #include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Prefs.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
+#include "screens/DictionaryTutorial.h"
 #include "screens/GameManager.h"
 #include "wordplay/LevelManager.h"
 
@@ -70,16 +73,60 @@ class LevelScreenTest : public ::testing::Test {
     Wait(settleSeconds);  // the last word's pop-in
   }
 
+  // Taps an object as the script's `tap` does: a finger at its centre, which
+  // must reach it (else the ScriptError fails the test).
+  void Tap(const std::string& name) {
+    engine::GameObject& obj = app::ResolveObject(name);
+    app::RequireFingerReaches(obj, "\"" + name + "\"");
+    engine::Input::PressObject(obj);
+    engine::Input::ReleasePointer();
+    Frames(1);
+  }
+
+  // Closes the explanations that cover the wheel, as the player does once
+  // they have popped up: the bonus word's (on top), the dictionary's and the
+  // word bag's, each when it is open.
+  void CloseExplanations() {
+    Wait(0.5f);
+    auto* gm = screens::GameManager::instance;
+    const auto open = [](engine::GameObject* panel) { return panel && panel->activeInHierarchy(); };
+    if (gm && open(gm->BonusWordInformPanel)) {
+      Tap("BonusWordInformPanel/BG/CloseButton");
+      Wait(0.5f);
+    }
+    if (auto* dictionary = screens::DictionaryTutorial::instance; dictionary && dictionary->isOpen()) {
+      Tap("CloseDictionaryTutorialButton");
+      Wait(0.5f);
+    }
+    if (gm && open(gm->ExtraWordInformPanel)) {
+      Tap("ExtraWordInformPanel/BG/CloseButton");
+      Wait(0.5f);
+    }
+  }
+
+  // The pick-up hint's lesson that opens its first level, done as the
+  // player does it: the hint button, then a hidden cell. The wheel waits
+  // for it.
+  void UseTheTaughtPickUpHint(int row, int column) {
+    Tap("PickUpHintButton");
+    Wait(1.0f);
+    Command("tapcell", {std::to_string(row), std::to_string(column)});
+    Wait(2.0f);
+  }
+
   void Frames(int n) { host_.RunFrames(n); }
   void Wait(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
-  void Trace(const std::string& word) {
-    const auto* handler = app::ScriptCommands::Find("trace");
-    ASSERT_NE(handler, nullptr);
+  void Trace(const std::string& word) { Command("trace", {word}); }
+
+  // Runs a command of the QA interface with its arguments.
+  void Command(const std::string& name, const std::vector<std::string>& args) {
+    const auto* handler = app::ScriptCommands::Find(name);
+    ASSERT_NE(handler, nullptr) << name;
     app::ScriptLine line;
-    line.command = "trace";
-    line.rest = word;
-    line.args = {word};
+    line.command = name;
+    line.args = args;
+    for (const auto& a : args) line.rest += (line.rest.empty() ? "" : " ") + a;
     (*handler)(host_, line);
   }
 

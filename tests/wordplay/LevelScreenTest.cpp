@@ -181,6 +181,8 @@ TEST_F(TracingTest, PressingAgainDuringTheFadeResetsThePreviousTraceAtOnce) {
 TEST_F(TracingTest, RepeatedLettersAreSeparateChoices) {
   SeedHighest(9);  // level 9 of the pack: TTAH with HAT and THAT
   Boot();
+  CloseExplanations();
+  UseTheTaughtPickUpHint(0, 0);
   ASSERT_EQ(Level()->level->LettersInPuzzle, u"TTAH");
   Press(Button(u'T', 0));
   Enter(Button(u'H'));
@@ -217,6 +219,7 @@ TEST_F(TracingTest, ShuffleDealsTheSameSlotsOut) {
 TEST_F(LevelScreenTest, AStringOfAnotherLengthWarnsAndStoresNothing) {
   SeedHighest(14);  // YEHT with THE and THEY: no word of two letters
   Boot();
+  CloseExplanations();
   ASSERT_TRUE(words::DictionaryController::instance->ContainsKey(u"HE")) << "the test needs a real word";
   Trace("HE");
   EXPECT_NE(Level()->warningText->text.find('2'), std::string::npos) << Level()->warningText->text;
@@ -232,6 +235,7 @@ TEST_F(LevelScreenTest, AStringOfAnotherLengthWarnsAndStoresNothing) {
 TEST_F(LevelScreenTest, ANonWordShakesTheTraceAway) {
   SeedHighest(11);
   Boot();
+  CloseExplanations();
   Trace("KWO");
   EXPECT_TRUE(Played("wrongword"));
   EXPECT_EQ(Level()->warningText->text, "");
@@ -244,6 +248,7 @@ TEST_F(LevelScreenTest, ANonWordShakesTheTraceAway) {
 TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
   SeedHighest(11);
   Boot();
+  CloseExplanations();
   const int know = WordIndex(u"KNOW");
   ASSERT_TRUE(Level()->level->PuzzleWords[static_cast<std::size_t>(know)].isBonusWord);
   EXPECT_EQ(CountNamed(*Level(), "coin"), 4);
@@ -279,6 +284,7 @@ TEST_F(LevelScreenTest, AReplayedBonusLevelShowsAndPaysNoCoins) {
   SeedHighest(12);
   engine::PlayerPrefs::SetInt(progress::kPuzzleIndexToSaveKey, 11);  // level 11 in progress
   Boot();
+  CloseExplanations();
   ASSERT_EQ(Data().currentPuzzleIndex(), 11);
   EXPECT_EQ(CountNamed(*Level(), "coin"), 0);
   const int credit = Data().credit();
@@ -291,12 +297,14 @@ TEST_F(LevelScreenTest, AReplayedBonusLevelShowsAndPaysNoCoins) {
 TEST_F(LevelScreenTest, AnExtraWordGoesToTheBagOnceAndIsSaved) {
   SeedHighest(11);
   Boot();
+  CloseExplanations();
   Trace("OWN");
   EXPECT_EQ(Level()->foundExtraWords(), (std::vector<std::u16string>{u"OWN"}));
   EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey), "OWN");
   EXPECT_TRUE(Level()->WordBagButton->activeSelf()) << "the first extra word ever shows the bag";
   Wait(1.0f);
   EXPECT_EQ(Level()->WordBagCountText->text, "1");
+  CloseExplanations();  // the word bag's, for the first extra word
   Trace("OWN");
   Wait(1.0f);
   EXPECT_EQ(Level()->foundExtraWords().size(), 1u);
@@ -326,6 +334,7 @@ TEST_F(LevelScreenTest, AnExtraWordGoesToTheBagOnceAndIsSaved) {
 TEST_F(LevelScreenTest, TheLastWordIsMarkedAfterThreeQuietSeconds) {
   SeedHighest(11);
   Boot();
+  CloseExplanations();
   Trace("KNOW");
   Wait(2.8f);
   EXPECT_EQ(CountNamed(*Level(), "highlight"), 0);
