@@ -3,6 +3,7 @@
 // script's dumps are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +253,39 @@ TEST_F(LevelScreenE2E, AReplayedBonusLevelShowsAndPaysNoCoins) {
   EXPECT_EQ(run.dumps[0]["coinsOnBoard"], 0);
   EXPECT_EQ(Word(run.dumps[1], "KNOW")["isFound"], true);
   EXPECT_EQ(run.dumps[1]["credit"], run.dumps[0]["credit"]);
+}
+
+// A trace the player's finger could not make stops the script at the letter
+// it cannot reach, saying what is in the way.
+TEST_F(LevelScreenE2E, ATraceUnderAnExplanationOrOnALockedWheelStopsTheScript) {
+  struct Case {
+    int level;
+    const char* before;  // after the level opens
+    const char* error;
+  } cases[] = {
+      {11, "", "trace KNOW: letter \"K\" (\"Canvas/GameplayScreen/ControlsPanel/LetterContainer/K\") is covered by "
+               "\"Canvas/Panels/BonusWordInformPanel"},
+      // The pick-up hint's lesson keeps the wheel from taking touches until
+      // the hint has been used.
+      {9, "tap CloseDictionaryTutorialButton\nwait 0.5\n",
+       "trace HAT: letter \"H\" (\"Canvas/GameplayScreen/ControlsPanel/LetterContainer/H\") cannot be touched: the "
+       "canvas group on \"Canvas/GameplayScreen/ControlsPanel/LetterContainer\" lets touches through"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    Seed(c.level);
+    const std::string script = "wait 3\n" + IntoTheLevel() + c.before + "trace " +
+                               (c.level == 11 ? std::string("KNOW") : std::string("HAT")) + "\ndump\n";
+    const GameRun run = Play(script, data());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(run.dumps.empty()) << "the script stopped at the trace";
+    std::ifstream err(dir_ / "stderr.txt");
+    const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    const int line = static_cast<int>(std::count(script.begin(), script.end(), '\n')) - 1;
+    EXPECT_NE(text.find("script line " + std::to_string(line) + ": " + c.error), std::string::npos) << text;
+  }
 }
 
 TEST_F(LevelScreenE2E, ABadTraceLineStopsTheScriptWithItsLineNumber) {
