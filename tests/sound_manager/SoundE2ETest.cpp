@@ -109,7 +109,10 @@ TEST_F(SoundE2E, TracedWordsSoundOnTheEffectsChannelOverTheCitysMusic) {
   EXPECT_EQ(Count(again["played"], "Sounds/wordalreadyfound"), 1);
   EXPECT_EQ(Count(again["played"], "Sounds/correctword"), 1);
   EXPECT_EQ(again["clip"], "Sounds/wordalreadyfound");
-  EXPECT_EQ(dumps[1]["audio"]["music"]["played"], json::array({"Sounds/bgmusics/london"})) << "never restarted";
+  // The loading scene's splash plays the menu track once on the music
+  // channel; then the city's track starts and is never restarted.
+  EXPECT_EQ(dumps[1]["audio"]["music"]["played"], json::array({"Sounds/bgmusic", "Sounds/bgmusics/london"}))
+      << "never restarted";
 
   // The first start wrote both volumes to the store.
   engine::PlayerPrefs::Open(data() / app::kPrefsFileName);
@@ -147,8 +150,8 @@ TEST_F(SoundE2E, AReturningPlayerHearsTheirCitysTrackAtTheirVolumes) {
   ASSERT_EQ(dumps.size(), 1u) << output;
   std::string into;
   if (dumps[0]["ActiveScreen"] == "WelcomeScreen") {
-    // The menu: no city music yet.
-    EXPECT_EQ(dumps[0]["audio"]["music"]["played"], json::array());
+    // The menu: only the splash's menu track, no city music yet.
+    EXPECT_EQ(dumps[0]["audio"]["music"]["played"], json::array({"Sounds/bgmusic"}));
     into = "tap PlayButtonInMainScreen\nframes 60\n";
   }
   dumps.clear();
@@ -159,7 +162,7 @@ TEST_F(SoundE2E, AReturningPlayerHearsTheirCitysTrackAtTheirVolumes) {
   ASSERT_EQ(dumps[0]["currentPuzzleIndex"], level);
   const json& audio = dumps[0]["audio"];
   EXPECT_EQ(audio["music"]["clip"], track);
-  EXPECT_EQ(audio["music"]["played"], json::array({track}));
+  EXPECT_EQ(audio["music"]["played"], json::array({"Sounds/bgmusic", track})) << "the splash, then the city";
   EXPECT_EQ(audio["music"]["loop"], true);
   EXPECT_FLOAT_EQ(audio["music"]["volume"].get<float>(), 0.5f);
   for (const char* channel : {"effects", "click", "coin"}) {
