@@ -5,10 +5,10 @@
 // clock stopped.
 //
 // Software: SDL's software renderer over a 540 x 960 memory surface (what the
-// headless `shot` command and a machine without a GPU use), and the same at
-// 1080 x 1920 (a window twice the size). Window: the window's own renderer
-// (accelerated when the machine has one, e.g. OpenGL through Mesa under Xvfb)
-// including the present; skipped when no display can be opened.
+// headless `shot` command uses), and the same at 1080 x 1920 (a window twice
+// the size). Window: a 540 x 960 window with its accelerated renderer (e.g.
+// OpenGL through Mesa under Xvfb) and with SDL's software renderer (a machine
+// without a GPU), present included; skipped when no display can be opened.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -130,13 +130,13 @@ class SoftwareTarget : public Target {
 
 class WindowTarget : public Target {
  public:
-  WindowTarget() {
+  explicit WindowTarget(bool software) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     video_ = true;
     window_ = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 540, 960, 0);
     if (!window_) return;
     // No vsync: the figure is the time the frame takes, not the display rate.
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    sdl_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
     if (!sdl_) return;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdl_, &info) == 0) name_ = info.name;
@@ -148,6 +148,7 @@ class WindowTarget : public Target {
       }
     }
     renderer_ = std::make_unique<desktop::Renderer>(sdl_, &Fonts());
+    software_ = software;
   }
   ~WindowTarget() override {
     renderer_.reset();
@@ -159,6 +160,10 @@ class WindowTarget : public Target {
   void Draw() override {
     int w = 1, h = 1;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
+    if (software_) {  // as the game's window does without a GPU
+      SDL_Surface* surface = SDL_GetWindowSurface(window_);
+      renderer_->SetSoftwareTarget(surface && surface->w == w && surface->h == h ? surface : nullptr);
+    }
     auto& e = engine::Engine::Get();
     renderer_->DrawScene(e.scene(), desktop::Letterbox::Fit(e.canvasSize(), w, h));
     SDL_RenderPresent(sdl_);
@@ -170,6 +175,7 @@ class WindowTarget : public Target {
 
  private:
   bool video_ = false;
+  bool software_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<desktop::Renderer> renderer_;
@@ -179,7 +185,7 @@ class WindowTarget : public Target {
 std::unique_ptr<Target> MakeTarget(int kind) {
   if (kind == 0) return std::make_unique<SoftwareTarget>(1.0f);
   if (kind == 1) return std::make_unique<SoftwareTarget>(2.0f);
-  return std::make_unique<WindowTarget>();
+  return std::make_unique<WindowTarget>(kind == 3);
 }
 
 void RenderLevelScreen(benchmark::State& state, bool popUp) {
@@ -244,9 +250,10 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
   CloseGame();
 }
 
-// 0: software 540 x 960, 1: software 1080 x 1920, 2: the window's renderer.
-BENCHMARK(BM_RenderLevelScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderLevelScreenWithPopUp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderLevelEndAnimation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// 0: software 540 x 960, 1: software 1080 x 1920, 2: the window's
+// accelerated renderer, 3: the window with SDL's software renderer.
+BENCHMARK(BM_RenderLevelScreen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelScreenWithPopUp)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelEndAnimation)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -587,7 +587,8 @@ bool Renderer::Visible(const SDL_Rect& r) const {
 void Renderer::FillBox(const SDL_Rect& box, SDL_Color c) {
   if (c.a == 0 || box.w <= 0 || box.h <= 0) return;
   if (softwareTarget_ && c.a < 255 && box.w * box.h >= 64 * 64 &&
-      softwareTarget_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+      (softwareTarget_->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+       softwareTarget_->format->format == SDL_PIXELFORMAT_RGB888)) {
     SDL_Rect area = box;
     if (!clipStack_.empty() && !SDL_IntersectRect(&box, &clipStack_.back(), &area)) return;
     const SDL_Rect whole{0, 0, softwareTarget_->w, softwareTarget_->h};
@@ -741,8 +742,10 @@ bool Renderer::MayMake(const SizedKey& key, std::size_t cost) {
   auto [it, added] = wanted_.try_emplace(key, frame_);
   const bool steady = !added && it->second + 1 >= frame_;
   it->second = frame_;
-  if (!steady || makeBudget_ < cost) return false;
-  makeBudget_ -= cost;
+  // One job larger than a whole share (a full-screen picture at twice its
+  // size) may start a frame on its own.
+  if (!steady || (makeBudget_ < cost && makeBudget_ < kMakeBudgetPerFrame)) return false;
+  makeBudget_ -= std::min(makeBudget_, cost);
   wanted_.erase(it);
   return true;
 }

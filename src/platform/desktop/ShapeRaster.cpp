@@ -191,7 +191,11 @@ SDL_Surface* Silhouette(SDL_Surface* picture, int margin, int blur) {
 }
 
 void BlendFill(SDL_Surface* target, const SDL_Rect& area, SDL_Color color) {
-  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || color.a == 0) return;
+  // RGB888 (a window's surface) has the same layout, its top byte unused.
+  if (!target || color.a == 0 ||
+      (target->format->format != SDL_PIXELFORMAT_ARGB8888 && target->format->format != SDL_PIXELFORMAT_RGB888)) {
+    return;
+  }
   const Uint32 a = color.a, ia = 255 - a;
   // Two channels per 32-bit word (red and blue, alpha and green), each in a
   // 16-bit lane: src * a + dst * (1 - a) never exceeds 255 * 255 + 128, so

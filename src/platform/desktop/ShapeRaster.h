@@ -47,7 +47,8 @@ SDL_Surface* Tinted(SDL_Surface* picture, SDL_Color tint);
 // about `blur` pixels (three box blurs, close to a Gaussian).
 SDL_Surface* Silhouette(SDL_Surface* picture, int margin, int blur);
 
-// Blends `color` over `area` (inside the surface) of an ARGB8888 surface the
+// Blends `color` over `area` (inside the surface) of an ARGB8888 (or RGB888)
+// surface the
 // way SDL's blend mode does: colour = src * a + dst * (1 - a), alpha = a +
 // dst alpha * (1 - a).
 void BlendFill(SDL_Surface* target, const SDL_Rect& area, SDL_Color color);

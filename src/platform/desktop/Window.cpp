@@ -36,6 +36,10 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width
     return false;
   }
   renderer_ = std::make_unique<Renderer>(sdl_, fonts);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  engine::Log::Info(std::string("Window: drawing with the ") + (SDL_GetRendererInfo(sdl_, &info) == 0 ? info.name : "?") +
+                    " renderer");
   return true;
 }
 
@@ -127,6 +131,12 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
 void DesktopWindow::Draw() {
   int outW = 1, outH = 1;
   SDL_GetRendererOutputSize(sdl_, &outW, &outH);
+  // Without a GPU the renderer draws on the window's surface (which a resize
+  // replaces): the renderer may blend large fills into it directly.
+  if (software_) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    renderer_->SetSoftwareTarget(surface && surface->w == outW && surface->h == outH ? surface : nullptr);
+  }
   auto& engine = engine::Engine::Get();
   renderer_->DrawScene(engine.scene(), Letterbox::Fit(engine.canvasSize(), outW, outH));
   SDL_RenderPresent(sdl_);

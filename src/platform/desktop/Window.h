@@ -46,6 +46,7 @@ class DesktopWindow {
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   bool videoStarted_ = false;
+  bool software_ = false;  // no GPU: SDL's software renderer on the window surface
   bool minimised_ = false;
   bool focused_ = true;
   bool mouseDown_ = false;
