@@ -1,5 +1,8 @@
 #include "platform/desktop/Window.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -129,6 +132,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
 }
 
 void DesktopWindow::Draw() {
+  const Uint64 start = SDL_GetPerformanceCounter();
   int outW = 1, outH = 1;
   SDL_GetRendererOutputSize(sdl_, &outW, &outH);
   // Without a GPU the renderer draws on the window's surface (which a resize
@@ -140,6 +144,20 @@ void DesktopWindow::Draw() {
   auto& engine = engine::Engine::Get();
   renderer_->DrawScene(engine.scene(), Letterbox::Fit(engine.canvasSize(), outW, outH));
   SDL_RenderPresent(sdl_);
+  // Every ten seconds of frames, how long drawing took (a frame has 16.7 ms
+  // at 60 frames per second).
+  const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+  drawSeconds_ += seconds;
+  worstDrawSeconds_ = std::max(worstDrawSeconds_, seconds);
+  if (++drawnFrames_ == 600) {
+    char line[160];
+    std::snprintf(line, sizeof line, "Window: drawing %dx%d took %.2f ms a frame on average, %.2f ms at most (%d frames)",
+                  outW, outH, 1000 * drawSeconds_ / drawnFrames_, 1000 * worstDrawSeconds_, drawnFrames_);
+    engine::Log::Info(line);
+    drawSeconds_ = worstDrawSeconds_ = 0;
+    drawnFrames_ = 0;
+  }
 }
 
 void DesktopWindow::Run() {

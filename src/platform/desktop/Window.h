@@ -47,6 +47,9 @@ class DesktopWindow {
   std::unique_ptr<Renderer> renderer_;
   bool videoStarted_ = false;
   bool software_ = false;  // no GPU: SDL's software renderer on the window surface
+  // Drawing time of the frames since the last report (see Draw).
+  double drawSeconds_ = 0, worstDrawSeconds_ = 0;
+  int drawnFrames_ = 0;
   bool minimised_ = false;
   bool focused_ = true;
   bool mouseDown_ = false;
