@@ -65,7 +65,7 @@ struct Affine {
   static Affine RotateDegrees(float degrees);
 };
 
-// Unity-style rect transform. Positions are in the parent's space, y up.
+// Anchored rect transform of the screen layout. Positions are in the parent's space, y up.
 // The pivot's place in the parent = parent rect min + lerp(anchorMin,
 // anchorMax, pivot) * parent size + anchoredPosition; the size =
 // (anchorMax - anchorMin) * parent size + sizeDelta.
