@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "app/GameRandom.h"
 #include "economy/ShopController.h"
@@ -93,6 +95,24 @@ void Pulse(GameObject& obj, float to, float seconds, engine::Ease ease, std::fun
     ref->rect().localScale = {1, 1, 1};
     if (after) after();
   });
+}
+
+// A bonus word's coin owed for letter k that never took off (its cell went
+// back to the pool first) is paid at once, from what the level screen owes.
+void PayGroundedCoin(LevelManager& lm, std::vector<bool>& owed, int k) {
+  if (k < 0 || k >= static_cast<int>(owed.size()) || !owed[static_cast<std::size_t>(k)]) return;
+  owed[static_cast<std::size_t>(k)] = false;
+  if (!lm.TakeOwedCoin()) return;
+  if (auto* data = progress::GameDataController::instance) {
+    data->SetCredit(data->credit() + 1);
+    if (lm.ShopCreditText) lm.ShopCreditText->text = words::LocalizationController::FormatN0(data->credit());
+  }
+}
+
+engine::Routine PayGroundedCoinsAfter(float seconds, std::shared_ptr<std::vector<bool>> owed, Ref<LevelManager> lm) {
+  co_await engine::WaitForSeconds(seconds);
+  if (!lm) co_return;
+  for (int k = 0; k < static_cast<int>(owed->size()); ++k) PayGroundedCoin(*lm, *owed, k);
 }
 
 }  // namespace
@@ -207,34 +227,60 @@ engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
   const bool payCoins = level && index >= 0 && index < static_cast<int>(level->PuzzleWords.size()) &&
                         level->PuzzleWords[static_cast<std::size_t>(index)].isBonusWord &&
                         Data().highestPuzzleIndex() == Data().currentPuzzleIndex();
+  // Which letters' coins are owed: a coin whose flight cannot happen (the
+  // board was cleared or rebuilt under it, by the back key or the level's
+  // end) is paid where its flight would have ended.
+  auto owed = std::make_shared<std::vector<bool>>();
   if (payCoins) {
     const int length = static_cast<int>(level->PuzzleWords[static_cast<std::size_t>(index)].word.size());
+    owed->assign(static_cast<std::size_t>(length), false);
     for (int k = 0; k < length; ++k) {
-      if (GameObject* cell = CellOf(index, k); cell && cell->Find("coin")) OweCoins(1);
+      if (GameObject* cell = CellOf(index, k); cell && cell->Find("coin")) {
+        OweCoins(1);
+        (*owed)[static_cast<std::size_t>(k)] = true;
+      }
     }
+  }
+  auto payGrounded = [owed](LevelManager& lm, int k) { PayGroundedCoin(lm, *owed, k); };
+  if (payCoins) {
+    // Every letter has landed and pulsed by then; a coin still on the board
+    // (its cell's tweens were cancelled when the board was cleared) is paid.
+    const float settled = 0.25f + 0.1f + 0.05f * static_cast<float>(owed->size()) + 0.35f + 0.3f + 0.1f;
+    StartCoroutine(PayGroundedCoinsAfter(settled, owed, Ref<LevelManager>(this)));
   }
   PulseCollectedStringPanel();
   co_await engine::WaitForSeconds(0.25f);
-  if (generation != boardGeneration_ || !level) co_return;
+  if (generation != boardGeneration_ || !level) {
+    for (int k = 0; k < static_cast<int>(owed->size()); ++k) payGrounded(*this, k);
+    co_return;
+  }
   if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
   const PuzzleWord word = level->PuzzleWords[static_cast<std::size_t>(index)];
   const int count = static_cast<int>(word.word.size());
   Ref<LevelManager> self(this);
   for (int k = 0; k < count; ++k) {
     GameObject* cell = CellOf(index, k);
-    if (!cell) continue;
+    if (!cell) {
+      payGrounded(*this, k);
+      continue;
+    }
     while (GameObject* mark = cell->Find("highlight")) {
       mark->SetParent(nullptr, false);
       GameObject::Destroy(mark);
     }
     GameObject* fly = MakeFlyingLetter(std::u16string(1, word.word[static_cast<std::size_t>(k)]), k, count);
     Ref<GameObject> cellRef(cell);
-    auto arrive = [self, cellRef, generation, payCoins, k] {
-      if (!self || !cellRef || generation != self->boardGeneration_) return;
+    auto arrive = [self, cellRef, generation, payCoins, payGrounded, owed, k] {
+      if (!self) return;  // the level screen is gone: its stop paid what was owed
+      if (!cellRef || generation != self->boardGeneration_) return payGrounded(*self, k);
       self->MarkCellFound(*cellRef);
-      Pulse(*cellRef, 1.2f, 0.15f, engine::Ease::Linear, [self, cellRef, generation, payCoins, k] {
-        if (!self || !cellRef || generation != self->boardGeneration_) return;
-        if (payCoins && cellRef->Find("coin")) self->FlyCoinToShop(*cellRef, k);
+      Pulse(*cellRef, 1.2f, 0.15f, engine::Ease::Linear, [self, cellRef, generation, payCoins, payGrounded, owed, k] {
+        if (!self) return;
+        const bool flies = payCoins && cellRef && generation == self->boardGeneration_ && cellRef->activeInHierarchy() &&
+                           cellRef->Find("coin");
+        if (!flies) return payGrounded(*self, k);
+        if (k < static_cast<int>(owed->size())) (*owed)[static_cast<std::size_t>(k)] = false;  // paid on landing
+        self->FlyCoinToShop(*cellRef, k);
       });
     };
     if (!fly) {
