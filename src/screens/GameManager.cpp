@@ -288,7 +288,10 @@ void GameManager::OpenInformPanel(engine::GameObject* panel, bool blockEveryStep
 }
 
 void GameManager::CloseInformPanel(engine::GameObject* panel) {
-  backButtonDisabled = false;
+  // The first level's lesson keeps the back key blocked until it ends, also
+  // when an explanation opened over it (the first extra word, found there).
+  const TutorialController* lesson = TutorialController::instance;
+  backButtonDisabled = lesson && lesson->enable;
   if (panel) PopUpPanel::Close(*panel, kInformPanelDuration);
 }
 
