@@ -1,0 +1,56 @@
+// The back key on each screen that can be in front, pressed once it shows
+// and during its opening or closing animation, and with the app paused and
+// resumed in between: where it leads, and that the screen the game names as
+// in front is the one showing.
+#include <gtest/gtest.h>
+
+#include "qa2/Qa2Run.h"
+
+namespace qa2 {
+namespace {
+
+TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
+  // The thirty-eighth level (index 37): every hint unlocked, no lesson.
+  const json level = LevelOf(37);
+  ASSERT_TRUE(level.is_object());
+  std::vector<std::string> words;
+  for (const auto& w : level["PuzzleWords"]) words.push_back(w["word"]);
+  ASSERT_GE(words.size(), 2u);
+  std::string solve;
+  for (const auto& w : words) solve += "trace " + w + "\nwait 1\n";
+  const std::string play = std::string(kStart) + kCloseDictionaryExplanation;
+  const std::string oneWord = play + "trace " + words[0] + "\nwait 2\n";
+  struct Case {
+    const char* what;
+    std::string before;  // brings the screen to front; `back` follows
+    std::string after;   // between the back key and the dump
+    const char* screen;  // ActiveScreen then
+  };
+  const Case cases[] = {
+      {"welcome screen", "wait 3\n", "wait 0.5\n", "ExitConfirmPopUp"},
+      {"exit confirmation while it opens", "wait 3\nback\n", "wait 0.5\n", "WelcomeScreen"},
+      {"exit confirmation, paused and resumed", "wait 3\nback\nwait 0.5\npause\nresume\n", "wait 0.5\n",
+       "WelcomeScreen"},
+      {"level screen", play, "wait 1\n", "WelcomeScreen"},
+      {"dictionary explanation", std::string(kStart), "wait 0.5\n", "DictionaryTutorialPanel"},
+      {"pick-a-cell screen", play + "tap PickUpHintButton\n", "wait 0.5\n", "PickUpHintScreen"},
+      {"dictionary list while it opens", oneWord + "tap DictionaryButton\n", "wait 0.6\n", "Gameplayscreen"},
+      {"dictionary meaning from the list", oneWord + "tap DictionaryButton\nwait 0.6\ntap " + words[0] + "\n",
+       "wait 0.6\n", "DictionaryPanelMain"},
+      {"dictionary meaning from the board", oneWord + "tapcell 0 0\nwait 0.6\n", "wait 0.6\n", "Gameplayscreen"},
+      {"level finish while the board clears", play + solve, "wait 6\n", "LevelFinishPanel"},
+      {"level finish, next offered", play + solve + "wait 6\n", "wait 0.5\n", "LevelFinishPanel"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GameRun run = qa::RunGame(Seeded("back-" + std::to_string(n++), 37), c.before + "back\n" + c.after + "dump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["ActiveScreen"], c.screen);
+    EXPECT_EQ(ScreenMismatch(run.dumps[0]), "") << run.dumps[0]["visible"].dump();
+  }
+}
+
+}  // namespace
+}  // namespace qa2
