@@ -3,6 +3,8 @@
 // script's dumps are checked.
 #include <gtest/gtest.h>
 
+#include "support/HeadlessRun.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -50,27 +52,11 @@ class LevelScreenE2E : public ::testing::Test {
   }
 
   GameRun Play(const std::string& script, const fs::path& dataDir) {
-    const fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    const std::string command = std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" + dataDir.string() +
-                                "' --seed 7 --script '" + file.string() + "' 2>" + (dir_ / "stderr.txt").string();
+    gt_testing::HeadlessRun ran = gt_testing::RunHeadless(dir_, dataDir, script);
     GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[65536];
-    std::string all;
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) all.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output = all;
-    std::size_t start = 0;
-    while (start < all.size()) {
-      std::size_t end = all.find('\n', start);
-      if (end == std::string::npos) end = all.size();
-      const std::string line = all.substr(start, end - start);
-      if (!line.empty() && line.front() == '{') run.dumps.push_back(json::parse(line, nullptr, false));
-      start = end + 1;
-    }
+    run.exitCode = ran.exitCode;
+    run.dumps = std::move(ran.dumps);
+    run.output = std::move(ran.output);
     return run;
   }
 

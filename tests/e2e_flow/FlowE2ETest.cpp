@@ -3,6 +3,8 @@
 // and the script's dumps and the stored progress are checked.
 #include <gtest/gtest.h>
 
+#include "support/HeadlessRun.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -117,29 +119,12 @@ class FlowE2E : public ::testing::Test {
   }
 
   GameRun Run(const std::string& script, const std::string& assets = "") {
-    const fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    std::string command;
-    if (!assets.empty()) command = "GLYPHTREK_ASSETS='" + assets + "' ";
-    command += std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" + data().string() +
-               "' --seed 7 --script '" + file.string() + "' 2>'" + (dir_ / "stderr.txt").string() + "'";
+    const std::string env = assets.empty() ? "" : "GLYPHTREK_ASSETS='" + assets + "'";
+    gt_testing::HeadlessRun ran = gt_testing::RunHeadless(dir_, data(), script, env);
     GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string all;
-    char buffer[65536];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) all.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ofstream(dir_ / "stdout.txt") << all;  // kept with the folder when a test fails
-    std::istringstream lines(all);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.front() == '{') run.dumps.push_back(json::parse(line, nullptr, false));
-    }
-    std::ifstream err(dir_ / "stderr.txt");
-    std::stringstream e;
-    e << err.rdbuf();
-    run.errors = e.str();
+    run.exitCode = ran.exitCode;
+    run.dumps = std::move(ran.dumps);
+    run.errors = std::move(ran.log);
     return run;
   }
 

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/HeadlessRun.h"
+
 namespace qa {
 
 using nlohmann::json;
@@ -74,29 +76,11 @@ inline fs::path FreshDir(const std::string& name) {
 }
 
 inline GameRun RunGame(const fs::path& dir, const std::string& script, const std::string& env = "") {
-  const fs::path file = dir / "script.txt";
-  std::ofstream(file) << script;
-  const fs::path data = dir / "data";
-  const std::string command = env + " " + std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" +
-                              data.string() + "' --seed 7 --script '" + file.string() + "' 2>'" +
-                              (dir / "stderr.txt").string() + "'";
+  gt_testing::HeadlessRun ran = gt_testing::RunHeadless(dir, dir / "data", script, env);
   GameRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::string all;
-  char buffer[65536];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) all.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ofstream(dir / "stdout.txt") << all;
-  std::istringstream lines(all);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.front() == '{') run.dumps.push_back(json::parse(line, nullptr, false));
-  }
-  std::ifstream err(dir / "stderr.txt");
-  std::stringstream e;
-  e << err.rdbuf();
-  run.log = e.str();
+  run.exitCode = ran.exitCode;
+  run.dumps = std::move(ran.dumps);
+  run.log = std::move(ran.log);
   return run;
 }
 

@@ -3,6 +3,8 @@
 // the store on disk holds the volumes.
 #include <gtest/gtest.h>
 
+#include "support/HeadlessRun.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,24 +41,10 @@ class SoundE2E : public ::testing::Test {
   // are JSON objects).
   int Play(const std::string& script, std::vector<json>& dumps, std::string& output, fs::path dataDir = {}) {
     if (dataDir.empty()) dataDir = data();
-    const fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    const std::string command = std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" + dataDir.string() +
-                                "' --seed 7 --script '" + file.string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[65536];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = pclose(pipe);
-    std::size_t start = 0;
-    while (start < output.size()) {
-      std::size_t end = output.find('\n', start);
-      if (end == std::string::npos) end = output.size();
-      const std::string line = output.substr(start, end - start);
-      if (!line.empty() && line.front() == '{') dumps.push_back(json::parse(line, nullptr, false));
-      start = end + 1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    gt_testing::HeadlessRun run = gt_testing::RunHeadless(dir_, dataDir, script);
+    dumps.insert(dumps.end(), run.dumps.begin(), run.dumps.end());
+    output += run.output + run.log;
+    return run.exitCode;
   }
 
   static int Count(const json& list, const std::string& value) {

@@ -1,0 +1,56 @@
+// Runs the real glyphtrek binary headless under a script, the way QA does:
+// the script is written into a work folder, the game plays it on the given
+// data folder, and its exit code, its dump lines, its standard output and its
+// log (standard error) come back. Both outputs are also kept in the work
+// folder, so a failing test leaves them to read.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace gt_testing {
+
+struct HeadlessRun {
+  int exitCode = -1;
+  std::vector<nlohmann::json> dumps;  // one per `dump` line, in order
+  std::string output;                 // standard output
+  std::string log;                    // standard error: every log line of the run
+};
+
+// `env` is put in front of the command (for example "GLYPHTREK_ASSETS='...'").
+inline HeadlessRun RunHeadless(const std::filesystem::path& workDir, const std::filesystem::path& dataDir,
+                               const std::string& script, const std::string& env = "", int seed = 7) {
+  const std::filesystem::path file = workDir / "script.txt";
+  const std::filesystem::path errFile = workDir / "stderr.txt";
+  std::ofstream(file) << script;
+  std::string command = env.empty() ? "" : env + " ";
+  command += std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" + dataDir.string() + "' --seed " +
+             std::to_string(seed) + " --script '" + file.string() + "' 2>'" + errFile.string() + "'";
+  HeadlessRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[65536];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ofstream(workDir / "stdout.txt") << run.output;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.front() == '{') run.dumps.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  std::ifstream err(errFile);
+  std::stringstream e;
+  e << err.rdbuf();
+  run.log = e.str();
+  return run;
+}
+
+}  // namespace gt_testing
