@@ -11,6 +11,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "economy/FirebaseRemoteConfigController.h"
+#include "economy/RemoteConfigController.h"
 #include "platform/engine/UI.h"
 #include "progress/StaticGameDataController.h"
 
@@ -59,6 +61,9 @@ bool App::Start(std::string& error) {
 }
 
 bool App::Boot(std::string& error) {
+  // This build has no cloud analytics: its analytics is the log, ready from
+  // the start, so named events are written there as they are sent.
+  economy::RemoteConfigController::isFirebaseInitialized = true;
   if (!BootGame(error)) return false;
   running_ = true;
   return true;
@@ -75,6 +80,11 @@ void App::Restart() {
   Shutdown();
   engine::PlayerPrefs::Close();
   engine::Engine::Get().Reset();
+  // A new run starts from the program's own defaults: the process-wide
+  // progress values and every tuning value, as a fresh start would.
+  progress::StaticGameDataController::ResetForNewRun();
+  economy::RemoteConfigController::ResetToDefaults();
+  economy::FirebaseRemoteConfigController::ResetToDefaults();
   engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
   std::string error;
   if (!Boot(error)) throw ScriptError("restart: " + error);

@@ -25,15 +25,17 @@ struct HeadlessRun {
   std::string log;                    // standard error: every log line of the run
 };
 
-// `env` is put in front of the command (for example "GLYPHTREK_ASSETS='...'").
+// `env` is put in front of the command (for example "GLYPHTREK_ASSETS='...'"),
+// `extraArgs` after the game's own arguments (for example "--start-level 2").
 inline HeadlessRun RunHeadless(const std::filesystem::path& workDir, const std::filesystem::path& dataDir,
-                               const std::string& script, const std::string& env = "", int seed = 7) {
+                               const std::string& script, const std::string& env = "", int seed = 7,
+                               const std::string& extraArgs = "") {
   const std::filesystem::path file = workDir / "script.txt";
   const std::filesystem::path errFile = workDir / "stderr.txt";
   std::ofstream(file) << script;
   std::string command = env.empty() ? "" : env + " ";
   command += std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" + dataDir.string() + "' --seed " +
-             std::to_string(seed) + " --script '" + file.string() + "' 2>'" + errFile.string() + "'";
+             std::to_string(seed) + " --script '" + file.string() + "' " + extraArgs + " 2>'" + errFile.string() + "'";
   HeadlessRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
