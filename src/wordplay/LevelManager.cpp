@@ -102,27 +102,13 @@ void LevelManager::InitializeLevel() {
     WordBagCountText->text = std::to_string(foundExtraWordsList.size());
   }
 
-  try {
-    level = data.getCurrentPuzzle();
-  } catch (const std::exception& e) {
-    // Level 0 itself cannot be built: the pack is broken. Nothing is shown
-    // rather than a board of garbage; the reason is in the log.
-    engine::Log::Error(std::string("LevelManager: no level can be built: ") + e.what());
-    level.reset();
-    return;
-  }
+  if (!BuildCurrentLevel()) return;
   if (auto* sound = services::Sound()) sound->PlayGamePlayBG();
   StartCoroutine(SetBackgroundImage());
   setWordBagButton();
   ads::MyAdManager::ShowBanner();
   ShowCreditLabel();
-  if (ScoreText) ScoreText->text = words::LocalizationController::FormatN0(data.score());
-  setLevelColor();
-  if (LevelNameText) LevelNameText->text = data.GetSectionName(-1);
-  if (CelebrationPanel) {
-    CelebrationPanel->rect().localScale = {0.5f, 0.5f, 1};
-    CelebrationPanel->SetActive(false);
-  }
+  ShowLevelHeader();
   CloseFinishLevel();
   InitializeBoard();
   if (auto* trace = TraceManager::instance) trace->InitTraceManger();
@@ -132,26 +118,21 @@ void LevelManager::InitializeLevel() {
   if (data.isFirstTimeDictionaryInformPnael()) screens::DictionaryTutorial::OpenDictionaryPanelInGame();
 }
 
-void LevelManager::OpenLevel() {
-  if (!progress::GameDataController::instance) {
-    engine::Log::Error("LevelManager: no progress store; the level cannot open");
-    return;
-  }
-  auto& data = Data();
-  foundExtraWordsList.clear();
+bool LevelManager::BuildCurrentLevel() {
   try {
-    level = data.getCurrentPuzzle();
+    level = Data().getCurrentPuzzle();
+    return true;
   } catch (const std::exception& e) {
+    // Level 0 itself cannot be built: the pack is broken. Nothing is shown
+    // rather than a board of garbage; the reason is in the log.
     engine::Log::Error(std::string("LevelManager: no level can be built: ") + e.what());
     level.reset();
-    return;
+    return false;
   }
-  if (auto* sound = services::Sound()) sound->PlayGamePlayBG();
-  StartCoroutine(SetBackgroundImage());
-  setWordBagButton();
-  ads::MyAdManager::ShowBanner();
-  ShowCreditLabel();
-  if (WordBagCountText) WordBagCountText->text.clear();
+}
+
+void LevelManager::ShowLevelHeader() {
+  auto& data = Data();
   if (ScoreText) ScoreText->text = words::LocalizationController::FormatN0(data.score());
   setLevelColor();
   if (LevelNameText) LevelNameText->text = data.GetSectionName(-1);
@@ -159,6 +140,23 @@ void LevelManager::OpenLevel() {
     CelebrationPanel->rect().localScale = {0.5f, 0.5f, 1};
     CelebrationPanel->SetActive(false);
   }
+}
+
+void LevelManager::OpenLevel() {
+  if (!progress::GameDataController::instance) {
+    engine::Log::Error("LevelManager: no progress store; the level cannot open");
+    return;
+  }
+  auto& data = Data();
+  foundExtraWordsList.clear();
+  if (!BuildCurrentLevel()) return;
+  if (auto* sound = services::Sound()) sound->PlayGamePlayBG();
+  StartCoroutine(SetBackgroundImage());
+  setWordBagButton();
+  ads::MyAdManager::ShowBanner();
+  ShowCreditLabel();
+  if (WordBagCountText) WordBagCountText->text.clear();
+  ShowLevelHeader();
   CloseFinishLevel();
   StartCoroutine(ShowButtons());
   InitializeBoard();

@@ -216,6 +216,12 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
 
  private:
   progress::GameDataController& Data() const;
+  // The current puzzle into `level`; false (logged, `level` empty) when not
+  // even level 0 can be built.
+  bool BuildCurrentLevel();
+  // The score, level colour, level name and hidden praise panel of a level
+  // that has just opened.
+  void ShowLevelHeader();
   void ShowCreditLabel();
   void PulseCollectedStringPanel();
   void MarkCellFound(engine::GameObject& cell);
