@@ -1,5 +1,7 @@
 #include "content/Pack.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "content/LevelBuilder.h"
@@ -13,10 +15,45 @@ namespace gtcontent {
 namespace fs = std::filesystem;
 using engine::Log;
 
+std::vector<TextRow> ReadAllInterfaceTexts(const fs::path& contentData) {
+  std::vector<fs::path> files{contentData / "interface.tsv"};
+  std::vector<fs::path> more;
+  if (fs::is_directory(contentData / "interface")) {
+    for (const auto& e : fs::directory_iterator(contentData / "interface")) {
+      if (e.is_regular_file() && e.path().extension() == ".tsv") more.push_back(e.path());
+    }
+  }
+  std::sort(more.begin(), more.end());
+  files.insert(files.end(), more.begin(), more.end());
+
+  std::vector<TextRow> rows;
+  std::map<std::string, std::string> seenIn;
+  for (const auto& file : files) {
+    for (auto& row : ReadInterfaceTexts(file)) {
+      const auto [it, fresh] = seenIn.emplace(row.key, file.filename().string());
+      if (!fresh) throw std::runtime_error("interface text \"" + row.key + "\" is given in both " + it->second + " and " + file.filename().string());
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+static void WriteInterfaceTables(const PackOptions& o, const std::vector<TextRow>& texts) {
+  for (const auto& code : o.languages) {
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const auto& t : texts) items.emplace_back(t.key, t.value.at(code));
+    WriteText(o.assets / "Config" / "languages" / ("locdata_" + code + ".json"), ItemsJson(items));
+  }
+}
+
 void BuildPacks(const PackOptions& o) {
   if (o.levels <= 0 || o.levels % 54 != 0) throw std::runtime_error("the level count must be a positive multiple of 54");
+  const auto texts = ReadAllInterfaceTexts(o.contentData);
+  if (o.textsOnly) {
+    WriteInterfaceTables(o, texts);
+    return;
+  }
   const auto cities = ReadCities(o.contentData / "cities.tsv");
-  const auto texts = ReadInterfaceTexts(o.contentData / "interface.tsv");
   const std::size_t complete = static_cast<std::size_t>(o.levels / 54);
   if (cities.size() < complete + 2) {
     throw std::runtime_error("cities.tsv lists " + std::to_string(cities.size()) + " cities; " +
@@ -28,6 +65,7 @@ void BuildPacks(const PackOptions& o) {
   WriteText(o.assets / "LevelData" / "CityNamesForCDN.json", ListJson("CityNamesForCDN", stems));
   WriteText(o.assets / "LevelData" / "SectionColors.json", ListJson("SectionColors", SectionColours(cities.size())));
 
+  WriteInterfaceTables(o, texts);
   for (const auto& code : o.languages) {
     const Language& lang = LanguageFor(code);
     const fs::path dir = o.assets / "LevelData" / code;
@@ -39,10 +77,6 @@ void BuildPacks(const PackOptions& o) {
     }
     WriteText(dir / "CityNames.json", ListJson("CityNames", cityNames));
     WriteText(dir / "SectionNames.json", ListJson("SectionNames", sectionNames));
-
-    std::vector<std::pair<std::string, std::string>> items;
-    for (const auto& t : texts) items.emplace_back(t.key, t.value.at(code));
-    WriteText(o.assets / "Config" / "languages" / ("locdata_" + code + ".json"), ItemsJson(items));
 
     const Lexicon lexicon = BuildLexicon(lang, DefaultPaths(lang, o.contentData, o.systemShare));
     const auto levels = BuildLevels(lexicon, o.levels);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content/PackWriter.h"
+
 namespace gtcontent {
 
 struct PackOptions {
@@ -14,7 +16,13 @@ struct PackOptions {
   std::filesystem::path systemShare = "/usr/share";
   std::vector<std::string> languages = {"en", "es", "pt"};
   int levels = 1620;                   // per language; a multiple of 54
+  bool textsOnly = false;              // write only the interface tables
 };
+
+// The interface texts: data/interface.tsv, then every data/interface/*.tsv in
+// name order (one file per screen area, so that areas grow independently).
+// A key given twice is an error naming both places.
+std::vector<TextRow> ReadAllInterfaceTexts(const std::filesystem::path& contentData);
 
 // Throws std::runtime_error when an input is missing or a pack cannot be
 // built; files already written stay as they are.

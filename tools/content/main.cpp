@@ -1,7 +1,9 @@
 // glyphtrek-content: builds the level packs of every language into assets/.
 //
 //   glyphtrek-content [--assets DIR] [--data DIR] [--share DIR]
-//                     [--languages en,es,pt] [--levels N]
+//                     [--languages en,es,pt] [--levels N] [--texts-only]
+// --texts-only rewrites only the interface tables (Config/languages), which
+// takes a moment instead of the whole level build.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     if (arg == "--assets") o.assets = value();
     else if (arg == "--data") o.contentData = value();
     else if (arg == "--share") o.systemShare = value();
+    else if (arg == "--texts-only") o.textsOnly = true;
     else if (arg == "--levels") {
       try {
         o.levels = std::stoi(value());
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
       std::string code;
       while (std::getline(list, code, ',')) if (!code.empty()) o.languages.push_back(code);
     } else {
-      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N]\n";
+      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N] [--texts-only]\n";
       return 2;
     }
   }
