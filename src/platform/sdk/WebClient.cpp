@@ -1,0 +1,366 @@
+#include "platform/sdk/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "util/ThreadDispatcher.h"
+
+namespace sdk {
+
+struct WebRequest::State {
+  std::string method;
+  std::string url;
+  WebRequestOptions options;
+  WebCallback callback;
+  std::atomic<bool> abort{false};
+  // Written by the worker until it posts the completion, read on the main
+  // thread after that.
+  WebResponse response;
+  // Main thread only.
+  bool done = false;
+};
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+bool IsWebAddress(const std::string& url) {
+  auto starts = [&](std::string_view p) { return url.size() > p.size() && EqualsNoCase(std::string_view(url).substr(0, p.size()), p); };
+  return starts("http://") || starts("https://");
+}
+
+// What the worker keeps while curl runs.
+struct Transfer {
+  WebRequest::State* state;
+  std::FILE* file = nullptr;
+  bool tooLarge = false;
+  bool fileFailed = false;
+};
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  std::string_view line = Trim(std::string_view(data, n));
+  WebResponse& r = t->state->response;
+  if (line.size() >= 5 && EqualsNoCase(line.substr(0, 5), "HTTP/")) {
+    // A new answer begins (after a redirect or an interim "100 Continue"):
+    // only the final answer's headers are kept.
+    r.headers.clear();
+    return n;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return n;
+  r.headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+  return n;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  WebResponse& r = t->state->response;
+  const std::size_t cap = t->state->options.maxBodyBytes;
+  if (cap != 0 && r.bodyBytes + n > cap) {
+    t->tooLarge = true;
+    return 0;  // makes curl stop with a write error
+  }
+  if (t->file) {
+    if (std::fwrite(data, 1, n, t->file) != n) {
+      t->fileFailed = true;
+      return 0;
+    }
+  } else {
+    r.body.append(data, n);
+  }
+  r.bodyBytes += n;
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->state->abort.load() ? 1 : 0;  // non-zero stops the transfer
+}
+
+WebError ErrorOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return WebError::None;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return WebError::Refused;
+    case CURLE_OPERATION_TIMEDOUT: return WebError::Timeout;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return WebError::Truncated;
+    case CURLE_ABORTED_BY_CALLBACK: return WebError::Aborted;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return WebError::InvalidUrl;
+    default: return WebError::Other;
+  }
+}
+
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path tmp = target;
+  tmp += ".part" + std::to_string(static_cast<unsigned long>(::getpid())) + "-" + std::to_string(++counter);
+  return tmp;
+}
+
+void RunTransfer(WebRequest::State& s) {
+  WebResponse& r = s.response;
+  if (!IsWebAddress(s.url)) {
+    r.error = WebError::InvalidUrl;
+    r.errorText = "not an http or https address";
+    return;
+  }
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    r.error = WebError::Other;
+    r.errorText = "the web library could not start a request";
+    return;
+  }
+  Transfer t{&s};
+  std::filesystem::path tmp;
+  const bool download = !s.options.downloadPath.empty() && s.method == "GET";
+  if (download) {
+    tmp = TemporaryNameFor(s.options.downloadPath);
+    t.file = std::fopen(tmp.c_str(), "wb");
+    if (!t.file) {
+      curl_easy_cleanup(curl);
+      r.error = WebError::File;
+      r.errorText = "cannot write " + tmp.string();
+      return;
+    }
+  }
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+  curl_slist* headers = nullptr;
+  for (const auto& [name, value] : s.options.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+
+  curl_easy_setopt(curl, CURLOPT_URL, s.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, s.options.followRedirects ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, s.options.timeoutSeconds) * 1000));
+  if (s.options.connectTimeoutSeconds > 0) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.options.connectTimeoutSeconds * 1000));
+  }
+  if (s.method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  r.status = status;
+  r.error = ErrorOf(code);
+  if (t.tooLarge) r.error = WebError::TooLarge;
+  if (t.fileFailed) r.error = WebError::File;
+  if (r.error == WebError::TooLarge) {
+    r.errorText = "the body is larger than " + std::to_string(s.options.maxBodyBytes) + " bytes";
+  } else if (r.error != WebError::None) {
+    r.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+
+  if (download) {
+    const bool closed = std::fclose(t.file) == 0;
+    std::error_code ec;
+    if (r.error == WebError::None && !closed) {
+      r.error = WebError::File;
+      r.errorText = "cannot finish " + tmp.string();
+    }
+    if (r.ok()) {
+      std::filesystem::rename(tmp, s.options.downloadPath, ec);
+      if (ec) {
+        r.error = WebError::File;
+        r.errorText = "cannot rename onto " + s.options.downloadPath.string() + ": " + ec.message();
+      } else {
+        r.downloadPath = s.options.downloadPath;
+      }
+    }
+    if (r.downloadPath.empty()) std::filesystem::remove(tmp, ec);
+  }
+}
+
+// The worker threads, so that a reset or the process's end can stop and join
+// them.
+struct Workers {
+  std::mutex mutex;
+  struct Entry {
+    std::thread thread;
+    std::shared_ptr<WebRequest::State> state;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  std::list<Entry> entries;
+
+  void ReapFinished() {
+    std::list<Entry> ended;
+    {
+      std::lock_guard lock(mutex);
+      for (auto it = entries.begin(); it != entries.end();) {
+        if (it->finished->load()) {
+          ended.splice(ended.end(), entries, it++);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (Entry& e : ended) e.thread.join();
+  }
+  void AbortAndJoinAll() {
+    std::list<Entry> all;
+    {
+      std::lock_guard lock(mutex);
+      all.swap(entries);
+    }
+    for (Entry& e : all) e.state->abort = true;
+    for (Entry& e : all) e.thread.join();
+  }
+  ~Workers() { AbortAndJoinAll(); }
+};
+
+Workers& TheWorkers() {
+  static Workers workers;
+  return workers;
+}
+
+// Ends a request on the main thread: the callback runs once, unless the
+// request was aborted meanwhile.
+void Complete(const std::shared_ptr<WebRequest::State>& s) {
+  if (s->done) return;
+  if (s->abort.load()) {
+    s->response.error = WebError::Aborted;
+    if (s->response.errorText.empty()) s->response.errorText = "aborted";
+    s->done = true;
+    return;
+  }
+  s->done = true;
+  if (s->callback) {
+    WebCallback cb = std::move(s->callback);
+    cb(s->response);
+  }
+}
+
+WebRequest Start(const char* method, const std::string& url, const WebRequestOptions& options, WebCallback done) {
+  static std::once_flag curlReady;
+  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static const bool resetHook = [] {
+    engine::Engine::Get().AddResetHook([] { WebClient::AbortAll(); });
+    return true;
+  }();
+  (void)resetHook;
+
+  auto state = std::make_shared<WebRequest::State>();
+  state->method = method;
+  state->url = url;
+  state->options = options;
+  state->callback = std::move(done);
+
+  Workers& w = TheWorkers();
+  w.ReapFinished();
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::lock_guard lock(w.mutex);
+  w.entries.push_back({std::thread([state, finished] {
+                         RunTransfer(*state);
+                         orvel::utilities::ThreadDispatcher::AddAction([state] { Complete(state); });
+                         finished->store(true);
+                       }),
+                       state, finished});
+  return WebRequest(state);
+}
+
+}  // namespace
+
+const char* WebErrorName(WebError e) {
+  switch (e) {
+    case WebError::None: return "None";
+    case WebError::InvalidUrl: return "InvalidUrl";
+    case WebError::Refused: return "Refused";
+    case WebError::Timeout: return "Timeout";
+    case WebError::Truncated: return "Truncated";
+    case WebError::TooLarge: return "TooLarge";
+    case WebError::File: return "File";
+    case WebError::Aborted: return "Aborted";
+    case WebError::Other: return "Other";
+  }
+  return "Other";
+}
+
+std::optional<std::string> WebResponse::Header(std::string_view name) const {
+  for (const auto& [n, v] : headers) {
+    if (EqualsNoCase(n, name)) return v;
+  }
+  return std::nullopt;
+}
+
+bool WebRequest::isDone() const { return state_ && state_->done; }
+
+const WebResponse& WebRequest::response() const {
+  static const WebResponse none = [] {
+    WebResponse r;
+    r.error = WebError::Other;
+    r.errorText = "no request";
+    return r;
+  }();
+  return state_ ? state_->response : none;
+}
+
+void WebRequest::Abort() const {
+  if (state_) state_->abort = true;
+}
+
+engine::WaitUntil WebRequest::Wait() const {
+  std::shared_ptr<State> s = state_;
+  return engine::WaitUntil([s] { return !s || s->done; });
+}
+
+WebRequest WebClient::Get(const std::string& url, const WebRequestOptions& options, WebCallback done) {
+  return Start("GET", url, options, std::move(done));
+}
+
+WebRequest WebClient::Head(const std::string& url, const WebRequestOptions& options, WebCallback done) {
+  return Start("HEAD", url, options, std::move(done));
+}
+
+std::size_t WebClient::InFlight() {
+  Workers& w = TheWorkers();
+  std::lock_guard lock(w.mutex);
+  std::size_t n = 0;
+  for (const auto& e : w.entries) n += e.finished->load() ? 0 : 1;
+  return n;
+}
+
+void WebClient::AbortAll() { TheWorkers().AbortAndJoinAll(); }
+
+}  // namespace sdk
