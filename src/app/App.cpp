@@ -6,6 +6,7 @@
 #include "app/Boot.h"
 #include "app/GameRandom.h"
 #include "app/Settings.h"
+#include "app/wiring/ServicesWiring.h"
 #include "app/wiring/SoundWiring.h"
 #include "platform/desktop/Window.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +24,7 @@ App::App(Options options) : options_(std::move(options)) {}
 App::~App() {
   Shutdown();
   wiring::UninstallAudio();
+  wiring::UninstallServices();
   engine::SetTextMeasurer(nullptr);
 }
 
@@ -56,6 +58,8 @@ bool App::Start(std::string& error) {
   // Sound: the mixer in the window, the recorder when headless.
   if (!audio_) audio_ = wiring::InstallAudio(!options_.headless);
   wiring::RegisterSoundAutomation();
+  wiring::InstallServices(!options_.headless);
+  wiring::RegisterServicesAutomation();
   if (!Boot(error)) return false;
   return true;
 }
@@ -79,6 +83,7 @@ void App::Shutdown() {
 void App::Restart() {
   Shutdown();
   engine::PlayerPrefs::Close();
+  wiring::HoldServicesForRestart();
   engine::Engine::Get().Reset();
   // A new run starts from the program's own defaults: the process-wide
   // progress values and every tuning value, as a fresh start would.

@@ -1,0 +1,76 @@
+#include "app/wiring/ServicesWiring.h"
+
+#include <memory>
+
+#include "app/Automation.h"
+#include "platform/engine/Log.h"
+#include "platform/sdk/UrlOpener.h"
+#include "platform/sdk/WallClock.h"
+
+namespace app::wiring {
+namespace {
+
+std::unique_ptr<sdk::UrlOpener>& Opener() {
+  static std::unique_ptr<sdk::UrlOpener> opener;
+  return opener;
+}
+
+void CmdClock(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1) {
+    throw ScriptError("clock needs one local date and time, e.g. \"clock 2026-12-26T18:30:00+01:00\"");
+  }
+  const auto moment = sdk::LocalDateTime::ParseIso(line.args[0]);
+  if (!moment) {
+    throw ScriptError("clock: \"" + line.args[0] +
+                      "\" is not a date and time of the form 2026-12-26T18:30:00 with an optional +01:00 or Z");
+  }
+  sdk::WallClock::Set(*moment);
+  engine::Log::Info("Wall clock set to " + moment->ToIso());
+}
+
+void CmdOpener(ScriptHost& host, const ScriptLine& line) {
+  auto* recorder = dynamic_cast<sdk::RecordingUrlOpener*>(Opener().get());
+  if (!recorder) throw ScriptError("opener: only a headless run records the links it opens");
+  if (line.args.size() == 1 && line.args[0] == "opens") {
+    recorder->answer = true;
+  } else if (line.args.size() == 1 && line.args[0] == "fails") {
+    recorder->answer = false;
+  } else {
+    throw ScriptError("opener needs \"opens\" or \"fails\", got \"" + line.rest + "\"");
+  }
+}
+
+}  // namespace
+
+void InstallServices(bool window) {
+  if (window) {
+    sdk::WallClock::UseSystem();
+    Opener() = std::make_unique<sdk::XdgUrlOpener>();
+  } else {
+    // A script's waits move the calendar with them; a clock a test has put
+    // in place stays.
+    if (!sdk::WallClock::isControlled()) sdk::WallClock::FollowGameTime();
+    Opener() = std::make_unique<sdk::RecordingUrlOpener>();
+  }
+  sdk::Url::Install(Opener().get());
+}
+
+void UninstallServices() {
+  sdk::Url::Install(nullptr);
+  Opener().reset();
+}
+
+void HoldServicesForRestart() { sdk::WallClock::HoldForRestart(); }
+
+void RegisterServicesAutomation() {
+  ScriptCommands::Register("clock", CmdClock);
+  ScriptCommands::Register("opener", CmdOpener);
+  DumpFields::Register("clock", [] { return sdk::WallClock::Now().ToIso(); });
+  DumpFields::Register("openedUrls", [] {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& h : sdk::Url::Handed()) list.push_back({{"url", h.url}, {"opened", h.opened}});
+    return list;
+  });
+}
+
+}  // namespace app::wiring
