@@ -43,21 +43,47 @@ const Lists& EnglishLists() {
   return lists;
 }
 
+// The search of every base word, with the finder (and so the index) made
+// once, as the tool does.
 void FindWordsByLength(benchmark::State& state, gtwords::SearchMode mode) {
   const Lists& l = EnglishLists();
-  std::size_t lines = 0;
+  const gtwords::WordFinder finder(l.merged, mode);
+  std::size_t lines = 0, matches = 0;
   for (auto _ : state) {
-    auto found = gtwords::FindYieldLines(l.bases, l.merged, mode);
+    auto found = finder.Find(l.bases);
     lines = found.size();
+    matches = 0;
+    for (const auto& line : found) matches += line.matches.size();
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["merged_words"] = static_cast<double>(l.merged.size());
   state.counters["base_words"] = static_cast<double>(l.bases.size());
   state.counters["lines"] = static_cast<double>(lines);
+  state.counters["matches"] = static_cast<double>(matches);
 }
 
 void BM_FindWordsByLength_Scan(benchmark::State& state) { FindWordsByLength(state, gtwords::SearchMode::Scan); }
 void BM_FindWordsByLength_Indexed(benchmark::State& state) { FindWordsByLength(state, gtwords::SearchMode::Indexed); }
+
+// The same with the per-word log lines made and handed over in batches.
+void BM_FindWordsByLength_IndexedWithLog(benchmark::State& state) {
+  const Lists& l = EnglishLists();
+  const gtwords::WordFinder finder(l.merged, gtwords::SearchMode::Indexed);
+  std::size_t logged = 0;
+  for (auto _ : state) {
+    auto found = finder.Find(l.bases, [&](const std::vector<std::string>& batch) { logged += batch.size(); });
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["log_lines"] = static_cast<double>(logged) / static_cast<double>(state.iterations());
+}
+
+// The text of the "LListof" file from the lines found.
+void BM_FormatYieldLines(benchmark::State& state) {
+  const Lists& l = EnglishLists();
+  const gtwords::WordFinder finder(l.merged, gtwords::SearchMode::Indexed);
+  const auto found = finder.Find(l.bases);
+  for (auto _ : state) benchmark::DoNotOptimize(finder.Format(l.bases, found).size());
+}
 
 void BM_AnagramIndex_Build(benchmark::State& state) {
   const Lists& l = EnglishLists();
@@ -71,4 +97,6 @@ void BM_AnagramIndex_Build(benchmark::State& state) {
 
 BENCHMARK(BM_FindWordsByLength_Scan)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindWordsByLength_Indexed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindWordsByLength_IndexedWithLog)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormatYieldLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnagramIndex_Build)->Unit(benchmark::kMillisecond);

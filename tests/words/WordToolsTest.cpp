@@ -125,10 +125,12 @@ TEST(AnagramIndex, AgreesWithTheScanOnGeneratedLists) {
     ASSERT_EQ(index.Spellable(b), gtwords::SpellableScan(list, b)) << gtwords::ToUtf8(b);
   }
   // The files the two modes write are byte-identical.
-  const auto scan = gtwords::FindYieldLines(bases, list, SearchMode::Scan);
-  const auto fast = gtwords::FindYieldLines(bases, list, SearchMode::Indexed);
+  const gtwords::WordFinder scanFinder(list, SearchMode::Scan);
+  const gtwords::WordFinder fastFinder(list, SearchMode::Indexed);
+  const auto scan = scanFinder.Find(bases);
+  const auto fast = fastFinder.Find(bases);
   EXPECT_FALSE(scan.empty());
-  EXPECT_EQ(gtwords::FormatYieldLines(scan), gtwords::FormatYieldLines(fast));
+  EXPECT_EQ(scanFinder.Format(bases, scan), fastFinder.Format(bases, fast));
 }
 
 TEST(AnagramIndex, CountsEachLetterAtMostAsOftenAsGiven) {

@@ -60,26 +60,41 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) {
     groups_[it->second].positions.push_back(static_cast<std::uint32_t>(p));
   }
   // The letter tree over the keys, built in key order so that every node's
-  // children come out sorted by letter.
+  // children come out sorted by letter, then laid out flat.
   std::vector<std::uint32_t> order(groups_.size());
   for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
   std::sort(order.begin(), order.end(), [&](auto a, auto b) { return groups_[a].key < groups_[b].key; });
-  tree_.assign(1, Node{});
+  struct Node {
+    std::int32_t group = -1;
+    std::vector<std::pair<char16_t, std::uint32_t>> children;
+  };
+  std::vector<Node> tree(1);
   for (std::uint32_t g : order) {
     std::uint32_t node = 0;
     for (char16_t c : groups_[g].key) {
-      auto& kids = tree_[node].children;
+      auto& kids = tree[node].children;
       if (kids.empty() || kids.back().first != c) {
-        kids.emplace_back(c, static_cast<std::uint32_t>(tree_.size()));
+        kids.emplace_back(c, static_cast<std::uint32_t>(tree.size()));
         const std::uint32_t child = kids.back().second;
-        tree_.emplace_back();
+        tree.emplace_back();
         node = child;
       } else {
         node = kids.back().second;
       }
     }
-    tree_[node].group = static_cast<std::int32_t>(g);
+    tree[node].group = static_cast<std::int32_t>(g);
   }
+  groupAt_.reserve(tree.size());
+  firstChild_.reserve(tree.size() + 1);
+  for (const Node& n : tree) {
+    groupAt_.push_back(n.group);
+    firstChild_.push_back(static_cast<std::uint32_t>(childLetter_.size()));
+    for (const auto& [c, child] : n.children) {
+      childLetter_.push_back(c);
+      childNode_.push_back(child);
+    }
+  }
+  firstChild_.push_back(static_cast<std::uint32_t>(childLetter_.size()));
 }
 
 const std::vector<std::uint32_t>& AnagramIndex::Anagrams(std::u16string_view letters) const {
@@ -89,30 +104,47 @@ const std::vector<std::uint32_t>& AnagramIndex::Anagrams(std::u16string_view let
 }
 
 std::vector<std::uint32_t> AnagramIndex::Spellable(std::u16string_view letters) const {
-  Counts have = CountLetters(letters);
   std::vector<std::uint32_t> out;
-  if (tree_.empty()) return out;
-  // Depth-first walk; `from` is the first letter group still usable, since a
-  // key's letters never go down.
+  Spellable(letters, out);
+  return out;
+}
+
+void AnagramIndex::Spellable(std::u16string_view letters, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (groupAt_.empty()) return;
+  Counts have = CountLetters(letters);
+  // Depth-first walk; `from` is the first letter still usable, since a key's
+  // letters never go down.
   auto walk = [&](auto&& self, std::uint32_t node, std::size_t from) -> void {
-    const Node& n = tree_[node];
-    if (n.group >= 0) {
-      const auto& pos = groups_[static_cast<std::size_t>(n.group)].positions;
-      out.insert(out.end(), pos.begin(), pos.end());
+    const std::int32_t g = groupAt_[node];
+    if (g >= 0) {
+      const auto& pos = groups_[static_cast<std::size_t>(g)].positions;
+      if (pos.size() == 1) {
+        out.push_back(pos.front());
+      } else {
+        out.insert(out.end(), pos.begin(), pos.end());
+      }
     }
-    std::size_t h = from;
-    for (const auto& [c, child] : n.children) {
-      while (h < have.size() && have[h].first < c) ++h;
-      if (h == have.size()) break;
-      if (have[h].first != c || have[h].second == 0) continue;
+    // Children and held letters are both in letter order: for each letter
+    // still held, jump to its child (if any) by binary search, since a node
+    // near the root has many children and a question holds few letters.
+    const char16_t* letter = childLetter_.data();
+    std::uint32_t k = firstChild_[node];
+    const std::uint32_t end = firstChild_[node + 1];
+    for (std::size_t h = from; h < have.size() && k < end; ++h) {
+      if (have[h].second == 0) continue;
+      const char16_t c = have[h].first;
+      k = static_cast<std::uint32_t>(std::lower_bound(letter + k, letter + end, c) - letter);
+      if (k == end) break;
+      if (letter[k] != c) continue;
       --have[h].second;
-      self(self, child, h);
+      self(self, childNode_[k], h);
       ++have[h].second;
+      ++k;
     }
   };
   walk(walk, 0, 0);
   std::sort(out.begin(), out.end());
-  return out;
 }
 
 }  // namespace gtwords

@@ -27,6 +27,9 @@ class AnagramIndex {
 
   // Positions (ascending) of the words that `letters` can spell.
   std::vector<std::uint32_t> Spellable(std::u16string_view letters) const;
+  // The same into `out` (cleared first), so a caller asking many times reuses
+  // one buffer.
+  void Spellable(std::u16string_view letters, std::vector<std::uint32_t>& out) const;
   // Positions (ascending) of the words made of exactly these letters.
   const std::vector<std::uint32_t>& Anagrams(std::u16string_view letters) const;
 
@@ -37,15 +40,16 @@ class AnagramIndex {
     std::u16string key;                   // sorted letters
     std::vector<std::uint32_t> positions;  // ascending
   };
-  // One node of the letter tree: the group whose key ends here (or none) and
-  // the children, by letter in ascending order.
-  struct Node {
-    std::int32_t group = -1;
-    std::vector<std::pair<char16_t, std::uint32_t>> children;
-  };
+  // The letter tree, laid out flat so that a walk reads memory in order:
+  // node n's children are entries firstChild_[n] .. firstChild_[n+1]-1 of
+  // childLetter_/childNode_, by letter in ascending order; groupAt_[n] is the
+  // group whose key ends at n, or -1.
   std::vector<Group> groups_;
   std::unordered_map<std::u16string, std::uint32_t> byKey_;  // key -> group number
-  std::vector<Node> tree_;
+  std::vector<std::int32_t> groupAt_;
+  std::vector<std::uint32_t> firstChild_;
+  std::vector<char16_t> childLetter_;
+  std::vector<std::uint32_t> childNode_;
 };
 
 }  // namespace gtwords

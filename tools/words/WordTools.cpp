@@ -48,41 +48,88 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 
 }  // namespace
 
-std::vector<YieldLine> FindYieldLines(const std::vector<std::u16string>& baseWords,
-                                      const std::vector<std::u16string>& mergedList,
-                                      SearchMode mode, void (*logLine)(const std::string&)) {
-  AnagramIndex index;
-  if (mode == SearchMode::Indexed) index = AnagramIndex(mergedList);
+WordFinder::WordFinder(const std::vector<std::u16string>& mergedList, SearchMode mode)
+    : merged_(mergedList), mode_(mode) {
+  if (mode_ == SearchMode::Indexed) index_ = AnagramIndex(merged_);
+  utf8_.reserve(merged_.size());
+  for (const auto& w : merged_) utf8_.push_back(ToUtf8(w));
+}
 
+void WordFinder::Positions(std::u16string_view letters, std::vector<std::uint32_t>& out) const {
+  if (mode_ == SearchMode::Indexed) {
+    index_.Spellable(letters, out);
+  } else {
+    out = SpellableScan(merged_, letters);
+  }
+}
+
+std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines) const {
+  // Log lines go out a batch at a time; the text is the same as line by line.
+  constexpr std::size_t kLogBatch = 512;
+  std::vector<std::string> pending;
+  auto log = [&](std::string line) {
+    pending.push_back(std::move(line));
+    if (pending.size() >= kLogBatch) {
+      logLines(pending);
+      pending.clear();
+    }
+  };
+  // Appends the UTF-8 of the listed words at `positions` to `out`, sized once.
+  auto appendJoined = [&](std::string& out, const std::vector<std::uint32_t>& positions, std::string_view separator) {
+    std::size_t size = out.size();
+    for (std::uint32_t p : positions) size += utf8_[p].size() + separator.size();
+    out.reserve(size);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      if (i) out += separator;
+      out += utf8_[positions[i]];
+    }
+  };
   std::vector<YieldLine> lines;
   std::unordered_set<std::u16string> handled;  // sorted letters of the words handled
-  for (const auto& word : baseWords) {
+  handled.reserve(baseWords.size());
+  std::vector<std::uint32_t> positions;
+  for (std::size_t b = 0; b < baseWords.size(); ++b) {
+    const std::u16string& word = baseWords[b];
     // A later anagram of a word already handled would yield the same line.
     if (!handled.insert(SortedLetters(word)).second) continue;
 
-    const std::vector<std::uint32_t> positions =
-        mode == SearchMode::Indexed ? index.Spellable(word) : SpellableScan(mergedList, word);
-    std::vector<std::u16string> matches;
-    matches.reserve(positions.size());
-    for (std::uint32_t p : positions) matches.push_back(mergedList[p]);
-    if (logLine) logLine(Join(matches, ","));
+    Positions(word, positions);
+    if (logLines) {
+      std::string line;
+      appendJoined(line, positions, ",");
+      log(std::move(line));
+    }
 
-    auto self = std::find(matches.begin(), matches.end(), word);
-    if (self != matches.end()) matches.erase(self);
-    if (matches.empty()) continue;
+    auto self = std::find_if(positions.begin(), positions.end(), [&](std::uint32_t p) { return merged_[p] == word; });
+    if (self != positions.end()) positions.erase(self);
+    if (positions.empty()) continue;
 
-    if (logLine) logLine(ToUtf8(word) + "=>" + Join(matches, ", "));
-    lines.push_back(YieldLine{word, std::move(matches)});
+    if (logLines) {
+      std::string line = ToUtf8(word);
+      line += "=>";
+      appendJoined(line, positions, ", ");
+      log(std::move(line));
+    }
+    lines.push_back(YieldLine{b, positions});
   }
+  if (logLines && !pending.empty()) logLines(pending);
   return lines;
 }
 
-std::string FormatYieldLines(const std::vector<YieldLine>& lines) {
-  std::string out;
+std::string WordFinder::Format(const std::vector<std::u16string>& baseWords, const std::vector<YieldLine>& lines) const {
+  std::size_t size = 0;
   for (const auto& line : lines) {
-    out += ToUtf8(line.base);
-    out += ", ";
-    out += Join(line.matches, ", ");
+    size += baseWords[line.base].size() * 3 + 1;
+    for (std::uint32_t p : line.matches) size += utf8_[p].size() + 2;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const auto& line : lines) {
+    out += ToUtf8(baseWords[line.base]);
+    for (std::uint32_t p : line.matches) {
+      out += ", ";
+      out += utf8_[p];
+    }
     out += '\n';
   }
   return out;
@@ -163,8 +210,9 @@ bool FileManager::FindWordsByLength(const std::string& filenamefrom, const std::
   const auto lines2 = ReadLines("MergedAndFilteredWordList.txt");
   Log::Info("lines.Count :" + std::to_string(lines.size()));
   Log::Info("lines2.Count :" + std::to_string(lines2.size()));
-  const auto found = FindYieldLines(lines, lines2, mode, [](const std::string& s) { Log::Info(s); });
-  const bool ok = WriteFile(filenameto, FormatYieldLines(found));
+  const WordFinder finder(lines2, mode);
+  const auto found = finder.Find(lines, [](const std::vector<std::string>& batch) { Log::WriteLines(engine::LogLevel::Info, batch); });
+  const bool ok = WriteFile(filenameto, finder.Format(lines, found));
   Log::Info("End...");
   return ok;
 }

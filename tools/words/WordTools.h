@@ -8,17 +8,22 @@
 // frame between their stages; a command-line tool has no frames, so each step
 // runs to its end in one call. Files, their order and the log lines are the
 // same.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "words/AnagramIndex.h"
 
 namespace gtwords {
 
 // One line of a "LListof<len>Word.txt" file: a base word and the words its
-// letters spell (the base word itself removed once).
+// letters spell (the base word itself removed once), as positions: `base`
+// into the base words, `matches` (ascending) into the merged list.
 struct YieldLine {
-  std::u16string base;
-  std::vector<std::u16string> matches;
+  std::size_t base = 0;
+  std::vector<std::uint32_t> matches;
 };
 
 // How FindWordsByLength searches the merged list for each base word.
@@ -27,15 +32,30 @@ enum class SearchMode {
   Indexed,  // look the base word's letters up in an anagram index
 };
 
-// Core of FindWordsByLength without files: the lines it writes, in order.
-// `logLine` (may be empty) receives the per-word log lines.
-std::vector<YieldLine> FindYieldLines(const std::vector<std::u16string>& baseWords,
-                                      const std::vector<std::u16string>& mergedList,
-                                      SearchMode mode,
-                                      void (*logLine)(const std::string&) = nullptr);
+// Receives the per-word log lines of a search, a batch at a time, in order.
+using LogLines = std::function<void(const std::vector<std::string>&)>;
 
-// The text of the "LListof" file for these lines.
-std::string FormatYieldLines(const std::vector<YieldLine>& lines);
+// Core of FindWordsByLength without files. Made once for a merged list: in
+// the indexed mode it builds the anagram index once, and it writes every
+// listed word's UTF-8 once, for the log lines and the file alike.
+class WordFinder {
+ public:
+  WordFinder(const std::vector<std::u16string>& mergedList, SearchMode mode);
+
+  // The lines FindWordsByLength writes, in order. `logLines` (may be empty)
+  // receives the two log lines per base word.
+  std::vector<YieldLine> Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines = {}) const;
+  // The text of the "LListof" file for these lines.
+  std::string Format(const std::vector<std::u16string>& baseWords, const std::vector<YieldLine>& lines) const;
+
+ private:
+  void Positions(std::u16string_view letters, std::vector<std::uint32_t>& out) const;
+
+  const std::vector<std::u16string>& merged_;
+  SearchMode mode_;
+  AnagramIndex index_;
+  std::vector<std::string> utf8_;  // UTF-8 of every merged word
+};
 
 class FileManager {
  public:

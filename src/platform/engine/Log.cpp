@@ -55,6 +55,37 @@ void Log::Write(LogLevel level, std::string_view message) {
   for (auto& [id, sink] : sinks) sink(level, text);
 }
 
+void Log::WriteLines(LogLevel level, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  LogState& s = State();
+  std::map<int, Sink> sinks;
+  {
+    std::lock_guard lock(s.mutex);
+    const bool echo = s.echo && (level != LogLevel::Info || s.echoInfo);
+    if (echo || s.file.is_open()) {
+      const std::string prefix = std::string("[") + LevelName(level) + "] ";
+      std::string block;
+      std::size_t size = 0;
+      for (const auto& l : lines) size += prefix.size() + l.size() + 1;
+      block.reserve(size);
+      for (const auto& l : lines) {
+        block += prefix;
+        block += l;
+        block += '\n';
+      }
+      if (echo) std::fwrite(block.data(), 1, block.size(), stderr);
+      if (s.file.is_open()) {
+        s.file << block;
+        s.file.flush();
+      }
+    }
+    sinks = s.sinks;
+  }
+  for (const auto& l : lines) {
+    for (auto& [id, sink] : sinks) sink(level, l);
+  }
+}
+
 void Log::SetFile(const std::filesystem::path& file) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);

@@ -24,6 +24,36 @@ std::array<unsigned char, 16> KeyOf(std::string_view passPhrase) {
   return key;
 }
 
+// The triple-DES algorithm, looked up in the crypto library once.
+const EVP_CIPHER* TripleDes() {
+  static const EVP_CIPHER* const cipher = [] {
+    const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "DES-EDE-ECB", nullptr);
+    return fetched ? fetched : EVP_des_ede_ecb();
+  }();
+  return cipher;
+}
+
+// A cipher per thread and direction, keyed once for the build's pass phrase
+// and re-armed for every value; other pass phrases (fixtures, tools) get a
+// cipher of their own for one use.
+struct ArmedCipher {
+  Crypto::Cipher ctx;
+  bool keyed = false;
+};
+
+EVP_CIPHER_CTX* BuildCipher(bool encrypt) {
+  thread_local ArmedCipher ciphers[2];
+  ArmedCipher& c = ciphers[encrypt ? 1 : 0];
+  if (!c.keyed) {
+    c.ctx = Crypto::GetTripleDESCryptoServiceProvider(encrypt, Crypto::PassPhrase());
+    c.keyed = true;
+  } else if (EVP_CipherInit_ex(c.ctx.get(), nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1) {
+    c.keyed = false;
+    throw CodecError("crypto: the triple-DES cipher could not be set up");
+  }
+  return c.ctx.get();
+}
+
 std::string Run(EVP_CIPHER_CTX* ctx, std::string_view input, const char* what) {
   std::string out(input.size() + 8, '\0');
   int written = 0;
@@ -49,7 +79,7 @@ Crypto::Cipher Crypto::GetTripleDESCryptoServiceProvider(bool encrypt, std::stri
   if (!ctx) throw CodecError("crypto: no cipher context");
   const auto key = KeyOf(passPhrase);
   // DES-EDE is the two-key form: the first 8 key bytes serve again as the third key.
-  if (EVP_CipherInit_ex(ctx.get(), EVP_des_ede_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
+  if (EVP_CipherInit_ex(ctx.get(), TripleDes(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
     throw CodecError("crypto: the triple-DES cipher could not be set up");
   }
   EVP_CIPHER_CTX_set_padding(ctx.get(), 1);  // PKCS #7 to the 8-byte block
@@ -57,6 +87,7 @@ Crypto::Cipher Crypto::GetTripleDESCryptoServiceProvider(bool encrypt, std::stri
 }
 
 std::string Crypto::Encrypt(std::string_view plain, std::string_view passPhrase) {
+  if (passPhrase == PassPhrase()) return Base64Encode(Run(BuildCipher(true), plain, "encryption failed"));
   Cipher ctx = GetTripleDESCryptoServiceProvider(true, passPhrase);
   return Base64Encode(Run(ctx.get(), plain, "encryption failed"));
 }
@@ -66,6 +97,7 @@ std::string Crypto::Decrypt(std::string_view base64, std::string_view passPhrase
   if (cipherText.empty() || cipherText.size() % 8 != 0) {
     throw CodecError("crypto: the cipher text is not a whole number of blocks");
   }
+  if (passPhrase == PassPhrase()) return Run(BuildCipher(false), cipherText, "the padding is invalid and cannot be removed");
   Cipher ctx = GetTripleDESCryptoServiceProvider(false, passPhrase);
   return Run(ctx.get(), cipherText, "the padding is invalid and cannot be removed");
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The cipher layer of the stored-value codec: two-key triple DES in ECB mode
 // with PKCS #7 padding, keyed with the MD5 digest of the build's pass phrase,
-// carried as Base64 text. Every call sets up a cipher of its own and releases
-// it on every path; nothing is shared between calls.
+// carried as Base64 text. Values under the build's pass phrase reuse one keyed
+// cipher per thread and direction, re-armed for every value (the key digest
+// and the algorithm lookup are done once); other pass phrases set up a cipher
+// for one use. Nothing is shared between threads.
 #include <memory>
 #include <string>
 #include <string_view>

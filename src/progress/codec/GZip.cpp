@@ -13,6 +13,11 @@ namespace {
 constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window, gzip wrapper
 constexpr int kUnixOsCode = 3;
 
+// One compressor and one decompressor per thread, set up on first use and
+// reset between values. Setting a stream up costs far more than a small value
+// (about 256 KiB of state that would be allocated, faulted in and given back
+// on every call); a reset stream with the same parameters gives the same
+// bytes as a fresh one, which the stored keys rely on.
 struct DeflateStream {
   z_stream z{};
   bool live = false;
@@ -29,17 +34,36 @@ struct InflateStream {
   }
 };
 
+DeflateStream& ThreadDeflater() {
+  thread_local DeflateStream s;
+  if (!s.live) {
+    if (deflateInit2(&s.z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw CodecError("gzip: the compressor could not be set up");
+    }
+    s.live = true;
+  } else if (deflateReset(&s.z) != Z_OK) {
+    throw CodecError("gzip: the compressor could not be reset");
+  }
+  return s;
+}
+
+InflateStream& ThreadInflater() {
+  thread_local InflateStream s;
+  if (!s.live) {
+    if (inflateInit2(&s.z, kGzipWindowBits) != Z_OK) throw CodecError("gzip: the decompressor could not be set up");
+    s.live = true;
+  } else if (inflateReset(&s.z) != Z_OK) {
+    throw CodecError("gzip: the decompressor could not be reset");
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string GZip::Compress(std::string_view bytes) {
-  DeflateStream s;
-  if (deflateInit2(&s.z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
-    throw CodecError("gzip: the compressor could not be set up");
-  }
-  s.live = true;
+  DeflateStream& s = ThreadDeflater();
   // A header of our own so that the bytes do not depend on the platform's
-  // idea of its operating-system code.
+  // idea of its operating-system code. It is set again after every reset.
   gz_header header{};
   header.os = kUnixOsCode;
   if (deflateSetHeader(&s.z, &header) != Z_OK) throw CodecError("gzip: the header could not be set");
@@ -55,11 +79,7 @@ std::string GZip::Compress(std::string_view bytes) {
 }
 
 std::string GZip::Decompress(std::string_view gzipBytes) {
-  InflateStream s;
-  if (inflateInit2(&s.z, kGzipWindowBits) != Z_OK) {
-    throw CodecError("gzip: the decompressor could not be set up");
-  }
-  s.live = true;
+  InflateStream& s = ThreadInflater();
   s.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzipBytes.data()));
   s.z.avail_in = static_cast<uInt>(gzipBytes.size());
   std::string out;
