@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 
 #include "platform/engine/Log.h"
@@ -9,10 +10,17 @@
 namespace desktop {
 namespace {
 
+// The whole font file in one read (a font is a few hundred kilobytes; reading
+// it character by character took longer than the rest of the start-up).
 bool ReadFile(const std::filesystem::path& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return false;
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), size);
+  if (in.gcount() != size) out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   return !out.empty();
 }
 

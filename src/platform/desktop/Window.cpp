@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -9,6 +10,21 @@
 #include "platform/engine/Time.h"
 
 namespace desktop {
+namespace {
+
+// Whether the machine has a GPU: a render node, or the device of a driver
+// that brings none. Without one an OpenGL renderer would be the software
+// OpenGL driver, which costs about 100 MB to load and draws no faster than
+// SDL's own software renderer.
+bool HasGpuRenderNode() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+}  // namespace
 
 DesktopWindow::~DesktopWindow() { Close(); }
 
@@ -17,6 +33,14 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // A touch screen's taps come to us as mouse events; a mouse is never a touch.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  const bool gpu = HasGpuRenderNode();
+  if (!gpu) {
+    // Draw in software from the start, and keep the window's own surface off
+    // OpenGL too, so that the OpenGL driver is never loaded. SDL_RENDER_DRIVER
+    // and SDL_FRAMEBUFFER_ACCELERATION in the environment still win.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open the display: ") + SDL_GetError();
     return false;
@@ -31,7 +55,7 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  sdl_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : 0);
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
