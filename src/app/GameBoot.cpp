@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/wiring/FlowWiring.h"
+#include "app/wiring/LanguageWiring.h"
 #include "app/wiring/HelpWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
@@ -94,6 +95,10 @@ bool BootMainGame(std::string& error) {
     return false;
   }
   if (!wiring::WireScreenFlow(w)) {
+    error = w.error();
+    return false;
+  }
+  if (!wiring::WireLanguageChange(w)) {
     error = w.error();
     return false;
   }

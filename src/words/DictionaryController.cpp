@@ -35,16 +35,34 @@ void DictionaryController::Start() {
   isdictonaryReady = false;
   HideDictionaryButton();
   StartCoroutine(LoadDictionary());
+  // When the level data is reloaded for another language, the meanings
+  // follow it: otherwise the panel would keep the old language's words
+  // until the next start.
+  if (auto* data = progress::GameDataController::instance) {
+    levelDataSource_ = data;
+    levelDataListener_ = data->GameDataLoaded.AddListener([self = engine::Ref<DictionaryController>(this)](
+                                                              const std::string& language) {
+      if (self) self->StartCoroutine(self->LoadDictionary(language));
+    });
+  }
 }
 
 void DictionaryController::OnDestroy() {
+  if (levelDataSource_ && levelDataSource_ == progress::GameDataController::instance) {
+    levelDataSource_->GameDataLoaded.RemoveListener(levelDataListener_);
+  }
+  levelDataSource_ = nullptr;
   if (instance == this) instance = nullptr;
 }
 
 engine::Routine DictionaryController::LoadDictionary() {
+  return LoadDictionary(engine::PlayerPrefs::GetString("language", "en"));
+}
+
+engine::Routine DictionaryController::LoadDictionary(std::string language) {
   isdictonaryReady = false;
   co_await engine::NextFrame();
-  LoadNow(engine::PlayerPrefs::GetString("language", "en"));
+  LoadNow(language.empty() ? std::string("en") : language);
 }
 
 std::size_t DictionaryController::LoadNow(std::string_view language) {
@@ -94,6 +112,9 @@ std::string DictionaryController::getDefiniton(std::u16string_view word) const {
   auto it = tdkdictionary.find(std::u16string(word));
   if (!isdictonaryReady || it == tdkdictionary.end()) return LocalizationController::Get("no_words_found");
   std::string meaning = it->second;
+  // Many entries carry the word without a meaning (it is a valid word, but
+  // nothing is known about it): an empty page would look broken.
+  if (meaning.find_first_not_of(" \t\r\n") == std::string::npos) return LocalizationController::Get("no_words_found");
   ReplaceAll(meaning, "<br/>", "\n");
   ReplaceAll(meaning, "<br>", "\n");
   return meaning;

@@ -5,6 +5,7 @@
 // dictionary panel shows the meanings: the list of the level's words (all of
 // them from the level-end screen, the found ones from the level screen), each
 // word's meaning, or one word's meaning straight from a tapped board cell.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace engine {
 class ScrollRect;
 class Text;
 }  // namespace engine
+
+namespace progress {
+class GameDataController;
+}  // namespace progress
 
 namespace words {
 
@@ -49,8 +54,10 @@ class DictionaryController : public engine::Component {
   void Start() override;
   void OnDestroy() override;
 
-  // Resumable: reloads the dictionary of the stored language.
+  // Resumable: reloads the dictionary of the stored language, or of the
+  // given one (after a change of language).
   engine::Routine LoadDictionary();
+  engine::Routine LoadDictionary(std::string language);
   // The load itself, at once. A missing or broken asset leaves an empty
   // dictionary (every traced non-level word is then rejected) and logs why.
   // Returns the number of words read.
@@ -90,6 +97,10 @@ class DictionaryController : public engine::Component {
   void SetBackShown(bool shown);
   void ScrollDefinitionToTop();
   std::string SectionTitle() const;
+
+  // The progress store whose level data reloads this dictionary follows.
+  progress::GameDataController* levelDataSource_ = nullptr;
+  std::uint64_t levelDataListener_ = 0;
 };
 
 }  // namespace words

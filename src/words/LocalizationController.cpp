@@ -192,6 +192,7 @@ engine::Routine LocalizationController::ChangeLanguage() {
   for (auto* text : texts) text->SetLocalizedTextForChangingLanguage();
   engine::Log::Info("LocalizationController: language \"" + language + "\", " + std::to_string(texts.size()) +
                     " texts relabelled");
+  LanguageChanged.Invoke(language);
 }
 
 // ---- language panel ---------------------------------------------------------

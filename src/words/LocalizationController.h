@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "words/Culture.h"
@@ -97,6 +98,11 @@ class LocalizationController : public engine::Component {
   // The change of language: reload, wait for the level data and the table,
   // then relabel every LocalizedText of the scene, hidden ones included.
   engine::Routine ChangeLanguage();
+
+  // Raised at the end of a change of language, once every LocalizedText
+  // shows the new table: what is drawn from the level data or formatted in
+  // the language's culture (the board, the coin and score labels) follows.
+  engine::Event<const std::string&> LanguageChanged;
 
   // Whether a panel close (and possibly a change of language) is running.
   bool closing() const { return closing_; }

@@ -74,7 +74,9 @@ TEST(DictionaryTest, MeaningsBreakLinesAndUnknownWordsSayNoWordsFound) {
   words::DictionaryController dictionary;
   dictionary.LoadFromText(R"({"items": [{"key": "TEA", "value": "a drink<br/>a meal<br>a plant"},
                                          {"key": "TEA", "value": "second meaning"},
-                                         {"key": "ATE", "value": "past of eat"}]})",
+                                         {"key": "ATE", "value": "past of eat"},
+                                         {"key": "EAT", "value": ""},
+                                         {"key": "TAE", "value": " \n "}]})",
                           "test");
   dictionary.isdictonaryReady = false;  // a lookup before the asset is read
   EXPECT_EQ(dictionary.getDefiniton(u"TEA"), words::LocalizationController::GetLocalizedValue("no_words_found"));
@@ -82,6 +84,12 @@ TEST(DictionaryTest, MeaningsBreakLinesAndUnknownWordsSayNoWordsFound) {
   EXPECT_EQ(dictionary.getDefiniton(u"TEA"), "a drink\na meal\na plant") << "the first meaning of a repeated word";
   EXPECT_EQ(dictionary.getDefiniton(u"tea"), words::LocalizationController::GetLocalizedValue("no_words_found"));
   EXPECT_NE(words::LocalizationController::GetLocalizedValue("no_words_found"), "missingTextString");
+  // A word listed without a meaning is still a word, but its page says so
+  // instead of staying blank.
+  for (const char16_t* word : {u"EAT", u"TAE"}) {
+    EXPECT_TRUE(dictionary.ContainsKey(word));
+    EXPECT_EQ(dictionary.getDefiniton(word), words::LocalizationController::GetLocalizedValue("no_words_found"));
+  }
 }
 
 TEST(DictionaryTest, TheListHoldsEachWordOnceSortedWithFoundExtraWords) {
