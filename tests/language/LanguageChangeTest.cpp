@@ -3,6 +3,7 @@
 // meanings behind it and the amounts formatted in the language's culture
 // all follow at once, without a restart.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,7 +74,8 @@ std::string Meaning(const std::string& lang, const std::string& word) {
 }
 
 TEST(LanguageChange, TheBoardTheMeaningsAndTheAmountsFollowTheNewLanguage) {
-  const fs::path dir = fs::temp_directory_path() / "gt-language-change";
+  // One folder per test process: several checkouts may run the suite at once.
+  const fs::path dir = fs::temp_directory_path() / ("gt-language-change-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   constexpr int kIndex = 2;
