@@ -11,6 +11,7 @@
 #include "app/wiring/FlowWiring.h"
 #include "app/wiring/LanguageWiring.h"
 #include "app/wiring/HelpWiring.h"
+#include "app/wiring/KillAutomation.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -105,6 +106,7 @@ bool BootMainGame(std::string& error) {
   wiring::RegisterLevelScreenAutomation();
   wiring::RegisterHelpAutomation();
   wiring::RegisterScreenFlowAutomation();
+  wiring::RegisterKillAutomation();
   return true;
 }
 

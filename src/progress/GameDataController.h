@@ -34,6 +34,9 @@ class LevelScreenState {
   // The puzzle on screen; nullptr when the level screen holds none.
   virtual const wordplay::PuzzleUncrossed* currentLevel() const = 0;
   virtual std::vector<std::u16string>& foundExtraWords() = 0;
+  // False once the level on screen is finished or its board cleared: a save
+  // that arrives later must not write that level under the next index.
+  virtual bool levelInPlay() const { return true; }
 };
 
 // Plain store keys of the saved level in progress.
@@ -150,7 +153,8 @@ class GameDataController : public engine::Component {
   std::vector<int> HintWordCharcterIndexes;
 
   void SetLevelScreen(LevelScreenState* screen) { levelScreen_ = screen; }
-  // Saves the level on the level screen (not flushed).
+  // Saves the level on the level screen and flushes the store, so that a
+  // kill of the app keeps every found word and paid hint letter.
   void SetPuzzleState();
   // Restores the saved level and makes it the current one. False, with the
   // saved level discarded, when it does not fit the current level pack.

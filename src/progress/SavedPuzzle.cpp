@@ -58,6 +58,10 @@ bool ParseInts(const std::string& key, const std::string& text, std::vector<int>
 void GameDataController::SetPuzzleState() {
   const wordplay::PuzzleUncrossed* level = levelScreen_ ? levelScreen_->currentLevel() : nullptr;
   if (level == nullptr) return;
+  if (!levelScreen_->levelInPlay()) {
+    Log::Info("The level on screen is no longer in play; nothing is saved for it");
+    return;
+  }
 
   PlayerPrefs::SetInt(kPuzzleIndexToSaveKey, currentPuzzleIndex());
   PuzzleIndexToSave = currentPuzzleIndex();
@@ -77,6 +81,9 @@ void GameDataController::SetPuzzleState() {
     extra += wordplay::ToUtf8(words[i]);
   }
   PlayerPrefs::SetString(kPuzzleExtraWordKey, extra);
+  // Written to disk at once: a found word or a paid hint letter must survive
+  // the app being killed before the next progress change would flush it.
+  PlayerPrefs::Save();
 }
 
 std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzzle(std::string& problem) const {

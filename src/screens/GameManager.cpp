@@ -100,6 +100,11 @@ void GameManager::Back() {
   using S = Screens;
   switch (ActiveScreen) {
     case S::Gameplayscreen:
+      // The board is left at once: nothing still running on it (a hint's
+      // reveals) may save, charge or finish the level from now on.
+      if (prescreen != PreviousScreen::MainLevelScreen) {
+        if (auto* level = wordplay::LevelManager::instance) level->LeaveBoard();
+      }
       if (prescreen == PreviousScreen::WellcomeScreen) {
         StartCoroutine(OpenWellcomeScreen());
       } else if (prescreen == PreviousScreen::SubLevelScreen) {

@@ -53,6 +53,7 @@ void HintButtonController::AddFreeUses(int count) {
 
 bool HintButtonController::canPay() {
   if (freeUses_ > 0) return true;
+  if (auto* level = LevelManager::instance) return level->spendableCredit() >= cost;
   auto* data = progress::GameDataController::instance;
   return data && data->credit() >= cost;
 }
@@ -124,6 +125,13 @@ engine::Routine HintButtonController::ChargeCoins() {
   auto* data = progress::GameDataController::instance;
   if (!data) co_return;
   const int shown = data->credit();
+  if (shown < cost) {
+    // The hint routines check the balance in the frame of the charge; a
+    // balance below the price here is a fault, and coins never go below zero.
+    engine::Log::Error(std::string(TypeName()) + ": a charge of " + std::to_string(cost) + " with " +
+                       std::to_string(shown) + " coins is refused");
+    co_return;
+  }
   data->SetCredit(shown - cost);
   co_await engine::NextFrame();
   auto* level = LevelManager::instance;

@@ -52,6 +52,9 @@ class HintButtonController : public engine::Component {
   // Copies the unlock progress and the cost from the tuning values.
   virtual void ReadTuning() = 0;
 
+  // Whether the player can pay for one use now: a free use, or enough coins
+  // beyond those a running hint has set aside.
+  bool canPay();
   // highestPuzzleIndex below UnlockIndex.
   bool isLocked() const;
   // The button takes / stops taking taps.
@@ -87,8 +90,6 @@ class HintButtonController : public engine::Component {
   void SpendFreeUse();
   // Coins taken for one use; the shop label counts down to the new balance.
   engine::Routine ChargeCoins();
-  // Whether the player can pay for one use (free use or enough coins).
-  bool canPay();
   // Opens the shop (the player is short of coins).
   static void OpenShop();
 

@@ -139,6 +139,7 @@ engine::Routine LevelManager::loadGrid() {
   levelWordsLengths = DistinctWordLengths(*level);
   co_await clearGrid();
   if (generation != boardGeneration_) co_return;
+  boardInPlay_ = true;
   co_await setGrid();
   if (generation != boardGeneration_) co_return;
 
@@ -186,7 +187,8 @@ engine::Routine LevelManager::loadGrid() {
   }
 
   auto* dictionary = words::DictionaryController::instance;
-  if (data.PuzzleIndexToSave == data.currentPuzzleIndex()) {
+  const bool restored = data.PuzzleIndexToSave == data.currentPuzzleIndex();
+  if (restored) {
     // A half-played level: its extra words, hinted letters and found words.
     foundExtraWordsList.clear();
     const std::string saved = engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey, "");
@@ -206,6 +208,11 @@ engine::Routine LevelManager::loadGrid() {
       if (auto* text = CellText(*cell)) {
         text->color = dark ? engine::Color::White() : engine::Color::Black();
         text->SetEnabled(true);
+      }
+      // A hinted bonus cell gave up its coin when its letter was shown.
+      while (GameObject* coin = cell->Find("coin")) {
+        coin->SetParent(nullptr, false);
+        GameObject::Destroy(coin);
       }
     }
     if (dictionary) {
@@ -231,6 +238,17 @@ engine::Routine LevelManager::loadGrid() {
       }
       word.isFound = true;
     }
+    // A word whose every letter the saved hints show is found, as it would
+    // have been had the hint run to its end.
+    for (int index : CheckCompletedWordAfterHint()) {
+      engine::Log::Warning("LevelManager: saved word " + std::to_string(index) +
+                           " has every letter shown but was not found; it is found now");
+      level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
+      for (std::size_t k = 0; k < level->PuzzleWords[static_cast<std::size_t>(index)].word.size(); ++k) {
+        if (GameObject* cell = CellOf(index, static_cast<int>(k))) MarkCellFound(*cell);
+      }
+      data.SetPuzzleState();
+    }
     if (!foundExtraWordsList.empty()) {
       if (WordBagButton) WordBagButton->SetActive(true);
       if (WordBagCountText) {
@@ -255,6 +273,12 @@ engine::Routine LevelManager::loadGrid() {
   if (generation != boardGeneration_) co_return;
   glg->SetEnabled(false);
   boardReady_ = true;
+  // A level restored with every word found is finished now: nothing is left
+  // to trace on it, and it must not be reopened for ever.
+  if (restored && boardInPlay_ && CheckGameOver()) {
+    engine::Log::Warning("LevelManager: the restored level has every word found; it finishes now");
+    GameOver();
+  }
 }
 
 engine::Routine LevelManager::setGrid() {
@@ -270,6 +294,7 @@ engine::Routine LevelManager::setGrid() {
 }
 
 engine::Routine LevelManager::clearGrid() {
+  boardInPlay_ = false;
   if (!glg || !pool) co_return;
   GameObject& grid = glg->gameObject();
   grid.rect().localScale = {0, 0, 1};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "ads/MyAdManager.h"
@@ -28,6 +29,7 @@
 #include "services/SoundManager.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
+#include "wordplay/PickUpHintController.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
 
@@ -151,9 +153,19 @@ void LevelManager::GameOver() {
     engine::Log::Warning("LevelManager: the level was already finished; the second completion is ignored");
     return;
   }
+  if (!boardInPlay_) {
+    // The board was cleared (the back key) before this completion arrived:
+    // the level stays as it was saved and opens again.
+    engine::Log::Warning("LevelManager: the board is no longer in play; its level is not finished");
+    return;
+  }
   guard.owner = this;
   guard.generation = boardGeneration_;
   NextOffered() = false;
+  // From here on nothing belongs to this board any more: hints stop, late
+  // saves are refused, and the pick-a-cell screen closes over the finish.
+  boardInPlay_ = false;
+  if (auto* pick = PickUpHintController::instance; pick && pick->isScreenOpen()) pick->ClosePickUpBooster();
 
   auto& data = Data();
   const int levelNumber = data.currentPuzzleIndex() + 1;
@@ -258,11 +270,16 @@ engine::Routine LevelManager::OpenFinishLevel() {
   // 1. The record: first completion or replay, then the advance of the index.
   InitFinishPanel();
   const bool firstCompletion = data.currentPuzzleIndex() == data.highestPuzzleIndex();
+  scoreBeforeFinish_ = data.score();
+  creditBeforeFinish_ = data.credit();
   if (firstCompletion) {
-    // The level's score and extra-word coins are earned now, with the index
-    // that moves on; the animations below pay them.
-    owedScore_ = data.GetScore(data.currentPuzzleIndex());
-    OweCoins(static_cast<int>(foundExtraWordsList.size()));
+    // The level's score and extra-word coins are stored now, with the index
+    // that moves on, so that no stop of the app from here on can lose them;
+    // the panel below only counts them up on screen.
+    data.SetScore(scoreBeforeFinish_ + data.GetScore(data.currentPuzzleIndex()));
+    if (!foundExtraWordsList.empty()) {
+      data.SetCredit(creditBeforeFinish_ + static_cast<int>(foundExtraWordsList.size()));
+    }
   }
   data.IncreaseCurrentPuzzleIndex();
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::LevelFinishPanel;
@@ -388,14 +405,11 @@ bool LevelManager::TakeOwedCoin() {
 }
 
 void LevelManager::PayOwedRewards() {
-  if (owedCoins_ <= 0 && owedScore_ == 0) return;
+  if (owedCoins_ <= 0) return;
   auto& data = Data();
-  engine::Log::Info("LevelManager: paying " + std::to_string(std::max(owedCoins_, 0)) + " coins and " +
-                    std::to_string(owedScore_) + " points still on their way");
-  if (owedCoins_ > 0) data.SetCredit(data.credit() + owedCoins_);
-  if (owedScore_ != 0) data.SetScore(data.score() + owedScore_);
+  engine::Log::Info("LevelManager: paying " + std::to_string(owedCoins_) + " coins still on their way");
+  data.SetCredit(data.credit() + owedCoins_);
   owedCoins_ = 0;
-  owedScore_ = 0;
 }
 
 void LevelManager::OnApplicationPause(bool paused) {
@@ -405,11 +419,10 @@ void LevelManager::OnApplicationPause(bool paused) {
 void LevelManager::OnApplicationQuit() { PayOwedRewards(); }
 
 engine::Routine LevelManager::UpdateScore() {
+  // The score was stored with the completion; the label counts up to it.
   auto& data = Data();
-  int finished = data.currentPuzzleIndex() - 1;
-  if (data.currentPuzzleIndex() < 0) finished = data.LevelCount() - 1;
-  const int oldScore = data.score();
-  const int newScore = oldScore + data.GetScore(finished);
+  const int oldScore = scoreBeforeFinish_;
+  const int newScore = data.score();
   if (auto* sound = services::Sound()) sound->PlayIncreasePoint(0.5f);
   if (ScoreText) {
     engine::Ref<engine::Text> label(ScoreText);
@@ -419,11 +432,6 @@ engine::Routine LevelManager::UpdateScore() {
                  });
   }
   co_await engine::WaitForSeconds(0.5f);
-  // Unless the app's stop paid it meanwhile, the owed score is stored now.
-  if (owedScore_ != 0) {
-    data.SetScore(newScore);
-    owedScore_ = 0;
-  }
   if (ScoreText) ScoreText->text = N0(data.score());
 }
 
@@ -436,14 +444,20 @@ engine::Routine LevelManager::UpdateCreditWithFoundWords() {
                                                                                    static_cast<int>(width / 8)));
   const float r = static_cast<float>(bulge(Random()));
   engine::Ref<LevelManager> self(this);
+  // The coins were stored with the completion; each landing coin moves the
+  // shop label one step towards the stored balance.
+  auto landed = std::make_shared<int>(0);
+  const int before = creditBeforeFinish_;
+  auto land = [self, landed, before] {
+    ++*landed;
+    if (self && self->ShopCreditText) self->ShopCreditText->text = N0(before + *landed);
+  };
   for (int i = 0; i < coins; ++i) {
     if (WordBagCountText) WordBagCountText->text = std::to_string(coins - i - 1);
     auto* shop = economy::ShopController::instance;
     if (!CoinImage || !canvas || !WordBagButton || !shop || !shop->coinposofshop) {
       // Nothing to fly: the coin lands at once.
-      auto& data = Data();
-      if (TakeOwedCoin()) data.SetCredit(data.credit() + 1);
-      ShowCreditLabel();
+      land();
     } else {
       engine::Vec2 corners[4];
       WordBagButton->transform().GetWorldCorners(corners);
@@ -463,17 +477,13 @@ engine::Routine LevelManager::UpdateCreditWithFoundWords() {
       engine::Ref<GameObject> coinRef(&coin);
       Tween::MoveBezier(coin, {start, nearEnd, nearStart, end}, 0.5f)
           .SetEase(Ease::InQuad)
-          .SetOnComplete([self, coinRef] {
+          .SetOnComplete([coinRef, land] {
             if (auto* s = services::Sound()) {
               s->PlayIncreaseCoin(0.5f);
               s->PlayIncreaseCoin(0.35f);
             }
             if (coinRef) GameObject::Destroy(coinRef.get(), 0.1f);
-            if (!self || !self->TakeOwedCoin()) return;
-            auto* data = progress::GameDataController::instance;
-            if (!data) return;
-            data->SetCredit(data->credit() + 1);
-            if (self->ShopCreditText) self->ShopCreditText->text = N0(data->credit());
+            land();
           });
     }
     co_await engine::WaitForSeconds(0.05f);
@@ -617,7 +627,11 @@ engine::Routine LevelManager::Next() {
   if (auto* wheel = UILetterController::instance) wheel->InitLettersForGame();
   ShowControlsPanel();
   if (data.isFirstTimeDictionaryInformPnael()) screens::DictionaryTutorial::OpenDictionaryPanelInGame();
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = false;
+  // Back is unblocked, unless the second-level explanation opened above: it
+  // keeps the back key until the player closes it.
+  if (auto* gm = screens::GameManager::instance) {
+    gm->backButtonDisabled = gm->SecondLevelInfoPanel && gm->SecondLevelInfoPanel->activeSelf();
+  }
   for (GameObject* g : {SettingsButton, ShopButton}) {
     if (!g) continue;
     if (auto* button = g->GetComponent<engine::Button>()) button->interactable = true;

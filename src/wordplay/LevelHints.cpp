@@ -133,26 +133,32 @@ void FlyHintCoin(LevelManager& lm, GameObject& cell, int k) {
       });
 }
 
-// Every word whose letters are now all shown becomes found, one after the
-// other. `praise`: each gets the praise check; `endBeforePlacement`: the level
-// end is tested before the word is placed, else after.
-engine::Routine CompleteHintedWords(LevelManager& lm, bool praise, bool endBeforePlacement) {
-  const std::vector<int> completed = lm.CheckCompletedWordAfterHint();
+// Every word whose letters are now all shown becomes found: all of them at
+// once, saved, and the level finished at once when none is left; then they
+// are placed one after the other. `praise`: each gets the praise check. A
+// hint's completions belong to its board: on a board no longer in play
+// nothing is found or saved.
+engine::Routine CompleteHintedWords(LevelManager& lm, int board, bool praise) {
+  if (!lm.boardInPlay(board)) co_return;
+  std::vector<int> completed = lm.CheckCompletedWordAfterHint();
   for (int index : completed) {
-    if (!lm.level || index >= static_cast<int>(lm.level->PuzzleWords.size())) co_return;
-    auto& word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
-    if (word.isFound) continue;  // found meanwhile by tracing
-    word.isFound = true;
-    if (auto* data = GameData()) data->SetPuzzleState();
+    lm.MarkWordFound(index);
     if (praise) lm.StartCoroutine(lm.DecideCelebrate(index));
-    if (endBeforePlacement && lm.CheckGameOver()) lm.GameOver();
-    co_await lm.PopulateWordInPuzzleAfterHint(index);
-    if (!endBeforePlacement && lm.CheckGameOver()) lm.GameOver();
   }
+  for (int index : completed) co_await lm.PopulateWordInPuzzleAfterHint(index);
 }
 
 void SetHintButtonUsable(HintButtonController* hint) {
   if (hint) hint->SetInteractable(true);
+}
+
+// A hint that cannot be paid when its charge is due: the no-coins reaction
+// instead of the hint (the shop opens).
+void RefuseUnpaidHint(HintButtonController* hint) {
+  engine::Log::Warning(std::string(hint ? hint->TypeName() : "hint") +
+                       ": the coins are no longer there when the hint is due; nothing is shown or charged");
+  SetHintButtonUsable(hint);
+  if (auto* shop = economy::ShopController::instance) shop->OpenShopPanel();
 }
 
 }  // namespace
@@ -214,73 +220,133 @@ engine::Routine LevelManager::PopulateWordInPuzzleAfterHint(int index) {
   }
 }
 
+int LevelManager::spendableCredit() const {
+  auto* data = GameData();
+  return data ? data->credit() - reservedHintCoins_ : 0;
+}
+
+// The hints show their letters, then are paid and saved in the same frame,
+// and only then complete words: a stop of the app at any frame leaves either
+// the letters unsaved and the coins untouched, or both stored. A hint whose
+// board leaves play (the level finished by another path, the back key)
+// before it has shown its letters stops there: nothing is saved or charged.
+
 engine::Routine LevelManager::PopulateHint() {
   auto* hint = RandomHintController::instance;
+  const int board = boardToken();
   if (hint) hint->SetInteractable(false);
   std::vector<Ref<GameObject>> cells = HiddenCells(*this);
   co_await engine::NextFrame();
   DropShown(*this, cells);
+  if (!boardInPlay(board)) {
+    SetHintButtonUsable(hint);
+    co_return;
+  }
   if (cells.empty()) {
     SetHintButtonUsable(hint);
     SendEvent("ce_booster_hint_click");
+    co_return;
+  }
+  if (hint && !hint->canPay()) {
+    RefuseUnpaidHint(hint);
     co_return;
   }
   GameObject* cell = PickRandom(cells, false);
   RecordHint(*cell);
   if (auto* data = GameData()) data->SetPuzzleState();
   RevealHintCell(*this, *cell);
-  co_await CompleteHintedWords(*this, false, true);
   if (hint && RandomHintController::instance == hint) co_await hint->setCurrentCreditForRandomHint();
+  co_await CompleteHintedWords(*this, board, false);
   SetHintButtonUsable(RandomHintController::instance);
   SendEvent("ce_booster_hint_click");
 }
 
 engine::Routine LevelManager::PopulateMultiHint() {
   auto* hint = MultiHintController::instance;
+  const int board = boardToken();
   if (hint) hint->SetInteractable(false);
+  // A paid use sets its price aside until its letters are shown.
+  const int reserved = hint && !hint->isTutorialOpen && hint->freeUses() == 0 ? hint->cost : 0;
+  ReserveHintCoins(reserved);
+  auto withdraw = [this, hint, reserved] {
+    ReleaseHintCoins(reserved);
+    SetHintButtonUsable(hint);
+    if (hint) hint->SetMultiHintButtonCost();
+  };
   std::vector<Ref<GameObject>> cells = HiddenCells(*this);
   co_await engine::NextFrame();
   DropShown(*this, cells);
+  if (!boardInPlay(board)) {
+    withdraw();
+    co_return;
+  }
   if (cells.empty()) {
-    SetHintButtonUsable(hint);
+    withdraw();
     SendEvent("ce_booster_multi_click");
     co_return;
   }
   const int wanted = hint ? hint->OpenCellCount : 7;
   const std::size_t n = std::min(cells.size(), static_cast<std::size_t>(std::max(wanted, 0)));
+  // The letters shown by this use; they join the hint record when it is paid.
+  std::vector<Ref<GameObject>> shown;
   for (std::size_t i = 0; i < n; ++i) {
     DropShown(*this, cells);  // a traced word may have shown some meanwhile
     if (cells.empty()) break;
     GameObject* cell = PickRandom(cells, true);
-    RecordHint(*cell);
     RevealHintCell(*this, *cell);
+    shown.emplace_back(cell);
     co_await engine::WaitForSeconds(0.18f);
+    if (!boardInPlay(board)) {
+      engine::Log::Info("MultiHintController: the board left play before the hint had shown its letters; "
+                        "nothing is saved or charged");
+      withdraw();
+      co_return;
+    }
+  }
+  ReleaseHintCoins(reserved);
+  if (hint && !hint->isTutorialOpen && !hint->canPay()) {
+    // Cannot happen while the price is set aside; should it, the letters are
+    // taken back rather than given for nothing.
+    for (const auto& cell : shown) {
+      if (cell) SetCellLetterShown(*cell, false);
+    }
+    RefuseUnpaidHint(hint);
+    hint->SetMultiHintButtonCost();
+    co_return;
+  }
+  for (const auto& cell : shown) {
+    if (cell) RecordHint(*cell);
   }
   if (auto* data = GameData()) data->SetPuzzleState();
-  co_await CompleteHintedWords(*this, true, false);
   if (hint && MultiHintController::instance == hint) co_await hint->setCurrentCreditForMultiHint();
+  co_await CompleteHintedWords(*this, board, true);
   SetHintButtonUsable(MultiHintController::instance);
   SendEvent("ce_booster_multi_click");
 }
 
 engine::Routine LevelManager::PopulatePickUpHint() {
   auto* hint = PickUpHintController::instance;
-  if (!hint) co_return;
+  if (!hint || !boardInPlay()) co_return;
+  const int board = boardToken();
   Ref<GameObject> selected = hint->selectedCellforPickUp;
   if (!StillHidden(*this, selected)) co_return;
+  if (!hint->isTutorialOpen && !hint->canPay()) {
+    RefuseUnpaidHint(hint);
+    co_return;
+  }
   GameObject* cell = selected.get();
   RecordHint(*cell);
   if (auto* data = GameData()) data->SetPuzzleState();
   RevealHintCell(*this, *cell);
   RemoveChild(*cell, "plane");
   co_await hint->setCurrentCreditForPickUpHint();
-  co_await CompleteHintedWords(*this, true, true);
+  co_await CompleteHintedWords(*this, board, true);
   SendEvent("ce_booster_pick_click");
 }
 
 void LevelManager::ShowHint() {
   auto* data = GameData();
-  if (data && data->credit() < economy::RemoteConfigController::RandomHintCost) {
+  if (data && spendableCredit() < economy::RemoteConfigController::RandomHintCost) {
     StartCoroutine(PopulateNoHint());
   } else {
     StartCoroutine(PopulateHint());

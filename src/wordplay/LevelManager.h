@@ -8,6 +8,7 @@
 // are declared here too, so that everything on the level screen is called by
 // one name; their bodies live in LevelManagerPlaceholders.cpp until those
 // parts of the screen are built.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -144,6 +145,31 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   // Whether every routine that lays the board in has ended.
   bool boardReady() const { return boardReady_; }
 
+  // ---- the board in play ---------------------------------------------------
+  // A board is in play from the moment it is laid out until its level is
+  // finished or it is cleared (the back key, the finish). Whatever runs over
+  // several frames on a board (a hint's reveals, a late save) belongs to the
+  // board it started on: it keeps boardToken() and asks boardInPlay(token)
+  // before each step, so that it never saves, charges or finishes a level on
+  // a board that is gone.
+  int boardToken() const { return boardGeneration_; }
+  bool boardInPlay() const { return boardInPlay_; }
+  bool boardInPlay(int token) const { return boardInPlay_ && token == boardGeneration_; }
+  // The player leaves the board (the back key): it is no longer in play.
+  void LeaveBoard() { boardInPlay_ = false; }
+  bool levelInPlay() const override { return boardInPlay_; }
+  // A word whose letters are all showing becomes found: it is saved, and the
+  // level finishes at once when it was the last.
+  void MarkWordFound(int index);
+
+  // ---- coins a running hint has set aside ---------------------------------
+  // A hint that shows its letters over several frames is paid when they are
+  // all shown; until then its price is set aside, so that another hint
+  // started meanwhile cannot spend the same coins.
+  int spendableCredit() const;
+  void ReserveHintCoins(int coins) { reservedHintCoins_ += coins; }
+  void ReleaseHintCoins(int coins) { reservedHintCoins_ = std::max(0, reservedHintCoins_ - coins); }
+
   // ---- word check ---------------------------------------------------------
   void LookUpWordInPuzzle(const std::u16string& collectedString);
   bool CheckGameOver() const;
@@ -191,16 +217,16 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   void OnCityFinishWatch2XButtonClicked();
 
   // ---- rewards earned but not yet landed ---------------------------------
-  // Coins and score are stored when their animation lands, while the found
-  // word or the finished level is stored at once. What has been earned and
-  // not yet landed is owed here and paid at once when the app quits or goes
-  // to the background, so that a stop mid-animation loses nothing.
+  // A bonus word's coins are stored when they land on the shop, while the
+  // found word is stored at once. What has been earned and not yet landed is
+  // owed here and paid at once when the app quits or goes to the background,
+  // so that a stop mid-flight loses nothing. (A finished level's score and
+  // extra-word coins are stored with the completion itself.)
   void OweCoins(int count) { owedCoins_ += count; }
   // A coin lands: true when it is still owed (and so is paid now), false
   // when the stop of the app has paid it already.
   bool TakeOwedCoin();
   int owedCoins() const { return owedCoins_; }
-  int owedScore() const { return owedScore_; }
   void PayOwedRewards();
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
@@ -235,9 +261,14 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   void LiftToCanvas(engine::GameObject& obj);
 
   bool boardReady_ = false;
+  bool boardInPlay_ = false;
   int boardGeneration_ = 0;
+  int reservedHintCoins_ = 0;
   int owedCoins_ = 0;
-  int owedScore_ = 0;
+  // The balance and score as they were when the finish began, for the
+  // labels that count up to the stored values.
+  int scoreBeforeFinish_ = 0;
+  int creditBeforeFinish_ = 0;
 };
 
 }  // namespace wordplay

@@ -44,7 +44,7 @@ void MultiHintController::LockScreenForTutorial() {
 void MultiHintController::OnClickMultiHintButton() {
   ReadTuning();
   auto* level = LevelManager::instance;
-  if (!level || !level->level) return;
+  if (!level || !level->level || !level->boardInPlay()) return;
   if (isLocked()) {
     ShowLockedMessage("multihint_reach");
     return;

@@ -47,7 +47,7 @@ void PickUpHintController::LockScreenForTutorial() {
 void PickUpHintController::OnClickPickUpHintButton() {
   ReadTuning();
   auto* level = LevelManager::instance;
-  if (!level || !level->level || isScreenOpen()) return;
+  if (!level || !level->level || !level->boardInPlay() || isScreenOpen()) return;
   if (isLocked()) {
     ShowLockedMessage("pickuphint_reach");
     return;
@@ -131,7 +131,7 @@ void PickUpHintController::ShowClickAvailableCell() {
 void PickUpHintController::SelectPickedUpBoosterCell() {
   auto* level = LevelManager::instance;
   engine::GameObject* cell = selectedCellforPickUp.get();
-  if (!level || !cell || !isScreenOpen() || CellLetterShown(*cell)) {
+  if (!level || !cell || !isScreenOpen() || CellLetterShown(*cell) || !level->boardInPlay()) {
     selectedCellforPickUp = nullptr;
     return;
   }

@@ -34,7 +34,7 @@ void RandomHintController::SetFreeRandomHintCount() { LoadFreeUses(); }
 void RandomHintController::OnClickRandomHintButton() {
   ReadTuning();
   auto* level = LevelManager::instance;
-  if (!level || !level->level) return;
+  if (!level || !level->level || !level->boardInPlay()) return;
   if (!canPay()) {
     OpenShop();
     return;

@@ -299,15 +299,24 @@ engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
     });
   }
   co_await engine::WaitForSeconds(0.45f + 0.1f * static_cast<float>(count));
-  if (generation != boardGeneration_ || !level) co_return;
-  for (int completed : CheckCompletedWordAfterHint()) {
+  if (!boardInPlay(generation) || !level) co_return;
+  const std::vector<int> completed = CheckCompletedWordAfterHint();
+  for (int index : completed) MarkWordFound(index);
+  for (int index : completed) {
     if (generation != boardGeneration_ || !level) co_return;
-    PuzzleWord& w = level->PuzzleWords[static_cast<std::size_t>(completed)];
-    if (w.isFound) continue;
-    w.isFound = true;
-    Data().SetPuzzleState();
-    if (CheckGameOver()) GameOver();
-    co_await PopulateWordInPuzzleAfterHint(completed);
+    co_await PopulateWordInPuzzleAfterHint(index);
+  }
+}
+
+void LevelManager::MarkWordFound(int index) {
+  if (!level || !boardInPlay() || index < 0 || index >= static_cast<int>(level->PuzzleWords.size())) return;
+  PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(index)];
+  if (word.isFound) return;
+  word.isFound = true;
+  Data().SetPuzzleState();
+  if (CheckGameOver()) {
+    StopLastWordRoutine();
+    GameOver();
   }
 }
 

@@ -39,7 +39,7 @@ TEST_F(SavedPuzzle, StoresFoundWordsHintsAndExtraWordsAsText) {
   screen.extra = {u"TSAR"};
   const int saves = PlayerPrefs::SaveCount();
   gdc.SetPuzzleState();
-  EXPECT_EQ(PlayerPrefs::SaveCount(), saves);  // not flushed here
+  EXPECT_EQ(PlayerPrefs::SaveCount(), saves + 1);  // on disk at once, so that a kill keeps it
   EXPECT_EQ(PlayerPrefs::GetInt("PuzzleIndexToSave"), 4);
   EXPECT_EQ(gdc.PuzzleIndexToSave, 4);
   EXPECT_EQ(PlayerPrefs::GetString("PuzzleWordIndexes"), "1,3");

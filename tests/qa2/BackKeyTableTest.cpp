@@ -20,11 +20,27 @@ TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
   for (const auto& w : words) solve += "trace " + w + "\nwait 1\n";
   const std::string play = std::string(kStart) + kCloseDictionaryExplanation;
   const std::string oneWord = play + "trace " + words[0] + "\nwait 2\n";
+  // The forty-second level (index 41): its last word is short enough for
+  // one multi-letter hint to show it whole.
+  const json hinted = LevelOf(41);
+  ASSERT_TRUE(hinted.is_object());
+  std::string upToLast = std::string(kStart) + kCloseDictionaryExplanation;
+  const std::size_t hintedWords = hinted["PuzzleWords"].size();
+  for (std::size_t i = 0; i + 1 < hintedWords; ++i) {
+    upToLast += "trace " + hinted["PuzzleWords"][i]["word"].get<std::string>() + "\nwait 1\n";
+  }
+  const std::string hintedLast = hinted["PuzzleWords"][hintedWords - 1]["word"];
+  // The first level, its lesson played, and the tap on Next.
+  const json first = LevelOf(0);
+  ASSERT_TRUE(first.is_object());
+  const std::string toNext = "wait 3\ntrace " + first["PuzzleWords"][1]["word"].get<std::string>() + "\ntrace " +
+                             first["PuzzleWords"][0]["word"].get<std::string>() + "\nwait 6\ntap nextButton\n";
   struct Case {
     const char* what;
     std::string before;  // brings the screen to front; `back` follows
     std::string after;   // between the back key and the dump
     const char* screen;  // ActiveScreen then
+    int level = 37;      // the player's level index
   };
   const Case cases[] = {
       {"welcome screen", "wait 3\n", "wait 0.5\n", "ExitConfirmPopUp"},
@@ -40,11 +56,18 @@ TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
       {"dictionary meaning from the board", oneWord + "tapcell 0 0\nwait 0.6\n", "wait 0.6\n", "Gameplayscreen"},
       {"level finish while the board clears", play + solve, "wait 6\n", "LevelFinishPanel"},
       {"level finish, next offered", play + solve + "wait 6\n", "wait 0.5\n", "LevelFinishPanel"},
+      {"a hint-completed last word being placed", upToLast + "tap MultiHintButton\nwait 0.85\n", "wait 0.5\n",
+       "LevelFinishPanel", 41},
+      {"a hint button tapped as it shrinks after the last word",
+       upToLast + "trace " + hintedLast + "\nframes 6\ntap PickUpHintButton\nwait 0.2\n", "wait 0.5\n",
+       "LevelFinishPanel", 41},
+      {"the frame after Next on the first level", toNext + "frames 1\n", "wait 0.5\n", "Gameplayscreen", 0},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const GameRun run = qa::RunGame(Seeded("back-" + std::to_string(n++), 37), c.before + "back\n" + c.after + "dump\n");
+    const GameRun run =
+        qa::RunGame(Seeded("back-" + std::to_string(n++), c.level), c.before + "back\n" + c.after + "dump\n");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.dumps[0]["ActiveScreen"], c.screen);

@@ -4,6 +4,8 @@
 // is the one showing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -39,9 +41,11 @@ inline fs::path Seeded(const std::string& name, int index) {
   return dir;
 }
 
-// The level at `index` as the game opens it (read from a run of its own).
+// The level at `index` as the game opens it (read from a run of its own, in
+// a folder of the running test's own, since tests run side by side).
 inline json LevelOf(int index) {
-  const GameRun run = qa::RunGame(Seeded("level-" + std::to_string(index), index),
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const GameRun run = qa::RunGame(Seeded("level-" + std::to_string(index) + "-" + test, index),
                                   std::string(index > 0 ? kStart : "wait 3\n") + "dump\n");
   return run.exitCode == 0 && run.dumps.size() == 1 ? run.dumps[0]["level"] : json();
 }
@@ -90,7 +94,7 @@ inline std::string ScreenMismatch(const json& dump) {
       {"DictionaryPanelSub", {"DictionaryPanel", {}}},
       {"DictionaryTutorialPanel", {"DictionaryTutorialPanel", {}}},
       {"PickUpHintScreen", {"ClosePickUpHintButton", {}}},
-      {"LevelFinishPanel", {"GameplayScreen", {"WellcomeScreen"}}},
+      {"LevelFinishPanel", {"GameplayScreen", {"WellcomeScreen", "ClosePickUpHintButton", "SecondLevelInfoPanel"}}},
   };
   const auto it = kScreens.find(screen);
   if (it == kScreens.end()) return "no check for ActiveScreen \"" + screen + "\"";
