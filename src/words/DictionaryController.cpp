@@ -79,19 +79,120 @@ std::size_t DictionaryController::LoadNow(std::string_view language) {
   return count;
 }
 
+namespace {
+
+// Reads {"items": [{"key": "...", "value": "..."}, ...]} straight into the
+// dictionary as the text is parsed, without building a JSON tree first (the
+// tree of a large dictionary took longer to make than the rest of start-up).
+// An item without a text key is skipped; a value that is not text is empty;
+// anything else in the document is passed over.
+class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit DictionarySax(std::map<std::u16string, std::string>& out) : out_(out) {}
+
+  bool ok() const { return !failed_ && sawItems_; }
+
+  bool null() override { return Scalar(); }
+  bool boolean(bool) override { return Scalar(); }
+  bool number_integer(number_integer_t) override { return Scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return Scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+  bool binary(binary_t&) override { return Scalar(); }
+  bool string(string_t& text) override {
+    if (depth_ == 3) {
+      if (field_ == Field::Key) {
+        key_ = std::move(text);
+        hasKey_ = true;
+      } else if (field_ == Field::Value) {
+        value_ = std::move(text);
+      }
+    }
+    return Scalar();
+  }
+  bool key(string_t& name) override {
+    if (depth_ == 1) rootKey_ = name;
+    if (depth_ == 3) field_ = name == "key" ? Field::Key : name == "value" ? Field::Value : Field::Other;
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) root_ = true;
+    if (depth_ == 1 && rootKey_ == "items") itemsNotArray_ = true;
+    if (depth_ == 2 && inItems_) {
+      hasKey_ = false;
+      key_.clear();
+      value_.clear();
+      field_ = Field::Other;
+    }
+    if (depth_ == 1) rootKey_.clear();
+    ++depth_;
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    if (depth_ == 2 && inItems_ && hasKey_) {
+      // The asset lists its words in order, so each goes in at the end.
+      const std::size_t size = out_.size();
+      out_.emplace_hint(out_.end(), wordplay::ToUtf16(key_), std::move(value_));
+      if (out_.size() == size) engine::Log::Info(key_ + " kelimesi zaten var!!");
+    }
+    if (depth_ == 3) field_ = Field::Other;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (depth_ == 1 && rootKey_ == "items") {
+      // A later "items" replaces an earlier one, as a JSON object keeps the
+      // last of two equal keys.
+      out_.clear();
+      inItems_ = true;
+      sawItems_ = true;
+      itemsNotArray_ = false;
+    }
+    if (depth_ == 1) rootKey_.clear();
+    ++depth_;
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    if (depth_ == 1) inItems_ = false;
+    if (depth_ == 3) field_ = Field::Other;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    failed_ = true;
+    return false;
+  }
+
+  bool rootIsObject() const { return root_; }
+  bool itemsNotArray() const { return itemsNotArray_; }
+
+ private:
+  enum class Field { Key, Value, Other };
+  bool Scalar() {
+    if (depth_ == 1 && rootKey_ == "items") itemsNotArray_ = true;
+    if (depth_ == 1) rootKey_.clear();
+    if (depth_ == 3) field_ = Field::Other;
+    return true;
+  }
+
+  std::map<std::u16string, std::string>& out_;
+  int depth_ = 0;
+  bool root_ = false, inItems_ = false, sawItems_ = false, itemsNotArray_ = false, failed_ = false;
+  std::string rootKey_;
+  Field field_ = Field::Other;
+  bool hasKey_ = false;
+  std::string key_, value_;
+};
+
+}  // namespace
+
 std::size_t DictionaryController::LoadFromText(std::string_view json, std::string_view source) {
   tdkdictionary.clear();
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) {
+  DictionarySax sax(tdkdictionary);
+  const bool parsed = nlohmann::json::sax_parse(json, &sax, nlohmann::json::input_format_t::json, false);
+  if (!parsed || !sax.ok() || !sax.rootIsObject() || sax.itemsNotArray()) {
+    tdkdictionary.clear();
     engine::Log::Error("DictionaryController: " + std::string(source) + " is not a dictionary ({\"items\": [...]})");
     return 0;
-  }
-  for (const auto& item : doc["items"]) {
-    if (!item.is_object() || !item.contains("key") || !item["key"].is_string()) continue;
-    const std::string key = item["key"].get<std::string>();
-    std::string value = item.contains("value") && item["value"].is_string() ? item["value"].get<std::string>() : "";
-    auto [it, inserted] = tdkdictionary.emplace(wordplay::ToUtf16(key), std::move(value));
-    if (!inserted) engine::Log::Info(key + " kelimesi zaten var!!");
   }
   return tdkdictionary.size();
 }

@@ -2,6 +2,7 @@
 // of a desktop, and the dictionary's meanings and word lists.
 #include <gtest/gtest.h>
 
+#include "platform/engine/Log.h"
 #include "hints/HelpHarness.h"
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/DeviceLanguage.h"
@@ -89,6 +90,43 @@ TEST(DictionaryTest, MeaningsBreakLinesAndUnknownWordsSayNoWordsFound) {
   for (const char16_t* word : {u"EAT", u"TAE"}) {
     EXPECT_TRUE(dictionary.ContainsKey(word));
     EXPECT_EQ(dictionary.getDefiniton(word), words::LocalizationController::GetLocalizedValue("no_words_found"));
+  }
+}
+
+TEST(DictionaryTest, ReadsOnlyWellFormedDictionariesAndSkipsBadItems) {
+  struct Case {
+    const char* text;
+    std::size_t words;       // words read
+    const char* teaMeaning;  // what TEA means afterwards; null when it is not there
+  };
+  const Case cases[] = {
+      {R"({"items": [{"key": "TEA", "value": "drink"}, {"key": "ATE", "value": "ate"}]})", 2, "drink"},
+      {R"({"other": 1, "items": [{"value": "no key"}, {"key": 5}, {"key": "TEA", "value": 7}, "x", [1]]})", 1, ""},
+      {R"({"items": [{"key": "TEA", "value": {"nested": ["deep", {"key": "ATE"}]}}]})", 1, ""},
+      {R"({"items": [{"key": "ATE"}], "items": [{"key": "TEA", "value": "last items wins"}]})", 1,
+       "last items wins"},
+      {R"({"items": [{"key": "ATE", "value": "ate"}]})", 1, nullptr},
+      {R"({"items": [{"key": "TEA", "value": "drink"})", 0, nullptr},  // cut short
+      {R"([{"key": "TEA", "value": "drink"}])", 0, nullptr},
+      {R"({"items": {"key": "TEA"}})", 0, nullptr},
+      {R"({"items": [{"key": "TEA"}], "items": 3})", 0, nullptr},
+      {R"({"words": []})", 0, nullptr},
+      {"not json at all", 0, nullptr},
+      {"", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    words::DictionaryController dictionary;
+    engine::LogCapture log;
+    EXPECT_EQ(dictionary.LoadFromText(c.text, "case"), c.words) << c.text;
+    EXPECT_EQ(dictionary.tdkdictionary.size(), c.words) << c.text;
+    EXPECT_EQ(log.Contains(engine::LogLevel::Error, "is not a dictionary"), c.words == 0) << c.text;
+    auto tea = dictionary.tdkdictionary.find(u"TEA");
+    if (c.teaMeaning) {
+      ASSERT_NE(tea, dictionary.tdkdictionary.end()) << c.text;
+      EXPECT_EQ(tea->second, c.teaMeaning) << c.text;
+    } else {
+      EXPECT_EQ(tea, dictionary.tdkdictionary.end()) << c.text;
+    }
   }
 }
 
