@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/wiring/AdsWiring.h"
 #include "app/wiring/FlowWiring.h"
 #include "app/wiring/LanguageWiring.h"
 #include "app/wiring/HelpWiring.h"
@@ -103,10 +104,12 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
+  wiring::WireAds();
   wiring::RegisterLevelScreenAutomation();
   wiring::RegisterHelpAutomation();
   wiring::RegisterScreenFlowAutomation();
   wiring::RegisterKillAutomation();
+  wiring::RegisterAdsAutomation();
   return true;
 }
 

@@ -83,4 +83,25 @@ bool Settings::GetBool(const std::string& key, bool defaultValue) {
   return v->get<bool>();
 }
 
+Settings::AdAccount Settings::Ads() {
+  AdAccount a;
+  a.maxSdkKey = GetString("ads.maxSdkKey", "GlyphTrek_local_mediation_key_for_the_desktop_ad_network_stand_in_00000000000000000000");
+  a.maxBanner = GetString("ads.maxBannerAdUnitId", "local-mediation-banner");
+  a.maxInterstitial = GetString("ads.maxInterstitialAdUnitId", "local-mediation-interstitial");
+  a.maxRewarded = GetString("ads.maxRewardedAdUnitId", "local-mediation-rewarded");
+  a.adMobTestMode = GetBool("ads.adMobTestMode", false);
+  a.adMobBanner = GetString("ads.adMobBannerAdUnitId", "local-first/banner");
+  a.adMobInterstitial = GetString("ads.adMobInterstitialAdUnitId", "local-first/interstitial");
+  a.adMobRewarded = GetString("ads.adMobRewardedAdUnitId", "local-first/rewarded");
+  a.adMobRewardedSecond = GetString("ads.adMobRewardedAdUnitIdSecond", "local-first/rewarded-2");
+  a.adMobAppOpen = GetString("ads.adMobAppOpenAdUnitId", "local-first/app-open");
+  a.adMobBannerTest = GetString("ads.adMobBannerTestId", "local-first-test/banner");
+  a.adMobInterstitialTest = GetString("ads.adMobInterstitialTestId", "local-first-test/interstitial");
+  a.adMobRewardedTest = GetString("ads.adMobRewardedTestId", "local-first-test/rewarded");
+  a.adMobAppOpenTest = GetString("ads.adMobAppOpenTestId", "local-first-test/app-open");
+  a.interstitialBackFill = GetBool("ads.interstitialBackFill", true);
+  a.secondRewardedBackFill = GetBool("ads.secondRewardedBackFill", false);
+  return a;
+}
+
 }  // namespace app

@@ -12,6 +12,8 @@
 //   "logInfo"       false echo information lines to standard error (they
 //                         always go to the log file)
 //   "demoScene"     false start the small desktop demo scene instead of the game
+//   "ads.*"         the ad networks' account values, see AdAccount() below
+//   "adNetworks"    how the local ad network behaves (src/platform/sdk/LocalAdNetwork.h)
 // Keys of later features are read through the same accessors with the
 // default written next to the code that uses them.
 #include <filesystem>
@@ -33,6 +35,26 @@ class Settings {
   static double GetNumber(const std::string& key, double defaultValue);
   static bool GetBool(const std::string& key, bool defaultValue);
   static const nlohmann::json& Raw();
+
+  // The ad accounts: unit ids of both networks, the mediation SDK key, the
+  // first network's test mode and its test units, and the back-fill
+  // switches. Keys "ads.maxSdkKey", "ads.maxBannerAdUnitId",
+  // "ads.maxInterstitialAdUnitId", "ads.maxRewardedAdUnitId",
+  // "ads.adMobTestMode", "ads.adMobBannerAdUnitId",
+  // "ads.adMobInterstitialAdUnitId", "ads.adMobRewardedAdUnitId",
+  // "ads.adMobRewardedAdUnitIdSecond", "ads.adMobAppOpenAdUnitId", the four
+  // "ads.adMob...TestId" and "ads.interstitialBackFill" (true),
+  // "ads.secondRewardedBackFill" (false). The defaults are the local ad
+  // network's own units.
+  struct AdAccount {
+    std::string maxSdkKey, maxBanner, maxInterstitial, maxRewarded;
+    bool adMobTestMode = false;
+    std::string adMobBanner, adMobInterstitial, adMobRewarded, adMobRewardedSecond, adMobAppOpen;
+    std::string adMobBannerTest, adMobInterstitialTest, adMobRewardedTest, adMobAppOpenTest;
+    bool interstitialBackFill = true;
+    bool secondRewardedBackFill = false;
+  };
+  static AdAccount Ads();
 };
 
 }  // namespace app

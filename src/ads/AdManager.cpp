@@ -1,0 +1,342 @@
+#include "ads/AdManager.h"
+
+#include <sstream>
+#include <utility>
+
+#include "ads/AdMobManager.h"
+#include "ads/MaxAdManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+
+namespace ads {
+
+namespace {
+engine::Ref<AdManager> g_instance;
+std::optional<AdManagerSettings> g_settings;
+AdManager::AnalyticsSender g_analytics;
+
+// A restarted engine starts without a facade and without settings.
+const bool g_resetHook = [] {
+  engine::Engine::Get().AddResetHook([] {
+    g_instance = nullptr;
+    g_settings.reset();
+  });
+  return true;
+}();
+
+float Now() { return engine::Time::realtimeSinceStartup(); }
+}  // namespace
+
+AdManager* AdManager::Existing() { return g_instance.get(); }
+
+AdManager* AdManager::Instance() {
+  if (auto* existing = g_instance.get()) return existing;
+  engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("AdManager");
+  holder.AddComponent<AdManager>();
+  return g_instance.get();
+}
+
+const AdManagerSettings* AdManager::ADManagerSettings() { return g_settings ? &*g_settings : nullptr; }
+
+void AdManager::SetAnalyticsSender(AnalyticsSender sender) { g_analytics = std::move(sender); }
+
+void AdManager::Awake() {
+  if (g_instance.get() && g_instance.get() != this) {
+    engine::GameObject::Destroy(this);
+    return;
+  }
+  g_instance = engine::Ref<AdManager>(this);
+  gameObject().DontDestroyOnLoad();
+  _maxAdManager = &gameObject().AddComponent<MaxAdManager>();
+  _adMobManager = &gameObject().AddComponent<AdMobManager>();
+}
+
+void AdManager::OnDestroy() {
+  if (g_instance.get() == this) g_instance = nullptr;
+}
+
+sdk::mediation::BannerPosition AdManager::MaxPosition(BannerPosition position) {
+  using M = sdk::mediation::BannerPosition;
+  static const std::map<BannerPosition, M> _maxBannerPositions = {
+      {BannerPosition::TopLeft, M::TopLeft},         {BannerPosition::TopCenter, M::TopCenter},
+      {BannerPosition::TopRight, M::TopRight},       {BannerPosition::Centered, M::Centered},
+      {BannerPosition::CenterLeft, M::CenterLeft},   {BannerPosition::CenterRight, M::CenterRight},
+      {BannerPosition::BottomLeft, M::BottomLeft},   {BannerPosition::BottomCenter, M::BottomCenter},
+      {BannerPosition::BottomRight, M::BottomRight}};
+  auto it = _maxBannerPositions.find(position);
+  return it == _maxBannerPositions.end() ? M::BottomCenter : it->second;
+}
+
+sdk::firstnet::AdPosition AdManager::AdMobPosition(BannerPosition position) {
+  using A = sdk::firstnet::AdPosition;
+  // The first network has no left or right centre: both use its centre.
+  static const std::map<BannerPosition, A> _adMobBannerPosition = {
+      {BannerPosition::TopLeft, A::TopLeft},       {BannerPosition::TopCenter, A::Top},
+      {BannerPosition::TopRight, A::TopRight},     {BannerPosition::Centered, A::Center},
+      {BannerPosition::CenterLeft, A::Center},     {BannerPosition::CenterRight, A::Center},
+      {BannerPosition::BottomLeft, A::BottomLeft}, {BannerPosition::BottomCenter, A::Bottom},
+      {BannerPosition::BottomRight, A::BottomRight}};
+  auto it = _adMobBannerPosition.find(position);
+  return it == _adMobBannerPosition.end() ? A::Bottom : it->second;
+}
+
+void AdManager::Init(const AdManagerSettings& adManagerSettings, BannerPosition bannerPosition,
+                     std::optional<AdColor> bannerBackgroundColor, BoolGetter shouldLoadBannerViewGetter,
+                     BoolGetter shouldShowBannerViewGetter, BoolGetter shouldLoadInterstitialGetter,
+                     BoolGetter shouldShowInterstitialGetter, IntGetter interstitialShowIntervalGetter,
+                     MuteSetter audioMuteStateSetter, bool cmpDoNotSell, bool cmpHasUserConsent) {
+  if (initCalled_) {
+    engine::Log::Warning(AdLogLine("AdManager", "Init", "Already initialised; the second call is ignored"));
+    return;
+  }
+  initCalled_ = true;
+  // 1. Settings and the game's rules.
+  g_settings = adManagerSettings;
+  _shouldLoadBannerViewGetter = std::move(shouldLoadBannerViewGetter);
+  _shouldShowBannerViewGetter = std::move(shouldShowBannerViewGetter);
+  _shouldLoadInterstitialGetter = std::move(shouldLoadInterstitialGetter);
+  _shouldShowInterstitialGetter = std::move(shouldShowInterstitialGetter);
+  _interstitialShowIntervalGetter = std::move(interstitialShowIntervalGetter);
+  // 2. What to load at once.
+  const bool loadBanner = _shouldLoadBannerViewGetter ? _shouldLoadBannerViewGetter() : true;
+  const bool loadInterstitial = _shouldLoadInterstitialGetter ? _shouldLoadInterstitialGetter() : true;
+
+  // 3. The adapters' reports.
+  const engine::Ref<AdManager> self(this);
+  MaxAdManager& max = *_maxAdManager;
+  AdMobManager& adMob = *_adMobManager;
+  max.Initialized.AddListener([self] {
+    if (auto* me = self.get()) me->MaxAdInitialized.Invoke();
+  });
+  adMob.Initialized.AddListener([self] {
+    if (auto* me = self.get()) me->AdMobInitialized.Invoke();
+  });
+  max.AdRevenuePaid.AddListener([self](const std::string& unit, const sdk::mediation::AdInfo& info) {
+    if (auto* me = self.get()) me->OnMaxAdRevenuePaid(unit, info);
+  });
+  max.BannerAdLoaded.AddListener([self] {
+    if (auto* me = self.get()) me->OnMaxBannerLoaded();
+  });
+  adMob.BannerViewLoaded.AddListener([self] {
+    if (auto* me = self.get()) me->OnAdMobBannerLoaded();
+  });
+  max.BannerAdLoadFailed.AddListener([self] {
+    if (auto* me = self.get()) {
+      me->AnyBannerAdLoadFailed.Invoke();
+      me->MaxBannerAdLoadFailed.Invoke();
+    }
+  });
+  adMob.BannerViewLoadFailed.AddListener([self] {
+    if (auto* me = self.get()) {
+      me->AnyBannerAdLoadFailed.Invoke();
+      me->AdMobBannerAdLoadFailed.Invoke();
+    }
+  });
+  max.BannerAdShown.AddListener([self] {
+    auto* me = self.get();
+    if (!me) return;
+    if (me->_adMobManager->HasBannerView()) me->_adMobManager->HideBannerView();
+    me->BannerAdShown.Invoke();
+  });
+  adMob.BannerViewShown.AddListener([self] {
+    if (auto* me = self.get()) me->BannerAdShown.Invoke();
+  });
+  max.BannerAdClicked.AddListener([self] {
+    if (auto* me = self.get()) me->BannerAdClicked.Invoke();
+  });
+  adMob.BannerViewClicked.AddListener([self] {
+    if (auto* me = self.get()) me->BannerAdClicked.Invoke();
+  });
+  max.RewardedAdLoaded.AddListener([self] {
+    if (auto* me = self.get()) me->RewardedAdLoaded.Invoke();
+  });
+  adMob.RewardedAdLoaded.AddListener([self] {
+    if (auto* me = self.get()) me->RewardedAdLoaded.Invoke();
+  });
+
+  // Retries and reloads of banners and interstitials follow the game's load
+  // rules, so they stop when ads are removed; rewarded ads always go on.
+  auto mayLoadBanner = [self] {
+    auto* me = self.get();
+    return !me || !me->_shouldLoadBannerViewGetter || me->_shouldLoadBannerViewGetter();
+  };
+  auto mayLoadInterstitial = [self] {
+    auto* me = self.get();
+    return !me || !me->_shouldLoadInterstitialGetter || me->_shouldLoadInterstitialGetter();
+  };
+  max.SetLoadRules(mayLoadBanner, mayLoadInterstitial);
+  adMob.SetLoadRules(mayLoadBanner, mayLoadInterstitial);
+  adMob.SetMuteSetter(audioMuteStateSetter);
+
+  // 4. and 5. Start both networks.
+  const bool backFill = adManagerSettings.IsAdMobInterstitialBackFillUse();
+  adMob.Init(AdMobPosition(bannerPosition), loadBanner, loadInterstitial && backFill);
+  max.Init(MaxPosition(bannerPosition), loadBanner, loadInterstitial, bannerBackgroundColor,
+           std::move(audioMuteStateSetter), cmpDoNotSell, cmpHasUserConsent);
+  if (std::exchange(bannerWantedBeforeInit_, false)) ShowBanner();
+}
+
+bool AdManager::IntervalAllows(int intervalSeconds, float lastShown, float now) {
+  if (intervalSeconds == 0 || lastShown == 0) return true;
+  return now - lastShown >= static_cast<float>(intervalSeconds);
+}
+
+bool AdManager::ShouldShowInterstitial() const {
+  if (_shouldLoadInterstitialGetter && !_shouldLoadInterstitialGetter()) return false;
+  if (_shouldShowInterstitialGetter && !_shouldShowInterstitialGetter()) return false;
+  if (!_interstitialShowIntervalGetter) return true;
+  return IntervalAllows(_interstitialShowIntervalGetter(), _lastInterstitialShownTime, Now());
+}
+
+bool AdManager::IsInterstitialAdReady() const {
+  const AdManagerSettings* settings = ADManagerSettings();
+  if (!settings || !ShouldShowInterstitial()) return false;
+  if (_maxAdManager->IsInterstitialReady()) return true;
+  return settings->IsAdMobInterstitialBackFillUse() && _adMobManager->IsInterstitialReady();
+}
+
+bool AdManager::IsRewardedAdReady() const {
+  if (!ADManagerSettings()) return false;
+  return _maxAdManager->IsRewardedReady() || _adMobManager->IsRewardedAdReady();
+}
+
+void AdManager::NoteInterstitialShown() {
+  // Every interstitial that was on screen starts the interval, the first
+  // network's back-fill ones too.
+  _lastInterstitialShownTime = Now();
+  if (_lastInterstitialShownTime == 0) _lastInterstitialShownTime = 1e-6f;  // 0 means "none yet"
+  InterstitialAdClosed.Invoke();
+}
+
+void AdManager::ShowInterstitial(std::function<void(bool)> interstitialCallback) {
+  auto answer = [](const std::function<void(bool)>& cb, bool shown) {
+    if (cb) cb(shown);
+  };
+  if (fullScreenPending_) {
+    engine::Log::Info(AdLogLine("AdManager", "ShowInterstitial", "Another full-screen ad is pending"));
+    answer(interstitialCallback, false);
+    return;
+  }
+  if (!ADManagerSettings() || !ShouldShowInterstitial()) {
+    answer(interstitialCallback, false);
+    return;
+  }
+  fullScreenPending_ = true;
+  const engine::Ref<AdManager> self(this);
+  _maxAdManager->ShowInterstitial([self, interstitialCallback, answer](bool shown) {
+    auto* me = self.get();
+    if (!me) return;
+    if (shown) {
+      me->NoteInterstitialShown();
+      me->fullScreenPending_ = false;
+      answer(interstitialCallback, true);
+      return;
+    }
+    const AdManagerSettings* settings = ADManagerSettings();
+    if (!settings || !settings->IsAdMobInterstitialBackFillUse()) {
+      me->fullScreenPending_ = false;
+      answer(interstitialCallback, false);
+      return;
+    }
+    me->_adMobManager->ShowInterstitial([self, interstitialCallback, answer](bool backFillShown) {
+      if (auto* m = self.get()) {
+        if (backFillShown) m->NoteInterstitialShown();
+        m->fullScreenPending_ = false;
+      }
+      answer(interstitialCallback, backFillShown);
+    });
+  });
+}
+
+void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete) {
+  if (!onComplete) onComplete = [](RewardedAdResult) {};
+  if (fullScreenPending_) {
+    engine::Log::Info(AdLogLine("AdManager", "ShowRewardedAd", "Another full-screen ad is pending"));
+    onComplete(RewardedAdResult::NotLoaded);
+    return;
+  }
+  if (!ADManagerSettings()) {
+    onComplete(RewardedAdResult::NotInitialized);
+    return;
+  }
+  fullScreenPending_ = true;
+  const engine::Ref<AdManager> self(this);
+  _maxAdManager->ShowRewardedAd([self, onComplete](RewardedAdResult result) {
+    auto* me = self.get();
+    if (!me) return;
+    if (result == RewardedAdResult::Rewarded || result == RewardedAdResult::Cancelled) {
+      me->fullScreenPending_ = false;
+      onComplete(result);
+      return;
+    }
+    me->_adMobManager->ShowRewardedAd([self, onComplete](RewardedAdResult second) {
+      if (auto* m = self.get()) m->fullScreenPending_ = false;
+      onComplete(second);
+    });
+  });
+}
+
+// ---- banners ------------------------------------------------------------------------
+
+void AdManager::ShowBanner() {
+  if (!initCalled_) {
+    // The level screen may ask before the ads have started: the wish is kept
+    // and weighed against the game's rules once they are known.
+    bannerWantedBeforeInit_ = true;
+    return;
+  }
+  if (_shouldLoadBannerViewGetter && !_shouldLoadBannerViewGetter()) return;
+  if (_shouldShowBannerViewGetter && !_shouldShowBannerViewGetter()) return;
+  if (isBannerViewVisible_ || shouldDisplayBannerView_) return;
+  shouldDisplayBannerView_ = true;
+  isBannerViewVisible_ = _maxAdManager->TryShowBanner();
+  if (!isBannerViewVisible_) isBannerViewVisible_ = _adMobManager->TryShowBannerView();
+}
+
+void AdManager::OnMaxBannerLoaded() {
+  if (!shouldDisplayBannerView_) return;
+  if (!_maxAdManager->IsBannerAdVisible()) isBannerViewVisible_ = _maxAdManager->TryShowBanner() || isBannerViewVisible_;
+  if (_adMobManager->IsBannerViewVisible()) _adMobManager->HideBannerView();
+}
+
+void AdManager::OnAdMobBannerLoaded() {
+  if (!shouldDisplayBannerView_) return;
+  if (_maxAdManager->IsBannerAdVisible() || _adMobManager->IsBannerViewVisible()) return;
+  isBannerViewVisible_ = _adMobManager->TryShowBannerView() || isBannerViewVisible_;
+}
+
+void AdManager::HideBanner() {
+  bannerWantedBeforeInit_ = false;
+  _maxAdManager->HideBanner();
+  if (_adMobManager->HasBannerView()) _adMobManager->HideBannerView();
+  isBannerViewVisible_ = false;
+  shouldDisplayBannerView_ = false;
+  BannerAdHidden.Invoke();
+}
+
+void AdManager::DestroyBanner() {
+  _maxAdManager->DestroyBanner();
+  _adMobManager->DestroyBannerView();
+  isBannerViewVisible_ = false;
+  shouldDisplayBannerView_ = false;
+}
+
+// ---- revenue ------------------------------------------------------------------------------
+
+void AdManager::OnMaxAdRevenuePaid(const std::string&, const sdk::mediation::AdInfo& adInfo) {
+  try {
+    std::ostringstream value;
+    value.precision(17);
+    value << adInfo.revenue;
+    const std::vector<AnalyticsParameter> parameters = {
+        {"ad_platform", "AppLovin"},         {"ad_source", adInfo.networkName}, {"ad_unit_name", adInfo.adUnitId},
+        {"ad_format", adInfo.adFormat},      {"value", value.str()},            {"currency", "USD"}};
+    if (g_analytics) g_analytics("ad_impression", parameters);
+  } catch (const std::exception& e) {
+    engine::Log::Error(AdLogLine("AdManager", "OnMaxAdRevenuePaid", e.what()));
+  }
+}
+
+}  // namespace ads
