@@ -6,6 +6,7 @@
 
 #include "economy/FirebaseRemoteConfigController.h"
 #include "economy/RemoteConfigController.h"
+#include "economy/TuningRanges.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -205,3 +206,57 @@ TEST_F(Tuning, AnalyticsEventsAreDroppedUntilTheCloudSuiteIsReady) {
 }
 
 }  // namespace
+
+namespace {
+
+const TuningValue& Named(const char* name) {
+  for (const auto* table : {&RemoteConfigController::AllValues(), &FirebaseRemoteConfigController::AllValues()}) {
+    for (const auto& v : *table) {
+      if (std::strcmp(v.fieldName, name) == 0) return v;
+    }
+  }
+  throw std::runtime_error(std::string("no tuning value ") + name);
+}
+
+}  // namespace
+
+// A value outside the range that makes sense for it keeps the current one,
+// with a warning naming the value and its range; one inside is applied.
+TEST_F(Tuning, ApplyTuningValueKeepsTheCurrentValueOutsideItsRange) {
+  using economy::TuningApply;
+  const struct {
+    const char* name;
+    const char* text;
+    TuningApply result;
+    const char* after;  // the value's text afterwards
+  } cases[] = {
+      {"RandomHintCost", "-50", TuningApply::OutOfRange, "40"},
+      {"RandomHintCost", "0", TuningApply::Applied, "0"},
+      {"RandomHintCost", "2000000", TuningApply::OutOfRange, "40"},
+      {"RandomHintCost", "ten", TuningApply::NotParsed, "40"},
+      {"MultiHintCost", "-1", TuningApply::OutOfRange, "200"},
+      {"level_finish_gift_coin", "2147483647", TuningApply::OutOfRange, "20"},
+      {"level_finish_gift_coin", "35", TuningApply::Applied, "35"},
+      {"SectionLevelCount", "0", TuningApply::OutOfRange, "9"},
+      {"WatchButtonWaitingTime", "-3.5", TuningApply::OutOfRange, "240.000000"},
+      {"WatchButtonWaitingTime", "inf", TuningApply::NotParsed, "240.000000"},
+      {"_interstitial_cap_in_seconds_android", "-60", TuningApply::OutOfRange, "60"},
+      {"FacebookEnabled", "true", TuningApply::Applied, "true"},
+      {"_androidRateUsLevels", "1,2", TuningApply::Applied, "1,2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.text);
+    RemoteConfigController::ResetToDefaults();
+    FirebaseRemoteConfigController::ResetToDefaults();
+    engine::LogCapture log;
+    std::string error;
+    EXPECT_EQ(economy::ApplyTuningValue(Named(c.name), c.text, "remote settings", error), c.result) << error;
+    EXPECT_EQ(ValueText(Named(c.name)), c.after);
+    const bool warned = log.Contains(engine::LogLevel::Warning, std::string("remote settings: tuning value ") + c.name);
+    EXPECT_EQ(warned, c.result == TuningApply::OutOfRange);
+  }
+  std::string error;
+  EXPECT_FALSE(economy::TuningValueInRange("PickUpHintCost", -1, error));
+  EXPECT_NE(error.find("-1 is outside 0..1000000"), std::string::npos) << error;
+  EXPECT_TRUE(economy::TuningValueInRange("no such value", -1, error));
+}

@@ -4,6 +4,7 @@
 #include "app/Automation.h"
 #include "app/wiring/HelpWiring.h"
 #include "economy/RemoteConfigController.h"
+#include "economy/TuningRanges.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
 #include "screens/DictionaryTutorial.h"
@@ -99,10 +100,10 @@ void RegisterBoosterTuning() {
     if (TuningSetters::Find(name)) continue;
     for (const economy::TuningValue& value : economy::RemoteConfigController::AllValues()) {
       if (std::string(value.fieldName) != name) continue;
+      // A value outside its range keeps the current one with a warning (the
+      // script goes on); a value that is no number stops the script.
       TuningSetters::Register(name, [value](const std::string& text, std::string& error) {
-        if (economy::SetTuningValueFromText(value, text)) return true;
-        error = "expected a whole number";
-        return false;
+        return economy::ApplyTuningValue(value, text, "set", error) != economy::TuningApply::NotParsed;
       });
     }
   }
