@@ -76,6 +76,12 @@ void GameDataController::SetCredit(int value) {
   StoreProgressValue(kCreditKey, value);
 }
 
+void GameDataController::AddCredit(long long amount) {
+  SetCredit(anticheat::SafeInt::Add(credit(), amount));
+}
+
+void GameDataController::AddScore(long long amount) { SetScore(anticheat::SafeInt::Add(score(), amount)); }
+
 void GameDataController::SetCurrentPuzzleIndex(int value) {
   currentPuzzleIndex_ = value;
   StoreProgressValue(kCurrentPuzzleIndexKey, value);
@@ -92,7 +98,14 @@ void GameDataController::SetScore(int value) {
 }
 
 void GameDataController::InitCredit() {
-  credit_ = LoadProgressValue(kCreditKey, kCreditLegacyKey, economy::RemoteConfigController::initial_coin);
+  int stored = LoadProgressValue(kCreditKey, kCreditLegacyKey, economy::RemoteConfigController::initial_coin);
+  if (stored < 0) {
+    // A wallet never holds less than nothing; the entry is rewritten when
+    // the balance next changes.
+    Log::Warning("Stored coin balance " + std::to_string(stored) + " is below zero; using 0");
+    stored = 0;
+  }
+  credit_ = stored;
   CreditInitialized.Invoke(credit_->Value());
 }
 
@@ -225,7 +238,10 @@ engine::Color GameDataController::GetLevelColor(int index) const {
 
 void GameDataController::LoadGameDataViaLanguageForAwake() {
   language_ = PlayerPrefs::GetString(kLanguageKey, "en");
-  if (Blank(language_)) language_ = "en";
+  if (!IsPackLanguage(language_)) {
+    if (!Blank(language_)) Log::Warning("Stored language \"" + language_ + "\" is no language of the game; using \"en\"");
+    language_ = "en";
+  }
   IsLoadedGameData = false;
   levelData_.LoadLanguage(language_);
   CheckLevelZero();
@@ -263,8 +279,7 @@ bool GameDataController::CheckLevelZero() {
     return true;
   }
   levelPackError_ = "Level pack \"" + asset + "\" cannot build level 0 (" + why + "); the game cannot start";
-  Log::Error(levelPackError_);
-  engine::Engine::Get().RequestQuit();
+  engine::Engine::Get().FailStart(levelPackError_);
   return false;
 }
 

@@ -65,6 +65,11 @@ class GameDataController : public engine::Component {
   // ---- progress values -----------------------------------------------------
   int credit();  // loads on first read
   void SetCredit(int value);
+  // Coins and score grow only through these: the sum stops at the 32-bit
+  // maximum (2,147,483,647) instead of wrapping round to a negative number.
+  // A negative amount takes away (the sum stops at the 32-bit minimum).
+  void AddCredit(long long amount);
+  void AddScore(long long amount);
   int currentPuzzleIndex() const { return currentPuzzleIndex_.Value(); }
   void SetCurrentPuzzleIndex(int value);
   int score();  // loads on first read

@@ -62,7 +62,7 @@ void SectionGiftAnimator::OnClickCollectButton() {
 engine::Routine SectionGiftAnimator::AnimateCollectedCoins(int coinCount) {
   co_await engine::NextFrame();
   if (auto* data = progress::GameDataController::instance) {
-    data->SetCredit(data->credit() + coinCount);
+    data->AddCredit(coinCount);
     if (auto* level = wordplay::LevelManager::instance; level && level->ShopCreditText) {
       level->ShopCreditText->text = words::LocalizationController::FormatN0(data->credit());
     }

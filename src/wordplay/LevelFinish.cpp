@@ -276,9 +276,9 @@ engine::Routine LevelManager::OpenFinishLevel() {
     // The level's score and extra-word coins are stored now, with the index
     // that moves on, so that no stop of the app from here on can lose them;
     // the panel below only counts them up on screen.
-    data.SetScore(scoreBeforeFinish_ + data.GetScore(data.currentPuzzleIndex()));
+    data.AddScore(data.GetScore(data.currentPuzzleIndex()));
     if (!foundExtraWordsList.empty()) {
-      data.SetCredit(creditBeforeFinish_ + static_cast<int>(foundExtraWordsList.size()));
+      data.AddCredit(static_cast<long long>(foundExtraWordsList.size()));
     }
   }
   data.IncreaseCurrentPuzzleIndex();
@@ -408,7 +408,7 @@ void LevelManager::PayOwedRewards() {
   if (owedCoins_ <= 0) return;
   auto& data = Data();
   engine::Log::Info("LevelManager: paying " + std::to_string(owedCoins_) + " coins still on their way");
-  data.SetCredit(data.credit() + owedCoins_);
+  data.AddCredit(owedCoins_);
   owedCoins_ = 0;
 }
 
@@ -450,7 +450,7 @@ engine::Routine LevelManager::UpdateCreditWithFoundWords() {
   const int before = creditBeforeFinish_;
   auto land = [self, landed, before] {
     ++*landed;
-    if (self && self->ShopCreditText) self->ShopCreditText->text = N0(before + *landed);
+    if (self && self->ShopCreditText) self->ShopCreditText->text = N0(progress::anticheat::SafeInt::Add(before, *landed));
   };
   for (int i = 0; i < coins; ++i) {
     if (WordBagCountText) WordBagCountText->text = std::to_string(coins - i - 1);

@@ -128,7 +128,7 @@ void FlyHintCoin(LevelManager& lm, GameObject& cell, int k) {
         if (!owner || !owner->TakeOwedCoin()) return;
         auto* data = GameData();
         if (!data) return;
-        data->SetCredit(data->credit() + 1);
+        data->AddCredit(1);
         if (label) label->text = words::LocalizationController::FormatN0(data->credit());
       });
 }

@@ -104,7 +104,7 @@ void PayGroundedCoin(LevelManager& lm, std::vector<bool>& owed, int k) {
   owed[static_cast<std::size_t>(k)] = false;
   if (!lm.TakeOwedCoin()) return;
   if (auto* data = progress::GameDataController::instance) {
-    data->SetCredit(data->credit() + 1);
+    data->AddCredit(1);
     if (lm.ShopCreditText) lm.ShopCreditText->text = words::LocalizationController::FormatN0(data->credit());
   }
 }
@@ -214,7 +214,7 @@ void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
     if (coinRef) GameObject::Destroy(coinRef.get(), 0.2f);
     if (!self || !self->TakeOwedCoin()) return;
     if (auto* data = progress::GameDataController::instance) {
-      data->SetCredit(data->credit() + 1);
+      data->AddCredit(1);
       self->ShowCreditLabel();
     }
   });

@@ -144,9 +144,18 @@ TEST(SafeIntValue, BehavesAsAnInt32AndHidesItsValue) {
   v += 100;
   v -= 42;
   EXPECT_EQ(v.Value(), 100);
+  // Sums stop at the ends of the range rather than wrapping round.
   SafeInt top = 2147483647;
-  top += 1;  // wraps like a 32-bit integer
-  EXPECT_EQ(top.Value(), -2147483647 - 1);
+  top += 1;
+  EXPECT_EQ(top.Value(), 2147483647);
+  top += 2147483647LL * 4;
+  EXPECT_EQ(top.Value(), 2147483647);
+  SafeInt bottom = -2147483647 - 1;
+  bottom -= 5;
+  EXPECT_EQ(bottom.Value(), -2147483647 - 1);
+  EXPECT_EQ(SafeInt::Add(2147483000, 1000), 2147483647);
+  EXPECT_EQ(SafeInt::Add(5, INT64_MIN), -2147483647 - 1);
+  EXPECT_EQ(SafeInt::Add(-10, 15), 5);
   const SafeInt copy = v;
   EXPECT_EQ(copy.Value(), 100);
   EXPECT_TRUE(copy.Intact());

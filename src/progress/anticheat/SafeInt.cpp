@@ -26,6 +26,13 @@ void SafeInt::Assign(std::int32_t value) {
   check_ = CheckOf(hidden_, mask_);
 }
 
+std::int32_t SafeInt::Add(std::int32_t a, std::int64_t d) {
+  // a is 32-bit, so a + d overflows 64 bits only when d is near its own ends.
+  if (d > INT32_MAX - static_cast<std::int64_t>(a)) return INT32_MAX;
+  if (d < INT32_MIN - static_cast<std::int64_t>(a)) return INT32_MIN;
+  return static_cast<std::int32_t>(a + d);
+}
+
 std::int32_t SafeInt::Value() const { return static_cast<std::int32_t>(hidden_ ^ mask_); }
 
 bool SafeInt::Intact() const { return check_ == CheckOf(hidden_, mask_); }

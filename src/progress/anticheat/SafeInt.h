@@ -27,18 +27,20 @@ class SafeInt {
   std::int32_t Value() const;
   operator std::int32_t() const { return Value(); }  // NOLINT
 
-  SafeInt& operator+=(std::int32_t d) { return *this = Wrap(static_cast<std::int64_t>(Value()) + d); }
-  SafeInt& operator-=(std::int32_t d) { return *this = Wrap(static_cast<std::int64_t>(Value()) - d); }
+  // Sums stop at the ends of the 32-bit range instead of wrapping round: a
+  // balance of 2,147,483,647 plus a reward stays 2,147,483,647.
+  SafeInt& operator+=(std::int64_t d) { return *this = Add(Value(), d); }
+  SafeInt& operator-=(std::int64_t d) { return *this = Add(Value(), d == INT64_MIN ? INT64_MAX : -d); }
   SafeInt& operator++() { return *this += 1; }
   SafeInt& operator--() { return *this -= 1; }
 
   // Whether the inner words still agree (false after outside tampering).
   bool Intact() const;
 
+  // a + d held to the 32-bit range (the one rule by which coins and score grow).
+  static std::int32_t Add(std::int32_t a, std::int64_t d);
+
  private:
-  static std::int32_t Wrap(std::int64_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-  }
   void Assign(std::int32_t value);
   std::uint32_t mask_ = 0;
   std::uint32_t hidden_ = 0;
