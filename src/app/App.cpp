@@ -11,6 +11,7 @@
 #include "platform/desktop/Window.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
 #include "economy/FirebaseRemoteConfigController.h"
 #include "economy/RemoteConfigController.h"
@@ -30,6 +31,10 @@ App::~App() {
 
 bool App::Start(std::string& error) {
   if (!ResolveDataDir(options_.dataDir, dataDir_, error)) return false;
+  // Before the log or the store is opened: a second game on this folder
+  // stops here and touches nothing of the first one's.
+  if (!lock_.Acquire(dataDir_, error)) return false;
+  engine::SetDataFolder(dataDir_);
   engine::Log::SetFile(dataDir_ / kLogFileName);
   engine::Log::SetEchoInfo(false);  // until the settings say otherwise
   const auto settingsFile = options_.settingsFile.empty() ? dataDir_ / kSettingsFileName : options_.settingsFile;
@@ -97,7 +102,7 @@ void App::Restart() {
 
 void App::RunFrames(long long count) {
   auto& engine = engine::Engine::Get();
-  for (long long i = 0; i < count; ++i) engine.Frame(1.0f / 60.0f);
+  for (long long i = 0; i < count && engine.startFailure().empty(); ++i) engine.Frame(1.0f / 60.0f);
 }
 
 bool App::Shot(const std::string& file, std::string& error) {
@@ -113,14 +118,18 @@ int App::RunWindow() {
   desktop::DesktopWindow window;
   std::string error;
   const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
-  const int width = static_cast<int>(Settings::GetNumber("windowWidth", canvas.x));
-  const int height = static_cast<int>(Settings::GetNumber("windowHeight", canvas.y));
+  const int width = Settings::GetInt("windowWidth", static_cast<int>(canvas.x), 100, 16384);
+  const int height = Settings::GetInt("windowHeight", static_cast<int>(canvas.y), 100, 16384);
   if (!window.Open("GlyphTrek", &fonts_, width, height, error)) {
     engine::Log::Error(error);
     return 1;
   }
   window.Run();
   window.Close();
+  if (const std::string& reason = engine::Engine::Get().startFailure(); !reason.empty()) {
+    std::cerr << "glyphtrek: the game cannot start: " << reason << std::endl;
+    return 1;
+  }
   return 0;
 }
 

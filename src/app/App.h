@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Automation.h"
+#include "app/DataFolderLock.h"
 #include "app/Options.h"
 #include "platform/desktop/Fonts.h"
 #include "platform/desktop/Offscreen.h"
@@ -46,6 +47,7 @@ class App : public ScriptHost {
 
   Options options_;
   std::filesystem::path dataDir_;
+  DataFolderLock lock_;  // held for the whole run, restarts included
   desktop::FontLibrary fonts_;
   std::unique_ptr<desktop::FontMeasurer> measurer_;
   std::unique_ptr<desktop::OffscreenCanvas> offscreen_;

@@ -310,9 +310,18 @@ void ScriptRunner::RegisterBuiltins() {
 }
 
 int ScriptRunner::Run(std::istream& script, ScriptHost& host, std::ostream& err) {
+  // A game that cannot start plays no further line: the script stops there,
+  // before a command could act on a half-built game.
+  auto cannotStart = [&err] {
+    const std::string& reason = engine::Engine::Get().startFailure();
+    if (reason.empty()) return false;
+    err << "the game cannot start: " << reason << std::endl;
+    return true;
+  };
   std::string text;
   int number = 0;
   while (std::getline(script, text)) {
+    if (cannotStart()) return 1;
     ++number;
     const std::string trimmed = Trim(text);
     if (trimmed.empty() || trimmed.front() == '#') continue;
@@ -331,7 +340,7 @@ int ScriptRunner::Run(std::istream& script, ScriptHost& host, std::ostream& err)
       return 1;
     }
   }
-  return 0;
+  return cannotStart() ? 1 : 0;
 }
 
 }  // namespace app

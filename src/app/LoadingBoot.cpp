@@ -41,7 +41,7 @@ class MainSceneLoad : public screens::SceneLoadOperation,
     if (step_ == 1) {
       std::string error;
       if (!engine::SceneLoader::Load("Main", error)) {
-        engine::Log::Error("cannot load the scene \"Main\": " + error);
+        engine::Engine::Get().FailStart("cannot load the scene \"Main\": " + error);
         return;
       }
       progress_ = 0.45f;
@@ -55,8 +55,7 @@ class MainSceneLoad : public screens::SceneLoadOperation,
       // that holds it) goes away.
       auto keep = shared_from_this();
       if (!BootMainGame(error)) {
-        engine::Log::Error("the game cannot start: " + error);
-        engine::Engine::Get().RequestQuit();
+        engine::Engine::Get().FailStart(error);
         return;
       }
       progress_ = 1;

@@ -1,12 +1,15 @@
 #include "app/Settings.h"
 
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <optional>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 
 namespace app {
 namespace {
+
+constexpr std::uintmax_t kMaxSettingsBytes = 1u << 20;
 
 struct State {
   std::filesystem::path file;
@@ -36,11 +39,19 @@ bool Settings::Load(const std::filesystem::path& file) {
     engine::Log::Info("Settings: no file at " + file.string() + "; using defaults");
     return true;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
+  std::string error;
+  const std::optional<std::string> text = engine::Resources::ReadCapped(file, kMaxSettingsBytes, error);
+  if (!text) {
+    engine::Log::Warning("Settings: " + file.string() + " " + error + "; using defaults");
+    return false;
+  }
+  nlohmann::json parsed;
+  try {
+    parsed = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::exception&) {
+    parsed = nlohmann::json();  // a syntax error or a number beyond a double's range
+  }
+  if (!parsed.is_object()) {
     engine::Log::Warning("Settings: " + file.string() + " is not a JSON object; using defaults");
     return false;
   }
@@ -71,6 +82,17 @@ double Settings::GetNumber(const std::string& key, double defaultValue) {
     return defaultValue;
   }
   return v->get<double>();
+}
+
+int Settings::GetInt(const std::string& key, int defaultValue, int min, int max) {
+  const auto* v = Lookup(key);
+  if (!v) return defaultValue;
+  const double d = v->is_number() ? v->get<double>() : std::nan("");
+  if (!std::isfinite(d) || d != std::floor(d) || d < min || d > max) {
+    WrongType(key, ("a whole number from " + std::to_string(min) + " to " + std::to_string(max)).c_str());
+    return defaultValue;
+  }
+  return static_cast<int>(d);
 }
 
 bool Settings::GetBool(const std::string& key, bool defaultValue) {

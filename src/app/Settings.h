@@ -3,12 +3,13 @@
 // addresses, unit ids, SDK keys of later features) and a few desktop
 // choices. JSON, read from "settings.json" in the data folder or from the
 // file given with --settings. A missing file means every default; a file that
-// cannot be parsed, or a value of the wrong type, is reported in the log and
-// the default is used; the file itself is never rewritten.
+// cannot be parsed, is larger than 1 MB, or holds a value of the wrong type
+// or range, is reported in the log and the default is used; the file itself
+// is never rewritten.
 //
 // Keys known now, with their defaults:
-//   "windowWidth"   540   initial window width in screen points
-//   "windowHeight"  960   initial window height in screen points
+//   "windowWidth"   540   initial window width in screen points (100..16384)
+//   "windowHeight"  960   initial window height in screen points (100..16384)
 //   "logInfo"       false echo information lines to standard error (they
 //                         always go to the log file)
 //   "demoScene"     false start the small desktop demo scene instead of the game
@@ -33,6 +34,10 @@ class Settings {
 
   static std::string GetString(const std::string& key, const std::string& defaultValue);
   static double GetNumber(const std::string& key, double defaultValue);
+  // A whole number from `min` to `max`; a value of another type, with a
+  // fraction or outside the range (a window 1e300 points wide) is reported
+  // in the log and the default used.
+  static int GetInt(const std::string& key, int defaultValue, int min, int max);
   static bool GetBool(const std::string& key, bool defaultValue);
   static const nlohmann::json& Raw();
 

@@ -27,6 +27,14 @@ std::string SectionNamesPath(std::string_view language) {
   return "LevelData/" + std::string(language) + "/SectionNames";
 }
 
+bool IsPackLanguage(std::string_view code) {
+  if (code.size() < 2 || code.size() > 3) return false;
+  for (char c : code) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return engine::Resources::Exists(PuzzleWordsPath(code));
+}
+
 std::vector<std::string> LoadStringList(std::string_view resourcePath, std::string_view field) {
   const std::string where = "Level data \"" + std::string(resourcePath) + "\"";
   const std::optional<std::string> text = engine::Resources::LoadText(resourcePath);

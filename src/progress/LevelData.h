@@ -30,6 +30,12 @@ std::string SectionNamesPath(std::string_view language);
 inline constexpr const char* kCityNamesForCDNPath = "LevelData/CityNamesForCDN";
 inline constexpr const char* kSectionColorsPath = "LevelData/SectionColors";
 
+// Whether `code` names one of the shipped languages: a code of two or three
+// small letters ("en", "es", "pt") whose level pack is among the assets.
+// Anything else a store or a setting holds ("en/", "../en", "EN") is no
+// language of the game.
+bool IsPackLanguage(std::string_view code);
+
 // Reads the array `field` of the JSON asset at `resourcePath`. A missing or
 // broken asset is reported in the error log and gives an empty list.
 std::vector<std::string> LoadStringList(std::string_view resourcePath, std::string_view field);

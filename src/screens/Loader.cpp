@@ -7,6 +7,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/UI.h"
 #include "platform/sdk/DeviceLanguage.h"
+#include "progress/LevelData.h"
 
 namespace screens {
 
@@ -25,7 +26,7 @@ void Loader::SetLanguage() {
     // that is no longer shipped) would open a board with no level; it is
     // chosen again as at a first start.
     const std::string stored = engine::PlayerPrefs::GetString("language", "");
-    if (!stored.empty() && engine::Resources::Exists("LevelData/" + stored + "/PuzzleWords")) return;
+    if (progress::IsPackLanguage(stored)) return;
     engine::Log::Warning("Loader: the stored language \"" + stored +
                          "\" has no level pack; choosing the language again from the system language");
   }

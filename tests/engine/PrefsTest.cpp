@@ -53,7 +53,8 @@ TEST_F(PrefsTest, ValuesSurviveAReopen) {
 }
 
 TEST_F(PrefsTest, DamagedFileIsSetAsideAndDefaultsApply) {
-  for (const char* damage : {"{\"values\": {\"credit\": {\"i\": 5}", "{\"values\": {\"credit\": [1]}}", "\x01\x02garbage"}) {
+  for (const char* damage : {"{\"values\": {\"credit\": {\"i\": 5}", "{\"values\": {\"credit\": {\"i\": 1e400}}}",
+                             "\x01\x02garbage"}) {
     { std::ofstream(file, std::ios::trunc) << damage; }
     LogCapture log;
     PlayerPrefs::Open(file);
@@ -100,5 +101,120 @@ TEST_F(PrefsTest, KilledDuringSavesLeavesACompleteFile) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
     EXPECT_GE(PlayerPrefs::GetInt("n", -1), 0);
     PlayerPrefs::Close();
+  }
+}
+
+// One entry this build cannot read costs only that entry: the others are
+// read, the file is not set aside, and the odd entry is written back as it
+// stands (a newer build may still need it) until the game sets that key.
+TEST_F(PrefsTest, AnEntryOfAnUnexpectedTypeIsSkippedAndTheRestKept) {
+  const struct {
+    const char* entry;
+    const char* why;
+  } cases[] = {
+      {R"({"b": true})", "unknown type"},
+      {R"({"i": 1.0})", "no whole number"},
+      {R"({"i": 4294967296})", "32-bit"},
+      {R"({"i": -4294967296})", "32-bit"},
+      {R"({"i": 18446744073709551615})", "32-bit"},
+      {R"({"f": 1e300})", "float range"},
+      {R"({"i": 1, "s": "x"})", "one typed value"},
+      {R"(7)", "one typed value"},
+      {R"({"v2": {"list": [1, 2]}})", "unknown type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    {
+      std::ofstream(file, std::ios::trunc)
+          << R"({"version": 1, "values": {"CreditNew": {"s": "coins"}, "odd": )" << c.entry
+          << R"(, "level": {"i": 42}, "volume": {"f": 0.5}}})";
+    }
+    LogCapture log;
+    PlayerPrefs::Open(file);
+    EXPECT_EQ(PlayerPrefs::GetString("CreditNew"), "coins");
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 42);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    EXPECT_FALSE(PlayerPrefs::HasKey("odd"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"odd\"")) << "the warning names the entry";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, c.why));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "damaged"));
+    PlayerPrefs::SetInt("level", 43);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    std::ifstream in(file);
+    const auto doc = nlohmann::json::parse(in);
+    EXPECT_EQ(doc["values"]["odd"], nlohmann::json::parse(c.entry)) << "kept as it stood";
+    EXPECT_EQ(doc["values"]["level"]["i"], 43);
+  }
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("prefs.json.damaged-")) << e.path();
+  }
+  // Setting the key replaces the kept entry.
+  PlayerPrefs::Open(file);
+  PlayerPrefs::SetInt("odd", 5);
+  PlayerPrefs::Close();
+  PlayerPrefs::Open(file);
+  EXPECT_EQ(PlayerPrefs::GetInt("odd"), 5);
+}
+
+// A file beyond the size limit is set aside unread; a text entry beyond the
+// value limit is skipped alone.
+TEST_F(PrefsTest, OversizedFileAndOversizedEntryAreRefusedWithALogLine) {
+  {
+    std::ofstream out(file, std::ios::trunc);
+    out << R"({"version": 1, "values": {"big": {"s": ")" << std::string(PlayerPrefs::kMaxValueBytes + 1, 'A')
+        << R"("}, "level": {"i": 3}}})";
+  }
+  {
+    LogCapture log;
+    PlayerPrefs::Open(file);
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 3);
+    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "longer than"));
+    PlayerPrefs::Close();
+  }
+  {
+    std::ofstream out(file, std::ios::trunc);
+    out << R"({"version": 1, "values": {"level": {"i": 3}, "pad": {"s": ")";
+    const std::string chunk(1 << 20, 'B');
+    for (std::uintmax_t n = 0; n <= PlayerPrefs::kMaxFileBytes; n += chunk.size()) out << chunk;
+    out << R"("}}})";
+  }
+  LogCapture log;
+  PlayerPrefs::Open(file);
+  EXPECT_EQ(PlayerPrefs::GetInt("level", -1), -1);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "more than"));
+  EXPECT_TRUE(fs::exists(dir / "prefs.json.damaged-1")) << "set aside, not deleted";
+}
+
+// Two stores on one file each save through a temporary file of their own
+// (one per process); neither save fails and no temporary file is left over.
+TEST_F(PrefsTest, TwoProcessesSavingTheSameFileNeverFail) {
+  PlayerPrefs::Open(file);
+  PlayerPrefs::SetInt("n", 0);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::Close();
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Log::SetEcho(false);
+      PlayerPrefs::Open(file);
+      int failed = 0;
+      for (int i = 0; i < 100; ++i) {
+        PlayerPrefs::SetInt("n", i);
+        failed += PlayerPrefs::Save() ? 0 : 1;
+      }
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+  }
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("prefs.json.tmp")) << e.path();
   }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Tween.h"
@@ -322,6 +323,13 @@ void Engine::Quit() {
   TearDown(scene());
 }
 
+void Engine::FailStart(const std::string& reason) {
+  Log::Error("The game cannot start: " + reason);
+  if (startFailure_.empty()) startFailure_ = reason;
+  PlayerPrefs::SetReadOnly(true);
+  quitRequested_ = true;
+}
+
 void Engine::Reset() {
   if (scene_) TearDown(*scene_);
   scene_.reset();
@@ -338,6 +346,7 @@ void Engine::Reset() {
   paused_ = false;
   quitting_ = false;
   quitRequested_ = false;
+  startFailure_.clear();
   sceneLoads_ = 0;
   fixedAccumulator_ = 0;
   for (const auto& hook : resetHooks_) hook();

@@ -55,6 +55,13 @@ class Engine {
   bool isQuitting() const { return quitting_; }
   bool quitRequested() const { return quitRequested_; }
   void RequestQuit() { quitRequested_ = true; }  // Application.Quit() from game code
+  // The game cannot start (a level pack or scene it cannot do without is
+  // broken): the reason goes to the error log, the preference store turns
+  // read-only so that nothing the player has saved is touched, and the app
+  // quits. The program exits with a non-zero status naming the reason.
+  void FailStart(const std::string& reason);
+  // The reason given to FailStart; empty while the game runs normally.
+  const std::string& startFailure() const { return startFailure_; }
 
   // Destroys everything (scene, routines, tweens, input, time) and starts
   // afresh: tests and the scripted "restart" use it.
@@ -101,6 +108,7 @@ class Engine {
   bool paused_ = false;
   bool quitting_ = false;
   bool quitRequested_ = false;
+  std::string startFailure_;
   int sceneLoads_ = 0;
   double fixedAccumulator_ = 0;
   std::unique_ptr<Posted> posted_;

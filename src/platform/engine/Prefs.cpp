@@ -1,15 +1,18 @@
 #include "platform/engine/Prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 
 namespace engine {
 namespace {
@@ -20,7 +23,14 @@ using Json = nlohmann::json;
 struct PrefsState {
   fs::path file;
   std::map<std::string, PlayerPrefs::Value> values;
+  // Entries of the file this build cannot read (a type from a newer build, a
+  // damaged entry): kept as they stand and written back unchanged, so that
+  // one odd entry costs nothing else and is not lost either. Setting or
+  // deleting the key drops the kept entry.
+  std::map<std::string, Json> kept;
   int saveCount = 0;
+  bool readOnly = false;
+  int tempCounter = 0;
 };
 
 PrefsState& State() {
@@ -29,8 +39,9 @@ PrefsState& State() {
 }
 
 // The file holds {"version": 1, "values": {"key": {"i": 5} | {"f": 0.5} | {"s": "text"}}}.
-Json ToJson(const std::map<std::string, PlayerPrefs::Value>& values) {
+Json ToJson(const std::map<std::string, PlayerPrefs::Value>& values, const std::map<std::string, Json>& kept) {
   Json out = Json::object();
+  for (const auto& [key, entry] : kept) out[key] = entry;
   for (const auto& [key, value] : values) {
     if (const int* i = std::get_if<int>(&value)) {
       out[key] = Json{{"i", *i}};
@@ -43,31 +54,54 @@ Json ToJson(const std::map<std::string, PlayerPrefs::Value>& values) {
   return Json{{"version", 1}, {"values", out}};
 }
 
-bool FromJson(const Json& doc, std::map<std::string, PlayerPrefs::Value>& values, std::string& why) {
+// Why one entry cannot be read, or "" when `out` holds its value.
+std::string ReadEntry(const Json& entry, PlayerPrefs::Value& out) {
+  if (!entry.is_object() || entry.size() != 1) return "is not one typed value";
+  const auto& [type, v] = *entry.items().begin();
+  if (type == "i") {
+    if (!v.is_number_integer()) return "holds no whole number";
+    if (v.is_number_unsigned() ? v.get<unsigned long long>() > INT32_MAX
+                               : (v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX)) {
+      return "is beyond the 32-bit range";
+    }
+    out = static_cast<int>(v.get<long long>());
+  } else if (type == "f") {
+    if (!v.is_number()) return "holds no number";
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return "is beyond the float range";
+    out = static_cast<float>(d);
+  } else if (type == "s") {
+    if (!v.is_string()) return "holds no text";
+    if (v.get_ref<const std::string&>().size() > PlayerPrefs::kMaxValueBytes) {
+      return "is longer than " + std::to_string(PlayerPrefs::kMaxValueBytes) + " bytes";
+    }
+    out = v.get<std::string>();
+  } else {
+    return "has the unknown type \"" + type + "\"";
+  }
+  return "";
+}
+
+// Reads every entry it can. False (with `why`) only when the file as a whole
+// is no store; a single entry that cannot be read is skipped with a warning
+// and kept aside in `kept`.
+bool FromJson(const Json& doc, std::map<std::string, PlayerPrefs::Value>& values, std::map<std::string, Json>& kept,
+              const fs::path& file, std::string& why) {
   if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
     why = "no \"values\" object";
     return false;
   }
   for (const auto& [key, entry] : doc["values"].items()) {
-    if (!entry.is_object() || entry.size() != 1) {
-      why = "entry \"" + key + "\" is not a typed value";
-      return false;
+    PlayerPrefs::Value value;
+    const std::string problem = ReadEntry(entry, value);
+    if (problem.empty()) {
+      values[key] = std::move(value);
+      continue;
     }
-    if (entry.contains("i") && entry["i"].is_number_integer()) {
-      const auto v = entry["i"].get<long long>();
-      if (v < INT32_MIN || v > INT32_MAX) {
-        why = "entry \"" + key + "\" is out of range";
-        return false;
-      }
-      values[key] = static_cast<int>(v);
-    } else if (entry.contains("f") && entry["f"].is_number()) {
-      values[key] = entry["f"].get<float>();
-    } else if (entry.contains("s") && entry["s"].is_string()) {
-      values[key] = entry["s"].get<std::string>();
-    } else {
-      why = "entry \"" + key + "\" has an unknown type";
-      return false;
-    }
+    // A key is shown only in part: a stored value's key may be long.
+    Log::Warning("Preference file " + file.string() + ": entry \"" + key.substr(0, 80) + "\" " + problem +
+                 "; skipped (kept in the file as it is), every other entry is read");
+    kept[key] = entry;
   }
   return true;
 }
@@ -93,23 +127,47 @@ void SetAside(const fs::path& file, const std::string& why) {
 
 void Load(PrefsState& s) {
   s.values.clear();
+  s.kept.clear();
   std::error_code ec;
   if (!fs::exists(s.file, ec)) return;
-  std::ifstream in(s.file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (!in.good() && !in.eof()) {
-    SetAside(s.file, "unreadable");
+  std::string error;
+  const std::optional<std::string> text = Resources::ReadCapped(s.file, PlayerPrefs::kMaxFileBytes, error);
+  if (!text) {
+    SetAside(s.file, "the file " + error);
     return;
   }
-  Json doc = Json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+  Json doc;
+  std::string why;
+  try {
+    doc = Json::parse(*text);
+  } catch (const Json::exception& e) {
+    // Syntax errors and numbers beyond a double's range alike.
+    why = std::string("not valid JSON: ") + e.what();
+  }
   std::map<std::string, PlayerPrefs::Value> values;
-  std::string why = "not valid JSON";
-  if (doc.is_discarded() || !FromJson(doc, values, why)) {
+  std::map<std::string, Json> kept;
+  if (!why.empty() || !FromJson(doc, values, kept, s.file, why)) {
     SetAside(s.file, why);
     return;
   }
   s.values = std::move(values);
+  s.kept = std::move(kept);
+}
+
+// Temporary files of saves that a killed game left behind: "prefs.json.tmp-"
+// followed by the id of a process that no longer runs.
+void RemoveStaleTemporaries(const fs::path& file) {
+  std::error_code ec;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string prefix = file.filename().string() + ".tmp-";
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      fs::remove(entry.path(), ec);
+    }
+  }
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -132,7 +190,9 @@ void PlayerPrefs::Open(const fs::path& file) {
   if (!s.file.empty()) Close();
   s.file = file;
   s.saveCount = 0;
+  s.readOnly = false;
   Load(s);
+  RemoveStaleTemporaries(file);
 }
 
 void PlayerPrefs::Close() {
@@ -140,8 +200,13 @@ void PlayerPrefs::Close() {
   if (!s.file.empty()) Save();
   s.file.clear();
   s.values.clear();
+  s.kept.clear();
   s.saveCount = 0;
+  s.readOnly = false;
 }
+
+void PlayerPrefs::SetReadOnly(bool readOnly) { State().readOnly = readOnly; }
+bool PlayerPrefs::IsReadOnly() { return State().readOnly; }
 
 const fs::path& PlayerPrefs::FilePath() { return State().file; }
 
@@ -169,26 +234,45 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
   return defaultValue;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { State().values[key] = value; }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { State().values[key] = value; }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+  State().kept.erase(key);
+  State().values[key] = value;
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+  State().kept.erase(key);
+  State().values[key] = value;
+}
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+  State().kept.erase(key);
   State().values[key] = value;
 }
 bool PlayerPrefs::HasKey(const std::string& key) { return State().values.count(key) > 0; }
-void PlayerPrefs::DeleteKey(const std::string& key) { State().values.erase(key); }
-void PlayerPrefs::DeleteAll() { State().values.clear(); }
+void PlayerPrefs::DeleteKey(const std::string& key) {
+  State().kept.erase(key);
+  State().values.erase(key);
+}
+void PlayerPrefs::DeleteAll() {
+  State().kept.clear();
+  State().values.clear();
+}
 int PlayerPrefs::SaveCount() { return State().saveCount; }
 std::map<std::string, PlayerPrefs::Value> PlayerPrefs::Snapshot() { return State().values; }
 
 bool PlayerPrefs::Save() {
   PrefsState& s = State();
   if (s.file.empty()) return true;  // in-memory store (tests without a data folder)
-  const std::string data = ToJson(s.values).dump(1);
+  if (s.readOnly) {
+    Log::Info("Preferences not written to " + s.file.string() + ": the store is read-only in this run");
+    return false;
+  }
+  const std::string data = ToJson(s.values, s.kept).dump(1);
   std::error_code ec;
   if (s.file.has_parent_path()) fs::create_directories(s.file.parent_path(), ec);
+  // A name of this process's own, so that two processes on one folder never
+  // write into each other's half-made file.
   fs::path temp = s.file;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++s.tempCounter);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     Log::Error("Could not write preferences to " + temp.string() + ": " + std::strerror(errno));
     return false;

@@ -5,7 +5,12 @@
 // process killed in the middle of a save leaves the old or the new file,
 // never a torn one. A file that cannot be read is set aside (renamed with a
 // ".damaged-<n>" suffix, never deleted) with a warning, and the store starts
-// empty so that every caller sees its defaults.
+// empty so that every caller sees its defaults. A single entry that cannot be
+// read (a type from a newer build, a number beyond 32 bits, a text longer
+// than kMaxValueBytes) is skipped with a warning and written back as it
+// stands; every other entry is read as usual.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -38,6 +43,16 @@ class PlayerPrefs {
   // Number of successful Save() calls since the store was opened (lets tests
   // check that a value was flushed, not only set).
   static int SaveCount();
+
+  // While read-only (a run that could not start), Save() writes nothing and
+  // answers false; Open() and Close() end it.
+  static void SetReadOnly(bool readOnly);
+  static bool IsReadOnly();
+
+  // A larger file is set aside as damaged; a longer text entry is skipped.
+  // Both lie far above what a player's progress can take up.
+  static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+  static constexpr std::size_t kMaxValueBytes = 1u << 20;
 
   using Value = std::variant<int, float, std::string>;
   static std::map<std::string, Value> Snapshot();

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 
 #ifndef GT_DEFAULT_ASSETS_DIR
 #define GT_DEFAULT_ASSETS_DIR "assets"
@@ -23,31 +23,50 @@ fs::path& RootPath() {
   return root;
 }
 
-// A resource path is relative and stays inside the assets folder.
-bool SafeRelative(std::string_view p) {
-  if (p.empty() || p.front() == '/' || p.front() == '\\') return false;
-  const fs::path path{std::string(p)};
-  for (const auto& part : path) {
-    if (part == "..") return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void Resources::SetRoot(const fs::path& root) { RootPath() = root; }
 const fs::path& Resources::Root() { return RootPath(); }
 
 std::optional<fs::path> Resources::Find(std::string_view resourcePath) {
-  if (!SafeRelative(resourcePath)) return std::nullopt;
+  // A resource path is relative and stays inside the assets folder.
+  const std::optional<fs::path> base = SafeJoin(RootPath(), resourcePath);
+  if (!base) return std::nullopt;
   static const char* const kExtensions[] = {"", ".txt", ".json", ".png", ".wav", ".ogg"};
   std::error_code ec;
   for (const char* ext : kExtensions) {
-    fs::path candidate = RootPath() / std::string(resourcePath);
+    fs::path candidate = *base;
     candidate += ext;
     if (fs::is_regular_file(candidate, ec)) return candidate;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> Resources::ReadCapped(const fs::path& file, std::uintmax_t limit, std::string& error) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) {
+    error = "cannot be read (" + ec.message() + ")";
+    return std::nullopt;
+  }
+  if (size > limit) {
+    error = "is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " bytes allowed";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot be opened";
+    return std::nullopt;
+  }
+  // A file that grew past its size while it is read is refused too.
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.peek() != std::char_traits<char>::eof()) {
+    error = "grew while it was read";
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
@@ -56,14 +75,10 @@ std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
     Log::Warning("Resource not found: " + std::string(resourcePath));
     return std::nullopt;
   }
-  std::ifstream in(*file, std::ios::binary);
-  if (!in) {
-    Log::Warning("Resource could not be read: " + file->string());
-    return std::nullopt;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  std::string error;
+  std::optional<std::string> text = ReadCapped(*file, kMaxAssetBytes, error);
+  if (!text) Log::Error("Resource " + file->string() + " " + error + "; it is not used");
+  return text;
 }
 
 bool Resources::Exists(std::string_view resourcePath) { return Find(resourcePath).has_value(); }

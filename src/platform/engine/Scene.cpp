@@ -1,6 +1,8 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -121,16 +123,28 @@ class Fields {
     Log::Warning(Where(obj_) + ": " + type_ + " field '" + name + "' must be " + expected +
                  "; keeping the default");
   }
+  // A number the game can hold as a float (a value beyond its range is no
+  // number the scene can mean).
+  static bool ToFloat(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+  }
   void Float(const char* name, float& out) {
     if (const Json* v = Get(name)) {
-      if (v->is_number()) out = v->get<float>();
-      else Bad(name, "a number");
+      if (!ToFloat(*v, out)) Bad(name, "a number");
     }
   }
   void Int(const char* name, int& out) {
     if (const Json* v = Get(name)) {
-      if (v->is_number_integer()) out = v->get<int>();
-      else Bad(name, "a whole number");
+      if (v->is_number_integer() && v->get<long long>() >= INT32_MIN && v->get<long long>() <= INT32_MAX &&
+          !(v->is_number_unsigned() && v->get<unsigned long long>() > INT32_MAX)) {
+        out = static_cast<int>(v->get<long long>());
+      } else {
+        Bad(name, "a whole number");
+      }
     }
   }
   void Bool(const char* name, bool& out) {
@@ -155,8 +169,7 @@ class Fields {
   static bool ToVec(const Json& v, float* out, std::size_t minN, std::size_t maxN) {
     if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
     for (std::size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_number()) return false;
-      out[i] = v[i].get<float>();
+      if (!ToFloat(v[i], out[i])) return false;
     }
     return true;
   }
@@ -495,13 +508,25 @@ std::unique_ptr<Scene> SceneLoader::Load(const std::string& name, std::string& e
 
 std::unique_ptr<Scene> SceneLoader::FromJsonText(const std::string& name, const std::string& text,
                                                  std::string& error) {
-  Json doc;
+  // Every error of the JSON library (a syntax error, a number beyond the
+  // range of a double, a value of the wrong kind met while building) is an
+  // error of the scene file: the load fails with the file named, it never
+  // escapes to the game.
+  LoadContext* const outer = g_load;
   try {
-    doc = Json::parse(text);
+    return BuildScene(name, text, error);
   } catch (const Json::parse_error& e) {
-    error = "Scene '" + name + "': not valid JSON (" + e.what() + ")";
-    return nullptr;
+    error = "Scene '" + name + "' (Scenes/" + name + ".json): not valid JSON (" + e.what() + ")";
+  } catch (const Json::exception& e) {
+    error = "Scene '" + name + "' (Scenes/" + name + ".json): " + e.what();
   }
+  g_load = outer;
+  return nullptr;
+}
+
+std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const std::string& text,
+                                               std::string& error) {
+  Json doc = Json::parse(text);
   if (!doc.is_object()) {
     error = "Scene '" + name + "': the file must hold an object";
     return nullptr;

@@ -70,6 +70,9 @@ class SceneLoader {
   static std::unique_ptr<Scene> Load(const std::string& name, std::string& error);
   static std::unique_ptr<Scene> FromJsonText(const std::string& name, const std::string& text,
                                              std::string& error);
+
+ private:
+  static std::unique_ptr<Scene> BuildScene(const std::string& name, const std::string& text, std::string& error);
 };
 
 }  // namespace engine
