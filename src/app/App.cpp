@@ -63,7 +63,7 @@ bool App::Start(std::string& error) {
   // Sound: the mixer in the window, the recorder when headless.
   if (!audio_) audio_ = wiring::InstallAudio(!options_.headless);
   wiring::RegisterSoundAutomation();
-  wiring::InstallServices(!options_.headless);
+  wiring::InstallServices(!options_.headless, dataDir_);
   wiring::RegisterServicesAutomation();
   if (!Boot(error)) return false;
   return true;

@@ -13,6 +13,7 @@
 #include "app/wiring/LanguageWiring.h"
 #include "app/wiring/HelpWiring.h"
 #include "app/wiring/KillAutomation.h"
+#include "app/wiring/ServicesWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -105,6 +106,10 @@ bool BootMainGame(std::string& error) {
     return false;
   }
   wiring::WireAds();
+  if (!wiring::WireServices(w)) {
+    error = w.error();
+    return false;
+  }
   wiring::RegisterLevelScreenAutomation();
   wiring::RegisterHelpAutomation();
   wiring::RegisterScreenFlowAutomation();

@@ -53,6 +53,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.startLevel = level;
+    } else if (a == "--send-reminder") {
+      if (!value(v)) return false;
+      int id = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
+      if (ec != std::errc() || end != v.data() + v.size() || id < 1) {
+        error = "--send-reminder needs a reminder number from 1, got \"" + v + "\"";
+        return false;
+      }
+      out.sendReminder = id;
     } else {
       error = "unknown option \"" + a + "\"";
       return false;

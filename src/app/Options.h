@@ -6,6 +6,8 @@
 // --start-level N (a QA aid, e.g. for screenshots of later levels) makes
 // level N the level reached and played next before the game starts, as if
 // exactly the levels before it had been played (also going back).
+// --send-reminder N (what a reminder's user timer runs) shows reminder N of
+// the data folder's schedule as a desktop notification and stops.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +24,7 @@ struct Options {
   std::filesystem::path scriptFile;     // "-" = standard input
   std::optional<std::uint64_t> seed;
   std::optional<int> startLevel;        // 1-based level number
+  std::optional<int> sendReminder;      // a reminder's user timer: show reminder N and stop
 };
 
 // Parses argv (without the program name). False with `error` on an unknown

@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/Options.h"
+#include "app/wiring/ServicesWiring.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,6 +19,14 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << app::Usage();
     return 0;
+  }
+  if (options.sendReminder) {
+    std::filesystem::path dataDir;
+    if (!app::ResolveDataDir(options.dataDir, dataDir, error)) {
+      std::cerr << "glyphtrek: " << error << std::endl;
+      return 1;
+    }
+    return app::wiring::SendScheduledReminder(dataDir, *options.sendReminder);
   }
   app::App game(options);
   if (!game.Start(error)) {

@@ -169,6 +169,11 @@ class GameDataController : public engine::Component {
   int GetSavedPuzzleIndexToSave();
   // Discards the saved level and flushes the store.
   void ResetPuzzleState();
+  // The saved level as the return reminders read it, through the same checks
+  // as GetPuzzleState: its puzzle index and the indexes of its found words.
+  // Nothing when no level is saved or the saved one does not fit (the store
+  // is left as it is).
+  std::optional<std::pair<int, std::vector<int>>> SavedLevelProgress() const;
 
  private:
   bool CheckLevelZero();

@@ -141,6 +141,13 @@ std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzz
   return saved;
 }
 
+std::optional<std::pair<int, std::vector<int>>> GameDataController::SavedLevelProgress() const {
+  std::string problem;
+  const std::optional<SavedPuzzle> saved = ReadSavedPuzzle(problem);
+  if (!saved || saved->index == -1) return std::nullopt;
+  return std::make_pair(saved->index, saved->found);
+}
+
 int GameDataController::GetSavedPuzzleIndexToSave() {
   std::string problem;
   const std::optional<SavedPuzzle> saved = ReadSavedPuzzle(problem);

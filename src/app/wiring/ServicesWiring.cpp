@@ -3,9 +3,17 @@
 #include <memory>
 
 #include "app/Automation.h"
+#include "app/wiring/Wiring.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/sdk/DesktopNotifications.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/sdk/WallClock.h"
+#include "progress/GameDataController.h"
+#include "services/NotificationManager.h"
+#include "services/OrvelNotificationController.h"
+#include "services/ReturnReminders.h"
 
 namespace app::wiring {
 namespace {
@@ -13,6 +21,17 @@ namespace {
 std::unique_ptr<sdk::UrlOpener>& Opener() {
   static std::unique_ptr<sdk::UrlOpener> opener;
   return opener;
+}
+
+std::unique_ptr<sdk::DesktopNotifications>& Notifications() {
+  static std::unique_ptr<sdk::DesktopNotifications> notifications;
+  return notifications;
+}
+
+std::filesystem::path ThisProgram() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path("glyphtrek") : exe;
 }
 
 void CmdClock(ScriptHost& host, const ScriptLine& line) {
@@ -42,7 +61,7 @@ void CmdOpener(ScriptHost& host, const ScriptLine& line) {
 
 }  // namespace
 
-void InstallServices(bool window) {
+void InstallServices(bool window, const std::filesystem::path& dataDir) {
   if (window) {
     sdk::WallClock::UseSystem();
     Opener() = std::make_unique<sdk::XdgUrlOpener>();
@@ -53,11 +72,37 @@ void InstallServices(bool window) {
     Opener() = std::make_unique<sdk::RecordingUrlOpener>();
   }
   sdk::Url::Install(Opener().get());
+  sdk::DesktopNotificationOptions options;
+  options.dataDir = dataDir;
+  options.userTimers = window;
+  options.program = ThisProgram();
+  Notifications() = std::make_unique<sdk::DesktopNotifications>(options);
+  sdk::InstallNotifications(Notifications().get());
 }
 
 void UninstallServices() {
   sdk::Url::Install(nullptr);
   Opener().reset();
+  sdk::InstallNotifications(nullptr);
+  Notifications().reset();  // shows what was handed to the bus first
+}
+
+bool WireServices(SceneWiring& w) {
+  engine::GameObject* systems = w.Object("Canvas/Systems");
+  if (!systems) return false;
+  if (!systems->GetComponent<progress::GameDataController>()) {
+    w.Fail("Main scene: \"Canvas/Systems\" has no GameDataController for the reminders");
+    return false;
+  }
+  services::NotificationManager::Reset();
+  systems->AttachComponent(std::make_unique<services::ReturnReminders>());
+  engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("OrvelNotificationController");
+  holder.AttachComponent(std::make_unique<services::OrvelNotificationController>());
+  return true;
+}
+
+int SendScheduledReminder(const std::filesystem::path& dataDir, int id) {
+  return sdk::DesktopNotifications::SendFromSchedule(dataDir, id, "GlyphTrek");
 }
 
 void HoldServicesForRestart() { sdk::WallClock::HoldForRestart(); }
@@ -69,6 +114,20 @@ void RegisterServicesAutomation() {
   DumpFields::Register("openedUrls", [] {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& h : sdk::Url::Handed()) list.push_back({{"url", h.url}, {"opened", h.opened}});
+    return list;
+  });
+  DumpFields::Register("reminders", [] {
+    nlohmann::json list = nlohmann::json::array();
+    if (auto* service = sdk::InstalledNotifications()) {
+      for (const auto& p : service->Pending()) {
+        list.push_back({{"id", p.id},
+                        {"channel", p.channel},
+                        {"title", p.notification.title},
+                        {"text", p.notification.text},
+                        {"fire", p.notification.fireTime.ToIso()},
+                        {"repeatDays", p.notification.repeatDays}});
+      }
+    }
     return list;
   });
 }
