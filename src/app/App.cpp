@@ -70,9 +70,6 @@ bool App::Start(std::string& error) {
 }
 
 bool App::Boot(std::string& error) {
-  // This build has no cloud analytics: its analytics is the log, ready from
-  // the start, so named events are written there as they are sent.
-  economy::RemoteConfigController::isFirebaseInitialized = true;
   if (!BootGame(error)) return false;
   running_ = true;
   return true;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/wiring/AdsWiring.h"
+#include "app/wiring/EconomyWiring.h"
 #include "app/wiring/FlowWiring.h"
 #include "app/wiring/LanguageWiring.h"
 #include "app/wiring/HelpWiring.h"
@@ -93,6 +94,10 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
+  if (!wiring::WireEconomy(w)) {
+    error = w.error();
+    return false;
+  }
   if (!wiring::WireHelp(w)) {
     error = w.error();
     return false;
@@ -115,6 +120,7 @@ bool BootMainGame(std::string& error) {
   wiring::RegisterScreenFlowAutomation();
   wiring::RegisterKillAutomation();
   wiring::RegisterAdsAutomation();
+  wiring::RegisterEconomyAutomation();
   return true;
 }
 

@@ -2,11 +2,155 @@
 
 #include <charconv>
 
+#include <chrono>
+#include <ctime>
+#include <limits>
+
+#include "economy/RemoteValueCheck.h"
 #include "platform/engine/Log.h"
 
 namespace economy {
 
 using F = FirebaseRemoteConfigController;
+
+FirebaseRemoteConfigController* F::instance = nullptr;
+
+namespace {
+
+std::string FormatTime(std::chrono::system_clock::time_point t) {
+  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%m/%d/%Y %H:%M:%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+void F::Awake() {
+  if (instance != nullptr && instance != this) {
+    engine::GameObject::Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void F::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void F::InitializeFirebase() {
+  std::map<std::string, nlohmann::json> defaults;
+  for (const TuningValue& v : RemoteConfigValues()) {
+    std::visit([&](auto* field) { defaults[v.remoteKey] = *field; }, v.field);
+  }
+  engine::Ref<F> self(this);
+  sdk::CloudSuite::SetDefaultsAsync(std::move(defaults), [self](sdk::TaskOutcome) {
+    engine::Log::Info("RemoteConfig configured and ready!");
+    if (self) self->isFirebaseInitialized_ = true;
+  });
+  FetchDataAsync();
+}
+
+void F::FetchDataAsync() {
+  engine::Log::Info("Fetching data...");
+  engine::Ref<F> self(this);
+  sdk::CloudSuite::FetchAsync([self](sdk::TaskOutcome outcome) {
+    if (self) self->FetchComplete(outcome);
+  });
+}
+
+void F::FetchComplete(sdk::TaskOutcome outcome) {
+  if (outcome == sdk::TaskOutcome::Cancelled) {
+    engine::Log::Info("Fetch canceled.");
+  } else if (outcome == sdk::TaskOutcome::Faulted) {
+    engine::Log::Info("Fetch encountered an error.");
+  } else {
+    engine::Log::Info("Fetch completed successfully!");
+  }
+  const sdk::ConfigInfo info = sdk::CloudSuite::Info();
+  switch (info.lastFetchStatus) {
+    case sdk::LastFetchStatus::Success: {
+      engine::Ref<F> self(this);
+      sdk::CloudSuite::ActivateAsync([self, info](sdk::TaskOutcome) {
+        if (!self) return;
+        self->SetData();
+        engine::Log::Info("Remote data loaded and ready (last fetch time " + FormatTime(info.fetchTime) + ").");
+      });
+      break;
+    }
+    case sdk::LastFetchStatus::Failure:
+      if (info.lastFetchFailureReason == sdk::FetchFailureReason::Throttled) {
+        engine::Log::Info("Fetch throttled until " + FormatTime(info.throttledEndTime));
+      } else if (info.lastFetchFailureReason == sdk::FetchFailureReason::Error) {
+        engine::Log::Info("Fetch failed for unknown reason");
+      }
+      break;
+    case sdk::LastFetchStatus::Pending:
+      engine::Log::Info("Latest Fetch call still pending.");
+      break;
+    case sdk::LastFetchStatus::NoFetchYet:
+      break;
+  }
+}
+
+void F::SetData() {
+  engine::Log::Info("Current FirebaseRemoteConfigController Data:");
+  for (const TuningValue& v : RemoteConfigValues()) {
+    const auto raw = sdk::CloudSuite::GetValue(v.remoteKey);
+    std::visit(
+        [&](auto* field) {
+          using T = std::remove_pointer_t<decltype(field)>;
+          // A key the remote config does not hold (no default registered yet,
+          // nothing fetched for it) leaves the value as it is.
+          if (!raw) return;
+          if constexpr (std::is_same_v<T, int>) {
+            if (!raw->is_number_integer()) {
+              engine::Log::Warning(std::string("Remote config: ") + v.remoteKey + " is not a whole number; keeps " +
+                                   std::to_string(*field));
+              return;
+            }
+            const double number = raw->is_number_unsigned() ? static_cast<double>(raw->get<std::uint64_t>())
+                                                            : static_cast<double>(raw->get<std::int64_t>());
+            std::string why;
+            if (!RemoteNumberAcceptable(v.fieldName, number, true, why)) {
+              engine::Log::Warning(std::string("Remote config: ") + v.remoteKey + " keeps " + std::to_string(*field) +
+                                   ": " + why);
+              return;
+            }
+            *field = static_cast<int>(raw->get<std::int64_t>());
+          } else if constexpr (std::is_same_v<T, bool>) {
+            if (raw->is_boolean()) {
+              *field = raw->get<bool>();
+            } else if (raw->is_string() && (*raw == "true" || *raw == "false")) {
+              *field = *raw == "true";
+            } else {
+              engine::Log::Warning(std::string("Remote config: ") + v.remoteKey + " is not a flag; keeps its value");
+            }
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            *field = raw->is_string() ? raw->get<std::string>() : raw->dump();
+          }
+        },
+        v.field);
+  }
+  for (const TuningValue& v : RemoteConfigValues()) {
+    std::visit(
+        [&](auto* field) {
+          using T = std::remove_pointer_t<decltype(field)>;
+          std::string text;
+          if constexpr (std::is_same_v<T, bool>) {
+            text = *field ? "True" : "False";
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            text = *field;
+          } else {
+            text = std::to_string(*field);
+          }
+          engine::Log::Info(std::string(v.remoteKey) + ":" + text);
+        },
+        v.field);
+  }
+}
 
 int F::_androidInterstitialStartLevel = 7;
 std::string F::_androidRateUsLevels = "4,14,24";

@@ -1,19 +1,37 @@
 #pragma once
 // Process-wide tuning values of advertising and rating, with their built-in
 // defaults and the keys under which the cloud suite's remote config holds
-// them. The fetch itself builds on this class later; until then every value
-// keeps its default.
+// them. Once the cloud suite is ready, the component registers the current
+// values as the remote config's defaults, fetches, and applies what the fetch
+// brought (only the keys it holds; numbers that make no sense for the game are
+// refused with a warning).
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "economy/RemoteConfigController.h"
+#include "platform/engine/Object.h"
+#include "platform/sdk/CloudSuite.h"
 
 namespace economy {
 
-class FirebaseRemoteConfigController {
+class FirebaseRemoteConfigController : public engine::Component {
  public:
+  static FirebaseRemoteConfigController* instance;
+  const char* TypeName() const override { return "FirebaseRemoteConfigController"; }
+  void Awake() override;
+  void OnDestroy() override;
+
+  // True once the defaults are registered with the remote config.
+  bool IsFirebaseInitialized() const { return isFirebaseInitialized_; }
+  // Registers the defaults and, without waiting for that, fetches.
+  void InitializeFirebase();
+  void FetchDataAsync();
+  void FetchComplete(sdk::TaskOutcome outcome);
+  // Reads the eight remote-config values that the remote config holds.
+  void SetData();
+
   static constexpr const char* AndroidInterstitialStartLevelKey = "and_interstitial_startlevel";
   static constexpr const char* AndroidRateUsLevelsKey = "and_showlevel_rateus";
   static constexpr const char* IOSInterstitialStartLevelKey = "ios_interstitial_startlevel";
@@ -74,6 +92,9 @@ class FirebaseRemoteConfigController {
   // Every value of this class (remote ones first).
   static const std::vector<TuningValue>& AllValues();
   static void ResetToDefaults();
+
+ private:
+  bool isFirebaseInitialized_ = false;
 };
 
 }  // namespace economy

@@ -3,9 +3,16 @@
 #include <charconv>
 #include <cmath>
 
+#include "economy/FirebaseRemoteConfigController.h"
+#include "economy/RemoteValueCheck.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/sdk/CloudSuite.h"
+#include "platform/sdk/RemoteSettings.h"
 
 namespace economy {
+
+RemoteConfigController* RemoteConfigController::instance = nullptr;
 
 // Defaults. ResetToDefaults writes the same numbers again; keep the two in step.
 int RemoteConfigController::initial_coin = 200;
@@ -158,8 +165,93 @@ const std::vector<TuningValue>& RemoteConfigController::AllValues() {
   return table;
 }
 
+void RemoteConfigController::Awake() {
+  if (instance != nullptr && instance != this) {
+    engine::GameObject::Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void RemoteConfigController::OnDestroy() {
+  if (instance != this) return;
+  sdk::RemoteSettings::Updated().RemoveListener(subscription_);
+  instance = nullptr;
+}
+
+void RemoteConfigController::Start() {
+  if (instance != this) return;
+  subscription_ = sdk::RemoteSettings::Updated().AddListener([] { HandleRemoteSettings(); });
+  // The file may have been read before anyone listened: apply what is there.
+  if (sdk::RemoteSettings::HasAnyValue()) HandleRemoteSettings();
+  StartCoroutine(CheckDependencies());
+}
+
+void RemoteConfigController::Update() { sdk::RemoteSettings::Poll(engine::Time::unscaledTimeExact()); }
+
+engine::Routine RemoteConfigController::CheckDependencies() {
+  co_await engine::NextFrame();
+  sdk::CloudSuite::CheckAndFixDependenciesAsync([](sdk::DependencyStatus status) {
+    if (status != sdk::DependencyStatus::Available) {
+      engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") + sdk::DependencyStatusName(status));
+      return;
+    }
+    engine::Log::Info(std::string("Firebase is ready=====================: ") + sdk::DependencyStatusName(status));
+    sdk::CloudSuite::SetAnalyticsCollectionEnabled(true);
+    isFirebaseInitialized = true;
+    if (auto* firebase = FirebaseRemoteConfigController::instance) firebase->InitializeFirebase();
+  });
+}
+
+void RemoteConfigController::HandleRemoteSettings() {
+  engine::Log::Info("*****************************HandleRemoteSettings starts*******************************************");
+  for (const TuningValue& value : RemoteSettingsValues()) {
+    std::visit(
+        [&](auto* field) {
+          using T = std::remove_pointer_t<decltype(field)>;
+          const auto raw = sdk::RemoteSettings::Get(value.remoteKey);
+          if (!raw) return;  // absent: the value stays as it is
+          if constexpr (std::is_same_v<T, bool>) {
+            if (!raw->is_boolean()) {
+              engine::Log::Warning(std::string("Remote settings: \"") + value.remoteKey + "\" is not a flag; " +
+                                   value.fieldName + " keeps its value");
+              return;
+            }
+            *field = sdk::RemoteSettings::GetBool(value.remoteKey, *field);
+          } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>) {
+            const bool fits = std::is_same_v<T, int> ? raw->is_number_integer() : raw->is_number();
+            if (!fits) {
+              engine::Log::Warning(std::string("Remote settings: \"") + value.remoteKey + "\" is not " +
+                                   (std::is_same_v<T, int> ? "a whole number" : "a number") + "; " + value.fieldName +
+                                   " keeps its value");
+              return;
+            }
+            std::string why;
+            if (!RemoteNumberAcceptable(value.fieldName, raw->get<double>(), std::is_same_v<T, int>, why)) {
+              engine::Log::Warning(std::string("Remote settings: ") + value.fieldName + " keeps " +
+                                   std::to_string(*field) + ": " + why);
+              return;
+            }
+            if constexpr (std::is_same_v<T, int>) {
+              *field = sdk::RemoteSettings::GetInt(value.remoteKey, *field);
+            } else {
+              *field = sdk::RemoteSettings::GetFloat(value.remoteKey, *field);
+            }
+          }
+        },
+        value.field);
+  }
+  engine::Log::Info("*****************************HandleRemoteSettings ends*******************************************");
+}
+
 void RemoteConfigController::SendFirebaseData(const std::string& eventname) {
   if (!isFirebaseInitialized) return;  // dropped, not queued
+  try {
+    sdk::CloudSuite::LogEvent(eventname);
+  } catch (const std::exception& e) {
+    engine::Log::Error(eventname + " eventi hata verdi " + e.what());
+    return;  // not sent, so not reported as sent
+  }
   engine::Log::Info(eventname + " eventi gonderildi");
 }
 

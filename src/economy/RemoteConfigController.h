@@ -2,12 +2,21 @@
 // Process-wide tuning values of the economy and the boosters, each with its
 // built-in default and, where the remote-settings service may replace it, the
 // key under which that service holds it. No value is ever stored: every run
-// starts from these defaults. The component that subscribes to the remote
-// services and applies their answers builds on this class.
+// starts from these defaults.
+//
+// The component (one per run) subscribes to the remote-settings service at
+// start and applies its answers each time it has new values; one frame after
+// start it asks the cloud suite to check its dependencies and, when they are
+// available, turns analytics on and starts the cloud remote config
+// (FirebaseRemoteConfigController).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
 
 namespace economy {
 
@@ -23,8 +32,19 @@ struct TuningValue {
 // flag). False, with nothing changed, when the text does not parse.
 bool SetTuningValueFromText(const TuningValue& value, std::string_view text);
 
-class RemoteConfigController {
+class RemoteConfigController : public engine::Component {
  public:
+  static RemoteConfigController* instance;
+  const char* TypeName() const override { return "RemoteConfigController"; }
+  void Awake() override;
+  void Start() override;
+  void Update() override;  // looks for a changed remote-settings file
+  void OnDestroy() override;
+
+  // Applies the remote-settings values in table order; an absent key keeps
+  // the value as it is.
+  static void HandleRemoteSettings();
+
   // ---- applied from the remote-settings service ----
   static int initial_coin;
   static int RandomHintCost;
@@ -79,10 +99,13 @@ class RemoteConfigController {
   // Puts every value back to its built-in default (a new run of the game).
   static void ResetToDefaults();
 
-  // Sends one named analytics event. Dropped at once while the cloud suite
-  // is not ready. The cloud suite's analytics is not connected yet, so a
-  // sent event is only written to the log.
+  // Sends one named analytics event to the cloud suite's analytics. Dropped
+  // at once while the cloud suite is not ready.
   static void SendFirebaseData(const std::string& eventname);
+
+ private:
+  engine::Routine CheckDependencies();
+  std::uint64_t subscription_ = 0;
 };
 
 }  // namespace economy

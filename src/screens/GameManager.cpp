@@ -1,6 +1,7 @@
 #include "screens/GameManager.h"
 
 #include "ads/MyAdManager.h"
+#include "economy/ShopController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -120,14 +121,15 @@ void GameManager::Back() {
     case S::SubLevelScreen:
       OpenMainLevelPanel();
       break;
-    case S::SettingsPanel:
-    case S::FacebookInvitePanel:
     case S::ShopPanel:
     case S::WatchPanel:
     case S::DontLikeAdsPanel:
-      // Settings, the invite panel, the shop, its video offer and the
-      // no-ads offer open no panel yet, so these screens cannot be in
-      // front; there is nothing to close.
+      if (auto* shop = economy::ShopController::instance) shop->OnBack(ActiveScreen);
+      break;
+    case S::SettingsPanel:
+    case S::FacebookInvitePanel:
+      // Settings and the invite panel open no panel yet, so these screens
+      // cannot be in front; there is nothing to close.
       engine::Log::Warning(std::string("GameManager: back on ") + ScreenName(ActiveScreen) +
                            ", which has no panel to close yet");
       break;

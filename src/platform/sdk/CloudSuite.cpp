@@ -1,0 +1,228 @@
+#include "platform/sdk/CloudSuite.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/engine/Log.h"
+#include "platform/sdk/WebClient.h"
+#include "util/ThreadDispatcher.h"
+
+namespace sdk {
+
+namespace {
+
+struct SuiteState {
+  std::filesystem::path dataFolder;
+  std::string url;
+  DependencyStatus dependencyAnswer = DependencyStatus::Available;
+  bool collection = false;
+  std::map<std::string, nlohmann::json> defaults;
+  nlohmann::json fetched = nlohmann::json::object();  // last successful fetch, not yet active
+  nlohmann::json active = nlohmann::json::object();
+  bool hasFetched = false;
+  ConfigInfo info;
+  ForcedFetch forced = ForcedFetch::None;
+  nlohmann::json forcedValues = nlohmann::json::object();
+  WebRequest request;
+};
+
+SuiteState& S() {
+  static SuiteState s;
+  return s;
+}
+
+void Later(std::function<void()> action) { orvel::utilities::ThreadDispatcher::AddAction(std::move(action)); }
+
+void AppendLine(const nlohmann::json& line) {
+  const std::filesystem::path file = CloudSuite::AnalyticsFile();
+  if (file.empty()) return;  // no data folder configured (tools, unit tests): the log only
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  if (!out) throw std::runtime_error("cannot open " + file.string());
+  out << line.dump() << '\n';
+  out.flush();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void EndFetch(LastFetchStatus status, FetchFailureReason reason, TaskOutcome outcome,
+              const std::function<void(TaskOutcome)>& done) {
+  SuiteState& s = S();
+  s.info.lastFetchStatus = status;
+  s.info.lastFetchFailureReason = reason;
+  if (status == LastFetchStatus::Success) s.info.fetchTime = std::chrono::system_clock::now();
+  if (done) done(outcome);
+}
+
+void Throttle(int seconds) {
+  S().info.throttledEndTime = std::chrono::system_clock::now() + std::chrono::seconds(seconds);
+}
+
+}  // namespace
+
+const char* DependencyStatusName(DependencyStatus s) {
+  switch (s) {
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
+
+std::optional<DependencyStatus> DependencyStatusFromName(const std::string& name) {
+  for (auto s : {DependencyStatus::Available, DependencyStatus::UnavailableDisabled, DependencyStatus::UnavailableInvalid,
+                 DependencyStatus::UnavailableMissing, DependencyStatus::UnavailableUpdating,
+                 DependencyStatus::UnavailableOther}) {
+    if (name == DependencyStatusName(s)) return s;
+  }
+  return std::nullopt;
+}
+
+void CloudSuite::Configure(const std::filesystem::path& dataFolder, const std::string& remoteConfigUrl) {
+  S().dataFolder = dataFolder;
+  S().url = remoteConfigUrl;
+}
+
+void CloudSuite::Reset() {
+  SuiteState& s = S();
+  s.request.Abort();
+  const auto folder = s.dataFolder;
+  const auto url = s.url;
+  s = SuiteState{};
+  s.dataFolder = folder;
+  s.url = url;
+}
+
+void CloudSuite::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+  const DependencyStatus answer = S().dependencyAnswer;
+  Later([done = std::move(done), answer] {
+    if (done) done(answer);
+  });
+}
+
+void CloudSuite::SetDependencyAnswer(DependencyStatus status) { S().dependencyAnswer = status; }
+
+void CloudSuite::SetAnalyticsCollectionEnabled(bool enabled) { S().collection = enabled; }
+bool CloudSuite::AnalyticsCollectionEnabled() { return S().collection; }
+
+std::filesystem::path CloudSuite::AnalyticsFile() {
+  const auto& folder = S().dataFolder;
+  return folder.empty() ? std::filesystem::path{} : folder / "analytics.jsonl";
+}
+
+void CloudSuite::LogEvent(const std::string& name) {
+  if (!S().collection) return;
+  AppendLine({{"time", NowSeconds()}, {"kind", "event"}, {"name", name}});
+}
+
+void CloudSuite::LogCustomEvent(const std::string& name, const nlohmann::json& parameters) {
+  AppendLine({{"time", NowSeconds()}, {"kind", "custom"}, {"name", name}, {"parameters", parameters}});
+}
+
+void CloudSuite::SetDefaultsAsync(std::map<std::string, nlohmann::json> defaults, std::function<void(TaskOutcome)> done) {
+  Later([defaults = std::move(defaults), done = std::move(done)] {
+    for (const auto& [k, v] : defaults) S().defaults[k] = v;
+    if (done) done(TaskOutcome::Completed);
+  });
+}
+
+void CloudSuite::FetchAsync(std::function<void(TaskOutcome)> done) {
+  SuiteState& s = S();
+  const ForcedFetch forced = std::exchange(s.forced, ForcedFetch::None);
+  if (forced != ForcedFetch::None) {
+    nlohmann::json values = std::exchange(s.forcedValues, nlohmann::json::object());
+    Later([forced, values = std::move(values), done = std::move(done)] {
+      switch (forced) {
+        case ForcedFetch::Success:
+          S().fetched = values;
+          S().hasFetched = true;
+          EndFetch(LastFetchStatus::Success, FetchFailureReason::Unknown, TaskOutcome::Completed, done);
+          break;
+        case ForcedFetch::Throttled:
+          Throttle(60);
+          EndFetch(LastFetchStatus::Failure, FetchFailureReason::Throttled, TaskOutcome::Faulted, done);
+          break;
+        case ForcedFetch::Error:
+          EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
+          break;
+        case ForcedFetch::Pending:
+          EndFetch(LastFetchStatus::Pending, FetchFailureReason::Unknown, TaskOutcome::Completed, done);
+          break;
+        case ForcedFetch::Cancelled:
+          if (done) done(TaskOutcome::Cancelled);
+          break;
+        case ForcedFetch::None: break;
+      }
+    });
+    return;
+  }
+  if (s.url.empty()) {
+    Later([done = std::move(done)] {
+      engine::Log::Warning("Remote config: no \"remoteConfigUrl\" in the settings; nothing to fetch");
+      EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
+    });
+    return;
+  }
+  WebRequestOptions options;
+  options.timeoutSeconds = 15;
+  options.maxBodyBytes = 256 * 1024;
+  s.request = WebClient::Get(s.url, options, [done = std::move(done)](const WebResponse& r) {
+    if (r.completed() && (r.status == 429 || r.status == 503)) {
+      int seconds = 60;
+      if (auto after = r.Header("retry-after")) {
+        try {
+          seconds = std::max(1, std::stoi(*after));
+        } catch (const std::exception&) {
+        }
+      }
+      Throttle(seconds);
+      EndFetch(LastFetchStatus::Failure, FetchFailureReason::Throttled, TaskOutcome::Faulted, done);
+      return;
+    }
+    if (!r.ok()) {
+      engine::Log::Warning("Remote config: the fetch failed (" +
+                           (r.completed() ? "status " + std::to_string(r.status) : std::string(WebErrorName(r.error)) + ": " + r.errorText) +
+                           ")");
+      EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
+      return;
+    }
+    nlohmann::json doc = nlohmann::json::parse(r.body, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+      engine::Log::Warning("Remote config: the answer is not a JSON object of values");
+      EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
+      return;
+    }
+    S().fetched = std::move(doc);
+    S().hasFetched = true;
+    EndFetch(LastFetchStatus::Success, FetchFailureReason::Unknown, TaskOutcome::Completed, done);
+  });
+}
+
+void CloudSuite::ActivateAsync(std::function<void(TaskOutcome)> done) {
+  Later([done = std::move(done)] {
+    SuiteState& s = S();
+    if (s.hasFetched) s.active = s.fetched;
+    if (done) done(TaskOutcome::Completed);
+  });
+}
+
+ConfigInfo CloudSuite::Info() { return S().info; }
+
+std::optional<nlohmann::json> CloudSuite::GetValue(const std::string& key) {
+  SuiteState& s = S();
+  if (auto it = s.active.find(key); it != s.active.end()) return *it;
+  if (auto it = s.defaults.find(key); it != s.defaults.end()) return it->second;
+  return std::nullopt;
+}
+
+void CloudSuite::ForceNextFetch(ForcedFetch outcome, nlohmann::json values) {
+  S().forced = outcome;
+  S().forcedValues = std::move(values);
+}
+
+}  // namespace sdk
