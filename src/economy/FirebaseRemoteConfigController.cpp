@@ -98,41 +98,9 @@ void F::FetchComplete(sdk::TaskOutcome outcome) {
 void F::SetData() {
   engine::Log::Info("Current FirebaseRemoteConfigController Data:");
   for (const TuningValue& v : RemoteConfigValues()) {
-    const auto raw = sdk::CloudSuite::GetValue(v.remoteKey);
-    std::visit(
-        [&](auto* field) {
-          using T = std::remove_pointer_t<decltype(field)>;
-          // A key the remote config does not hold (no default registered yet,
-          // nothing fetched for it) leaves the value as it is.
-          if (!raw) return;
-          if constexpr (std::is_same_v<T, int>) {
-            if (!raw->is_number_integer()) {
-              engine::Log::Warning(std::string("Remote config: ") + v.remoteKey + " is not a whole number; keeps " +
-                                   std::to_string(*field));
-              return;
-            }
-            const double number = raw->is_number_unsigned() ? static_cast<double>(raw->get<std::uint64_t>())
-                                                            : static_cast<double>(raw->get<std::int64_t>());
-            std::string why;
-            if (!RemoteNumberAcceptable(v.fieldName, number, true, why)) {
-              engine::Log::Warning(std::string("Remote config: ") + v.remoteKey + " keeps " + std::to_string(*field) +
-                                   ": " + why);
-              return;
-            }
-            *field = static_cast<int>(raw->get<std::int64_t>());
-          } else if constexpr (std::is_same_v<T, bool>) {
-            if (raw->is_boolean()) {
-              *field = raw->get<bool>();
-            } else if (raw->is_string() && (*raw == "true" || *raw == "false")) {
-              *field = *raw == "true";
-            } else {
-              engine::Log::Warning(std::string("Remote config: ") + v.remoteKey + " is not a flag; keeps its value");
-            }
-          } else if constexpr (std::is_same_v<T, std::string>) {
-            *field = raw->is_string() ? raw->get<std::string>() : raw->dump();
-          }
-        },
-        v.field);
+    // A key the remote config does not hold (no default registered yet,
+    // nothing fetched for it) leaves the value as it is.
+    if (const auto raw = sdk::CloudSuite::GetValue(v.remoteKey)) ApplyRemoteTuningValue(v, *raw, "Remote config");
   }
   for (const TuningValue& v : RemoteConfigValues()) {
     std::visit(

@@ -206,40 +206,11 @@ engine::Routine RemoteConfigController::CheckDependencies() {
 void RemoteConfigController::HandleRemoteSettings() {
   engine::Log::Info("*****************************HandleRemoteSettings starts*******************************************");
   for (const TuningValue& value : RemoteSettingsValues()) {
-    std::visit(
-        [&](auto* field) {
-          using T = std::remove_pointer_t<decltype(field)>;
-          const auto raw = sdk::RemoteSettings::Get(value.remoteKey);
-          if (!raw) return;  // absent: the value stays as it is
-          if constexpr (std::is_same_v<T, bool>) {
-            if (!raw->is_boolean()) {
-              engine::Log::Warning(std::string("Remote settings: \"") + value.remoteKey + "\" is not a flag; " +
-                                   value.fieldName + " keeps its value");
-              return;
-            }
-            *field = sdk::RemoteSettings::GetBool(value.remoteKey, *field);
-          } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>) {
-            const bool fits = std::is_same_v<T, int> ? raw->is_number_integer() : raw->is_number();
-            if (!fits) {
-              engine::Log::Warning(std::string("Remote settings: \"") + value.remoteKey + "\" is not " +
-                                   (std::is_same_v<T, int> ? "a whole number" : "a number") + "; " + value.fieldName +
-                                   " keeps its value");
-              return;
-            }
-            std::string why;
-            if (!RemoteNumberAcceptable(value.fieldName, raw->get<double>(), std::is_same_v<T, int>, why)) {
-              engine::Log::Warning(std::string("Remote settings: ") + value.fieldName + " keeps " +
-                                   std::to_string(*field) + ": " + why);
-              return;
-            }
-            if constexpr (std::is_same_v<T, int>) {
-              *field = sdk::RemoteSettings::GetInt(value.remoteKey, *field);
-            } else {
-              *field = sdk::RemoteSettings::GetFloat(value.remoteKey, *field);
-            }
-          }
-        },
-        value.field);
+    // An absent key leaves the value as it is; a present one goes through
+    // the same type and range checks as every other setter.
+    if (const auto raw = sdk::RemoteSettings::Get(value.remoteKey)) {
+      ApplyRemoteTuningValue(value, *raw, "Remote settings");
+    }
   }
   engine::Log::Info("*****************************HandleRemoteSettings ends*******************************************");
 }

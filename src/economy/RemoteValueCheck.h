@@ -1,14 +1,18 @@
 #pragma once
-// Whether a number that a remote service sends for a tuning value may
-// replace it. Every numeric tuning value of the game is a price, a reward, a
-// count, a level index or a time, so a negative number is refused, and a
-// whole-number value must fit 32 bits. A refused number leaves the value as it
-// was; the caller warns with `why`.
-#include <string>
+// Applies a value that a remote service sent for a tuning value. The answer
+// must have the value's type (a whole number for a count, a flag for a flag),
+// a whole number must fit 32 bits, and a number must lie in the value's range
+// (the same range table as every other setter). Anything else keeps the
+// current value and writes one warning naming `source`.
 #include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "economy/RemoteConfigController.h"
 
 namespace economy {
 
-bool RemoteNumberAcceptable(std::string_view fieldName, double number, bool wholeNumber, std::string& why);
+// True when the value now holds the answer.
+bool ApplyRemoteTuningValue(const TuningValue& value, const nlohmann::json& answer, std::string_view source);
 
 }  // namespace economy
