@@ -68,6 +68,59 @@ std::unordered_map<std::string, std::int64_t> ReadWordCounts(const fs::path& pat
   return counts;
 }
 
+std::vector<std::string> ReadRankedWords(const fs::path& path) {
+  std::vector<std::string> out;
+  const auto text = ReadFileMaybeGzip(path);
+  if (!text) return out;
+  const auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (!doc.is_array()) {
+    Log::Error("ranked word list is not a list: " + path.string());
+    return out;
+  }
+  for (const auto& item : doc) {
+    if (item.is_string()) out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+std::vector<std::string> ReadOffensiveList(const fs::path& path, int minRating) {
+  std::vector<std::string> out;
+  const auto text = ReadFileMaybeGzip(path);
+  if (!text) return out;
+  if (path.extension() == ".json") {
+    const auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_array()) {
+      Log::Error("offensive-word list is not a list: " + path.string());
+      return out;
+    }
+    for (const auto& item : doc) {
+      if (item.is_string()) out.push_back(item.get<std::string>());
+    }
+    return out;
+  }
+  // "  word: 2," or "  'two words': 1," inside "export const cuss = {...}".
+  std::istringstream in(*text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto colon = line.rfind(':');
+    if (colon == std::string::npos || line.find("export") != std::string::npos) continue;
+    std::string key = line.substr(0, colon);
+    const auto b = key.find_first_not_of(" \t");
+    if (b == std::string::npos) continue;
+    key = key.substr(b);
+    if (key.size() >= 2 && (key.front() == '\'' || key.front() == '"') && key.back() == key.front()) key = key.substr(1, key.size() - 2);
+    if (key.empty() || key[0] == '*' || key[0] == '/') continue;
+    int rating = 0;
+    try {
+      rating = std::stoi(line.substr(colon + 1));
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (rating >= minRating) out.push_back(key);
+  }
+  return out;
+}
+
 // ---- WordNet ---------------------------------------------------------------
 
 namespace {

@@ -25,6 +25,15 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path);
 // Words are kept as written (the list mixes "I" and lower case).
 std::unordered_map<std::string, std::int64_t> ReadWordCounts(const std::filesystem::path& path);
 
+// A word list ranked by use, most used first (a JSON list of texts, may be
+// gzip): the words as written, in rank order.
+std::vector<std::string> ReadRankedWords(const std::filesystem::path& path);
+
+// The entries of a public offensive-word list: a JSON list of texts, or a
+// JavaScript map of word to a rating ("  word: 2," lines) of which only the
+// entries rated at least `minRating` are taken.
+std::vector<std::string> ReadOffensiveList(const std::filesystem::path& path, int minRating = 0);
+
 // WordNet 3.0 in its database form (index.noun, data.noun, ... noun.exc).
 class WordNet {
  public:
