@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 #include "content/Sources.h"
+#include "content/Spelling.h"
+#include "content/Thesaurus.h"
 #include "platform/engine/Log.h"
 #include "words/WordText.h"
 
@@ -19,27 +21,43 @@ using engine::Log;
 
 LexiconPaths DefaultPaths(const Language& lang, const fs::path& contentData, const fs::path& share) {
   LexiconPaths p;
-  p.wordCounts = contentData / "subtlex" / "index.json.gz";
   p.offensive = contentData / ("offensive_" + lang.code + ".txt");
   p.englishOffensive = contentData / "offensive_en.txt";
+  p.allowed = contentData / ("allowed_" + lang.code + ".txt");
   p.ownWords = contentData / ("own_words_" + lang.code + ".tsv");
+  const fs::path lists = contentData / "offensive";
+  p.wordCounts = contentData / "subtlex" / "index.json.gz";
+  p.englishWordList = share / "dict" / "american-english";
+  // Every entry of naughty-words; of cuss only the entries it rates as
+  // surely profane (2): its lower ratings name ordinary words ("anda", "adult").
+  p.publicOffensive.emplace_back(lists / "naughty-words" / (lang.code + ".json"), 0);
   if (lang.code == "en") {
     p.wordList = share / "dict" / "american-english";
+    p.otherWordList = share / "dict" / "british-english";
     p.wordnetDir = share / "wordnet";
-  } else {
-    const std::string code = lang.code == "es" ? "spa" : "por";
-    p.wordList = share / "dict" / (lang.code == "es" ? "spanish" : "portuguese");
-    p.dictIndex = share / "dictd" / ("freedict-" + code + "-eng.index");
-    p.dictData = share / "dictd" / ("freedict-" + code + "-eng.dict.dz");
-    p.reverseIndex = share / "dictd" / ("freedict-eng-" + code + ".index");
-    p.reverseData = share / "dictd" / ("freedict-eng-" + code + ".dict.dz");
-    p.pivotIndex = share / "dictd" / ("freedict-" + code + "-deu.index");
-    p.pivotData = share / "dictd" / ("freedict-" + code + "-deu.dict.dz");
-    p.pivotReverseIndex = share / "dictd" / ("freedict-deu-" + code + ".index");
-    p.pivotReverseData = share / "dictd" / ("freedict-deu-" + code + ".dict.dz");
-    p.pivotEnglishIndex = share / "dictd" / "freedict-deu-eng.index";
-    p.pivotEnglishData = share / "dictd" / "freedict-deu-eng.dict.dz";
+    p.publicOffensive.emplace_back(lists / "cuss" / "index.js", 2);
+    return p;
   }
+  const std::string code = lang.code == "es" ? "spa" : "por";
+  p.rankedWords = contentData / "frequency" / lang.code / "commonWords.json.gz";
+  p.nameLists = {contentData / "frequency" / lang.code / "firstnames.json.gz",
+                 contentData / "frequency" / lang.code / "lastnames.json.gz"};
+  if (lang.code == "es") {
+    p.spelling = share / "hunspell" / "es_ES";
+    p.thesaurus = share / "mythes" / "th_es_ES_v2.dat";
+    p.publicOffensive.emplace_back(lists / "cuss" / "es.js", 2);
+  } else {
+    p.spelling = share / "hunspell" / "pt_BR";
+    p.otherSpelling = share / "hunspell" / "pt_PT";
+    p.thesaurus = share / "mythes" / "th_pt_BR.dat";
+    p.otherThesaurus = share / "mythes" / "th_pt_PT_v2.dat";
+    p.publicOffensive.emplace_back(lists / "cuss" / "pt.js", 2);
+    p.publicOffensive.emplace_back(lists / "cuss" / "pt-pt.js", 2);
+  }
+  p.dictIndex = share / "dictd" / ("freedict-" + code + "-eng.index");
+  p.dictData = share / "dictd" / ("freedict-" + code + "-eng.dict.dz");
+  p.reverseIndex = share / "dictd" / ("freedict-eng-" + code + ".index");
+  p.reverseData = share / "dictd" / ("freedict-eng-" + code + ".dict.dz");
   return p;
 }
 
@@ -58,10 +76,19 @@ double Lexicon::Score(const std::u16string& word) const {
 bool Lexicon::InList(const std::u16string& word) const {
   return std::binary_search(list.begin(), list.end(), word);
 }
+bool Lexicon::IsKeptLevelWord(const std::u16string& word) const {
+  const WordInfo* i = Find(word);
+  return i && word.size() >= 3 && InList(word) && !IsOffensive(word) && !i->meaning.empty() && i->mainSpelling &&
+         !i->rareForm && i->rank > 0 && i->rank <= kKeptMaxRank;
+}
+
 bool Lexicon::IsLevelWord(const std::u16string& word) const {
   if (word.size() < 3 || IsOffensive(word)) return false;
   const WordInfo* i = Find(word);
-  return i && !i->meaning.empty() && i->score >= minScore && InList(word);
+  if (!i || i->meaning.empty() || !i->mainSpelling || i->rareForm || i->rank <= 0) return false;
+  auto limit = maxRank.find(word.size());
+  if (limit == maxRank.end() || i->rank > limit->second) return false;
+  return InList(word);
 }
 
 namespace {
@@ -119,17 +146,16 @@ std::vector<std::string> Phrases(const std::string& line) {
   return out;
 }
 
-// The one English word a phrase stands for ("to speak" -> "speak"), or "".
-std::string HeadWord(std::string phrase) {
-  for (const char* lead : {"to ", "a ", "an ", "the "}) {
-    if (phrase.rfind(lead, 0) == 0) phrase = phrase.substr(std::string(lead).size());
-  }
-  if (phrase.find_first_of(" -'") != std::string::npos) return "";
+std::string JoinPhrases(const std::vector<std::string>& phrases, std::size_t max) {
   std::string out;
-  for (char c : phrase) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::size_t i = 0; i < phrases.size() && i < max; ++i) {
+    if (i) out += ", ";
+    out += phrases[i];
+  }
   return out;
 }
 
+// Folded entries of a filter list of ours (one word a line, '#' comments).
 std::set<std::u16string> ReadFilter(const fs::path& path, const Language& lang) {
   std::set<std::u16string> out;
   for (const auto& line : ReadLines(path)) {
@@ -140,56 +166,391 @@ std::set<std::u16string> ReadFilter(const fs::path& path, const Language& lang) 
   return out;
 }
 
-// Base words an inflected Spanish or Portuguese word may come from, in the
-// order they are tried: plurals, feminine forms, then regular verb endings.
-std::vector<std::u16string> RomanceBases(const std::u16string& w, const Language& lang) {
-  std::vector<std::u16string> out;
-  auto ends = [&](std::u16string_view s) { return w.size() > s.size() + 1 && w.compare(w.size() - s.size(), s.size(), s) == 0; };
-  auto stem = [&](std::size_t n) { return w.substr(0, w.size() - n); };
-  if (lang.code == "pt") {
-    if (ends(u"OES")) out.push_back(stem(3) + u"AO");
-    if (ends(u"NS")) out.push_back(stem(2) + u"M");
-    if (ends(u"IS")) out.push_back(stem(2) + u"L");
-  } else {
-    if (ends(u"CES")) out.push_back(stem(3) + u"Z");
-  }
-  if (ends(u"S")) out.push_back(stem(1));
-  if (ends(u"ES")) out.push_back(stem(2));
-  if (ends(u"AS")) out.push_back(stem(2) + u"O");
-  if (ends(u"A")) out.push_back(stem(1) + u"O");
-  // Verb endings and the infinitives they belong to.
-  struct Ending {
-    const char16_t* suffix;
-    const char16_t* infinitives;  // 'A' -AR, 'E' -ER, 'I' -IR
-  };
-  static const Ending es[] = {{u"AMOS", u"A"}, {u"ABAN", u"A"}, {u"ANDO", u"A"}, {u"IENDO", u"EI"},
-                              {u"ABA", u"A"},  {u"ADO", u"A"},  {u"ADA", u"A"},  {u"IDO", u"EI"},
-                              {u"IDA", u"EI"}, {u"EMOS", u"E"}, {u"IMOS", u"I"}, {u"AN", u"A"},
-                              {u"EN", u"EI"},  {u"AS", u"A"},   {u"ES", u"EI"},  {u"O", u"AEI"},
-                              {u"A", u"A"},    {u"E", u"EI"}};
-  static const Ending pt[] = {{u"AMOS", u"A"}, {u"AVAM", u"A"}, {u"ANDO", u"A"}, {u"ENDO", u"E"},
-                              {u"INDO", u"I"}, {u"AVA", u"A"},  {u"ADO", u"A"},  {u"ADA", u"A"},
-                              {u"IDO", u"EI"}, {u"IDA", u"EI"}, {u"EMOS", u"E"}, {u"IMOS", u"I"},
-                              {u"AM", u"A"},   {u"EM", u"EI"},  {u"AS", u"A"},   {u"ES", u"EI"},
-                              {u"O", u"AEI"},  {u"A", u"A"},    {u"E", u"EI"}};
-  const Ending* table = lang.code == "pt" ? pt : es;
-  const std::size_t rows = lang.code == "pt" ? std::size(pt) : std::size(es);
-  for (std::size_t r = 0; r < rows; ++r) {
-    const Ending& e = table[r];
-    const std::u16string suffix = e.suffix;
-    if (!ends(suffix)) continue;
-    for (const char16_t* k = e.infinitives; *k; ++k) out.push_back(stem(suffix.size()) + *k + u"R");
+// Folded one-word entries of the public lists (phrases cannot be traced).
+std::set<std::u16string> ReadPublicFilters(const LexiconPaths& paths, const Language& lang) {
+  std::set<std::u16string> out;
+  for (const auto& [path, rating] : paths.publicOffensive) {
+    for (const auto& entry : ReadOffensiveList(path, rating)) {
+      icu::UnicodeString lower = icu::UnicodeString::fromUTF8(entry);
+      lower.toLower(icu::Locale(lang.locale.c_str()));
+      std::string utf8;
+      lower.toUTF8String(utf8);
+      auto w = FoldWord(Trim(utf8), lang);
+      if (!w.empty()) out.insert(w);
+    }
   }
   return out;
 }
 
-std::string JoinPhrases(const std::vector<std::string>& phrases, std::size_t max) {
-  std::string out;
-  for (std::size_t i = 0; i < phrases.size() && i < max; ++i) {
-    if (i) out += ", ";
-    out += phrases[i];
+// A WordNet sense fit for a family game: none that is vulgar, sexual or slang
+// for a part of the body.
+bool DecentGloss(const std::string& gloss) {
+  static const char* const marks[] = {"obscene", "vulgar", "offensive", "slang for", "sexual", "genital",
+                                      "derogatory", "disparaging", "slur", "copulat", "buttocks", "breast",
+                                      "penis", "vagina", "testicle", "prostitut"};
+  for (const char* m : marks) {
+    if (gloss.find(m) != std::string::npos) return false;
   }
-  return out;
+  return true;
+}
+
+// Spanish future subjunctive ("hablare", "tuvieren"): in the dictionaries,
+// unheard of in speech.
+bool FutureSubjunctive(const std::u16string& w) {
+  static const std::u16string endings[] = {u"AREMOS", u"IEREMOS", u"AREIS", u"IEREIS", u"AREN",
+                                           u"IEREN",  u"ARES",    u"IERES", u"ARE",   u"IERE"};
+  for (const auto& e : endings) {
+    if (w.size() > e.size() + 1 && w.compare(w.size() - e.size(), e.size(), e) == 0) return true;
+  }
+  return false;
+}
+
+// Ranks of folded words: the place of the first entry that folds to them.
+void RankWords(const std::vector<std::string>& ranked, const Language& lang,
+               std::unordered_map<std::u16string, int>& rank, std::vector<std::u16string>& common) {
+  int place = 0;
+  for (const auto& entry : ranked) {
+    auto w = FoldWord(entry, lang);
+    if (w.empty() || rank.count(w)) continue;
+    rank.emplace(w, ++place);
+    if (common.size() < 10000) common.push_back(w);
+  }
+}
+
+// The English gloss line of a Spanish or Portuguese word: English phrases
+// from the bilingual dictionaries, without capitalised names and without any
+// phrase holding a word of the English filter.
+std::string EnglishLine(const std::vector<std::string>& phrases, const std::set<std::u16string>& englishFilter,
+                        const std::string& lead) {
+  std::vector<std::string> kept;
+  for (const auto& p : phrases) {
+    if (p.empty() || StartsUpper(p)) continue;
+    bool bad = false;
+    std::string word;
+    for (std::size_t i = 0; i <= p.size() && !bad; ++i) {
+      if (i == p.size() || p[i] == ' ' || p[i] == '-') {
+        if (!word.empty() && englishFilter.count(FoldWord(word, LanguageFor("en")))) bad = true;
+        word.clear();
+      } else {
+        word += p[i];
+      }
+    }
+    if (!bad) kept.push_back(p);
+  }
+  if (kept.empty()) return "";
+  return lead + JoinPhrases(kept, 6);
+}
+
+// "Sinónimos: a, b, c; d, e" from the senses of a thesaurus entry, leaving out
+// vulgar senses and filtered synonyms; "" when nothing is left.
+std::string SynonymLine(const std::vector<Thesaurus::Sense>& senses, const Lexicon& lex, const std::string& lead,
+                        const std::u16string& self) {
+  std::string out;
+  std::size_t used = 0;
+  std::set<std::string> seen;
+  for (const auto& s : senses) {
+    if (s.vulgar || used >= 2) continue;
+    if (std::any_of(s.synonyms.begin(), s.synonyms.end(), [&](const auto& x) { return lex.IsOffensive(FoldWord(x, *lex.lang)); })) continue;
+    std::string part;
+    std::size_t n = 0;
+    for (const auto& x : s.synonyms) {
+      if (n >= 4 || !seen.insert(x).second || FoldWord(x, *lex.lang) == self) continue;
+      if (!part.empty()) part += ", ";
+      part += x;
+      ++n;
+    }
+    if (part.empty()) continue;
+    if (!out.empty()) out += "; ";
+    out += part;
+    ++used;
+  }
+  return out.empty() ? "" : lead + out;
+}
+
+}  // namespace
+
+namespace {
+
+// The filter of a language: our own list and the public lists, less the
+// harmless words of the allow-list.
+void LoadFilters(Lexicon& lex, const LexiconPaths& paths) {
+  const Language& lang = *lex.lang;
+  lex.publicOffensive = ReadPublicFilters(paths, lang);
+  lex.allowed = ReadFilter(paths.allowed, lang);
+  lex.offensive = ReadFilter(paths.offensive, lang);
+  lex.offensive.insert(lex.publicOffensive.begin(), lex.publicOffensive.end());
+  for (const auto& w : lex.allowed) lex.offensive.erase(w);
+}
+
+std::map<std::u16string, std::string> ReadOwnWords(const fs::path& path, const Language& lang) {
+  std::map<std::u16string, std::string> own;
+  for (const auto& line : ReadLines(path)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    auto w = FoldWord(Trim(line.substr(0, tab)), lang);
+    if (!w.empty()) own[w] = Trim(line.substr(tab + 1));
+  }
+  return own;
+}
+
+void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16string>& words) {
+  const Language& lang = *lex.lang;
+  // The word list: 2 to 7 letters, no proper nouns or abbreviations.
+  const auto raw = ReadLines(paths.wordList);
+  if (raw.empty()) throw std::runtime_error("word list missing or empty: " + paths.wordList.string());
+  std::set<std::u16string> american;
+  for (const auto& line : raw) {
+    // "didn't" leaves the piece "didn" in the counts: not a word of its own.
+    if (line.size() > 3 && line.compare(line.size() - 3, 3, "n't") == 0) {
+      lex.setAside.insert(FoldWord(line.substr(0, line.size() - 2), lang));
+    }
+    if (StartsUpper(line)) continue;
+    auto w = FoldWord(line, lang);
+    if (w.size() < 2 || w.size() > 7) continue;
+    american.insert(w);
+    words.insert(std::move(w));
+  }
+  // British spellings ("colour") are accepted too; levels keep the American ones.
+  for (const auto& line : ReadLines(paths.otherWordList)) {
+    if (StartsUpper(line)) continue;
+    auto w = FoldWord(line, lang);
+    if (w.size() >= 2 && w.size() <= 7) words.insert(std::move(w));
+  }
+  const auto counts = ReadWordCounts(paths.wordCounts);
+  std::vector<std::pair<std::int64_t, std::string>> byCount;
+  for (const auto& [w, c] : counts) byCount.emplace_back(c, w);
+  std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::vector<std::string> ranked;
+  for (const auto& [c, w] : byCount) ranked.push_back(w);
+  std::unordered_map<std::u16string, int> rank;
+  RankWords(ranked, lang, rank, lex.common);
+  auto count = [&](const std::string& english) -> double {
+    auto it = counts.find(english);
+    return it == counts.end() ? 0.0 : static_cast<double>(it->second);
+  };
+
+  WordNet wordnet;
+  wordnet.Load(paths.wordnetDir);
+  // The filter also catches the inflected forms of a filtered word.
+  for (const auto& w : words) {
+    if (lex.allowed.count(w)) continue;
+    for (const auto& base : wordnet.BaseForms(Lower(w))) {
+      if (lex.offensive.count(FoldWord(base, lang))) lex.offensive.insert(w);
+    }
+  }
+  for (const auto& w : words) {
+    const std::string lower = Lower(w);
+    WordInfo wi;
+    wi.score = count(lower);
+    wi.mainSpelling = american.count(w) != 0;
+    if (auto r = rank.find(w); r != rank.end()) wi.rank = r->second;
+    auto decent = [&](const std::string& lemma) {
+      auto senses = wordnet.Senses(lemma, 4);
+      senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return !DecentGloss(s.gloss); }), senses.end());
+      if (senses.size() > 2) senses.resize(2);
+      return senses;
+    };
+    auto senses = decent(lower);
+    std::string prefix;
+    if (senses.empty()) {
+      for (const auto& base : wordnet.BaseForms(lower)) {
+        senses = decent(base);
+        if (!senses.empty()) {
+          prefix = "A form of " + gtwords::ToUtf8(FoldWord(base, lang)) + ".\n";
+          break;
+        }
+      }
+    }
+    for (const auto& s : senses) {
+      if (!wi.meaning.empty()) wi.meaning += "\n";
+      wi.meaning += "(" + s.pos + ") " + s.gloss;
+    }
+    if (!wi.meaning.empty()) wi.meaning = prefix + wi.meaning;
+    wi.native = !wi.meaning.empty();
+    lex.info.emplace(w, std::move(wi));
+  }
+}
+
+// English phrases for the words of a language, from its bilingual
+// dictionaries: the word's own entry first, else the English headwords whose
+// translation it is (most used English word first).
+std::map<std::u16string, std::vector<std::string>> EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
+  std::map<std::u16string, std::vector<std::string>> glosses;
+  for (const auto& e : ReadDictd(paths.dictIndex, paths.dictData)) {
+    for (const auto& head : Phrases(e.headword)) {
+      if (StartsUpper(head)) continue;
+      auto w = FoldWord(head, lang);
+      if (w.empty()) continue;
+      auto& g = glosses[w];
+      for (const auto& t : e.translations) {
+        for (auto& p : Phrases(t)) {
+          if (std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
+        }
+      }
+    }
+  }
+  std::map<std::u16string, std::vector<std::string>> reverse;
+  for (const auto& e : ReadDictd(paths.reverseIndex, paths.reverseData)) {
+    if (StartsUpper(e.headword)) continue;
+    for (const auto& t : e.translations) {
+      for (const auto& p : Phrases(t)) {
+        auto w = FoldWord(p, lang);
+        if (w.empty()) continue;
+        auto& r = reverse[w];
+        if (std::find(r.begin(), r.end(), e.headword) == r.end()) r.push_back(e.headword);
+      }
+    }
+  }
+  for (auto& [w, r] : reverse) {
+    if (!glosses.count(w)) glosses[w] = std::move(r);
+  }
+  return glosses;
+}
+
+void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16string>& words) {
+  const Language& lang = *lex.lang;
+  const bool spanish = lang.code == "es";
+  SpellingDictionary main, other;
+  main.Open(paths.spelling);
+  if (!paths.otherSpelling.empty()) other.Open(paths.otherSpelling);
+
+  // Every spelling (lower case, accents kept) of each folded word, and which
+  // folded words the main dictionary spells.
+  std::map<std::u16string, std::vector<std::string>> spellings;
+  std::set<std::u16string> mainWords;
+  auto add = [&](const std::string& form, bool isMain) {
+    if (StartsUpper(form)) return;
+    auto w = FoldWord(form, lang);
+    if (w.size() < 2 || w.size() > 7) return;
+    auto& s = spellings[w];
+    if (std::find(s.begin(), s.end(), form) == s.end()) s.push_back(form);
+    if (isMain) mainWords.insert(w);
+    words.insert(std::move(w));
+  };
+  for (const auto& f : main.Forms(7)) add(f, true);
+  if (other.IsOpen()) {
+    for (const auto& f : other.Forms(7)) add(f, false);
+  }
+  // Words of everyday speech that the dictionaries accept although no
+  // dictionary entry lists them as a form ("pra", prefixed words).
+  const auto ranked = ReadRankedWords(paths.rankedWords);
+  if (words.empty() && ranked.empty()) throw std::runtime_error(lang.code + ": no spelling dictionary and no word list");
+  std::unordered_map<std::u16string, int> rank;
+  RankWords(ranked, lang, rank, lex.common);
+  std::map<std::string, int> spellingRank;
+  for (std::size_t k = 0; k < ranked.size(); ++k) spellingRank.emplace(ranked[k], static_cast<int>(k) + 1);
+  for (const auto& entry : ranked) {
+    const bool inMain = main.Accepts(entry);
+    if (inMain || other.Accepts(entry)) add(entry, inMain);
+  }
+  // Most used words that the dictionaries know only with a capital are
+  // names of places and people ("Londres"): the report sets them aside.
+  for (std::size_t k = 0; k < ranked.size() && k < 20000; ++k) {
+    const auto w = FoldWord(ranked[k], lang);
+    if (w.empty() || words.count(w)) continue;
+    icu::UnicodeString title = icu::UnicodeString::fromUTF8(ranked[k]);
+    title.replace(0, 1, icu::UnicodeString(title, 0, 1).toUpper(icu::Locale(lang.locale.c_str())));
+    std::string capital;
+    title.toUTF8String(capital);
+    if (main.Accepts(capital) || other.Accepts(capital)) lex.setAside.insert(w);
+  }
+  // The most used spelling of a word first.
+  for (auto& [w, s] : spellings) {
+    std::stable_sort(s.begin(), s.end(), [&](const std::string& a, const std::string& b) {
+      auto ra = spellingRank.find(a), rb = spellingRank.find(b);
+      const int x = ra == spellingRank.end() ? 1 << 30 : ra->second, y = rb == spellingRank.end() ? 1 << 30 : rb->second;
+      return x < y;
+    });
+  }
+
+  // The base words of each form, through hunspell's own stemming.
+  auto bases = [&](const std::u16string& w) {
+    std::vector<std::string> out;
+    for (const auto& s : spellings[w]) {
+      for (const auto* dict : {&main, &other}) {
+        for (auto& b : dict->BaseWords(s)) {
+          if (b != s && std::find(out.begin(), out.end(), b) == out.end()) out.push_back(std::move(b));
+        }
+      }
+    }
+    return out;
+  };
+  // The most used base word first: "casas" is a form of "casa" before "casar".
+  auto rankOf = [&](const std::string& spelling) {
+    auto r = rank.find(FoldWord(spelling, lang));
+    return r == rank.end() ? 1 << 30 : r->second;
+  };
+  std::map<std::u16string, std::vector<std::string>> baseOf;
+  for (const auto& w : words) {
+    auto b = bases(w);
+    std::stable_sort(b.begin(), b.end(), [&](const auto& x, const auto& y) { return rankOf(x) < rankOf(y); });
+    baseOf[w] = std::move(b);
+  }
+  // A form of filtered words only is filtered too ("culos"); a form that is
+  // also a form of a harmless word is not ("mato" of "matar").
+  for (const auto& w : words) {
+    const auto& b = baseOf[w];
+    if (b.empty() || lex.allowed.count(w)) continue;
+    if (std::all_of(b.begin(), b.end(), [&](const std::string& x) { return lex.offensive.count(FoldWord(x, lang)) != 0; })) {
+      lex.offensive.insert(w);
+    }
+  }
+
+  Thesaurus thesaurus, otherThesaurus;
+  thesaurus.Load(paths.thesaurus);
+  if (!paths.otherThesaurus.empty()) otherThesaurus.Load(paths.otherThesaurus);
+  auto synonyms = [&](const std::string& spelling) -> std::string {
+    const std::string lead = spanish ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
+    const std::u16string self = FoldWord(spelling, lang);
+    for (const Thesaurus* t : {&thesaurus, &otherThesaurus}) {
+      if (const auto* senses = t->Find(spelling)) {
+        auto line = SynonymLine(*senses, lex, lead, self);
+        if (!line.empty()) return line;
+      }
+    }
+    return "";
+  };
+  const auto glosses = EnglishGlosses(paths, lang);
+  const auto englishFilter = ReadFilter(paths.englishOffensive, LanguageFor("en"));
+  lex.englishLine = spanish ? "En ingl\xC3\xA9s: " : "Em ingl\xC3\xAAs: ";
+  auto english = [&](const std::u16string& w) -> std::string {
+    auto g = glosses.find(w);
+    return g == glosses.end() ? "" : EnglishLine(g->second, englishFilter, lex.englishLine);
+  };
+
+  for (const auto& w : words) {
+    WordInfo wi;
+    if (auto r = rank.find(w); r != rank.end()) {
+      wi.rank = r->second;
+      wi.score = 1e8 / r->second;
+    }
+    wi.mainSpelling = mainWords.count(w) != 0;
+    wi.rareForm = spanish && FutureSubjunctive(w) && (wi.rank == 0 || wi.rank > 3000);
+    std::string native, formOf, englishText = english(w);
+    for (const auto& s : spellings[w]) {
+      native = synonyms(s);
+      if (!native.empty()) break;
+    }
+    if (native.empty() || englishText.empty()) {
+      // Through the base word: "Forma de TENER." and the base's meanings.
+      for (const auto& b : baseOf[w]) {
+        const std::u16string fb = FoldWord(b, lang);
+        if (fb.empty() || fb == w || lex.offensive.count(fb)) continue;
+        const std::string n = native.empty() ? synonyms(b) : native;
+        const std::string e = englishText.empty() ? english(fb) : englishText;
+        if (n.empty() && e.empty()) continue;
+        if (native.empty() && !n.empty()) formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";
+        native = n;
+        englishText = e;
+        break;
+      }
+    }
+    wi.native = !native.empty();
+    wi.meaning = formOf + native;
+    if (!englishText.empty()) wi.meaning += (wi.meaning.empty() ? "" : "\n") + englishText;
+    lex.info.emplace(w, std::move(wi));
+  }
 }
 
 }  // namespace
@@ -197,208 +558,44 @@ std::string JoinPhrases(const std::vector<std::string>& phrases, std::size_t max
 Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
   Lexicon lex;
   lex.lang = &lang;
-
-  // The word list: 2 to 7 letters, no proper nouns or abbreviations.
-  const auto raw = ReadLines(paths.wordList);
-  if (raw.empty()) throw std::runtime_error("word list missing or empty: " + paths.wordList.string());
-  lex.offensive = ReadFilter(paths.offensive, lang);
+  LoadFilters(lex, paths);
   std::set<std::u16string> words;
-  for (const auto& line : raw) {
-    if (StartsUpper(line)) continue;
-    auto w = FoldWord(line, lang);
-    if (w.size() < 2 || w.size() > 7) continue;
-    words.insert(std::move(w));
-  }
+  if (lang.code == "en") BuildEnglish(lex, paths, words);
+  else BuildRomance(lex, paths, words);
 
-  // Hand-kept words: short everyday words the dictionaries lack.
-  std::map<std::u16string, std::string> own;
-  for (const auto& line : ReadLines(paths.ownWords)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    auto w = FoldWord(Trim(line.substr(0, tab)), lang);
-    if (w.empty()) continue;
-    own[w] = Trim(line.substr(tab + 1));
+  // Own words: short everyday words the dictionaries lack; their meaning is
+  // ours and they count as everyday words.
+  for (const auto& [w, meaning] : ReadOwnWords(paths.ownWords, lang)) {
     if (w.size() <= 7) words.insert(w);
-  }
-
-  const auto counts = ReadWordCounts(paths.wordCounts);
-  auto count = [&](const std::string& english) -> double {
-    auto it = counts.find(english);
-    return it == counts.end() ? 0.0 : static_cast<double>(it->second);
-  };
-
-  if (lang.code == "en") {
-    WordNet wordnet;
-    wordnet.Load(paths.wordnetDir);
-    // The filter also catches the inflected forms of a filtered word.
-    for (const auto& w : words) {
-      for (const auto& base : wordnet.BaseForms(Lower(w))) {
-        if (lex.offensive.count(FoldWord(base, lang))) lex.offensive.insert(w);
-      }
-    }
-    for (const auto& w : words) {
-      const std::string lower = Lower(w);
-      WordInfo wi;
-      wi.score = count(lower);
-      auto senses = wordnet.Senses(lower, 2);
-      std::string prefix;
-      if (senses.empty()) {
-        for (const auto& base : wordnet.BaseForms(lower)) {
-          senses = wordnet.Senses(base, 2);
-          if (!senses.empty()) {
-            prefix = "A form of " + gtwords::ToUtf8(FoldWord(base, lang)) + ".\n";
-            break;
-          }
-        }
-      }
-      for (const auto& s : senses) {
-        if (!wi.meaning.empty()) wi.meaning += "\n";
-        wi.meaning += "(" + s.pos + ") " + s.gloss;
-      }
-      if (!wi.meaning.empty()) wi.meaning = prefix + wi.meaning;
-      lex.info.emplace(w, std::move(wi));
-    }
-    lex.minScore = 60;
-  } else {
-    for (const auto& w : words) {
-      for (const auto& base : RomanceBases(w, lang)) {
-        if (lex.offensive.count(base)) lex.offensive.insert(w);
-      }
-    }
-    const auto englishFilter = ReadFilter(paths.englishOffensive, LanguageFor("en"));
-    auto offensiveEnglish = [&](const std::string& english) {
-      auto f = FoldWord(english, LanguageFor("en"));
-      return !f.empty() && englishFilter.count(f);
-    };
-    // Direct glosses from the language -> English dictionary, then the
-    // English headwords whose translation the word is.
-    std::map<std::u16string, std::vector<std::string>> glosses;
-    // How far a gloss's source is trusted to tell a common word: the word's
-    // own entry fully, a reverse look-up less, a pass through German least.
-    std::map<std::u16string, double> trust;
-    for (const auto& e : ReadDictd(paths.dictIndex, paths.dictData)) {
-      for (const auto& head : Phrases(e.headword)) {
-        if (StartsUpper(head)) continue;
-        auto w = FoldWord(head, lang);
-        if (w.empty()) continue;
-        auto& g = glosses[w];
-        for (const auto& t : e.translations) {
-          for (auto& p : Phrases(t)) {
-            if (std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
-          }
-        }
-      }
-    }
-    std::map<std::u16string, std::vector<std::pair<double, std::string>>> reverse;
-    for (const auto& e : ReadDictd(paths.reverseIndex, paths.reverseData)) {
-      if (StartsUpper(e.headword)) continue;
-      const std::string english = e.headword;
-      const double c = count(HeadWord(english));
-      for (const auto& t : e.translations) {
-        for (const auto& p : Phrases(t)) {
-          auto w = FoldWord(p, lang);
-          if (w.empty()) continue;
-          auto& r = reverse[w];
-          if (std::none_of(r.begin(), r.end(), [&](const auto& x) { return x.second == english; })) r.emplace_back(c, english);
-        }
-      }
-    }
-    for (auto& [w, r] : reverse) {
-      std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-      if (glosses.count(w)) continue;
-      auto& g = glosses[w];
-      for (const auto& [c, english] : r) g.push_back(english);
-      trust[w] = 0.8;
-    }
-    // Through German: word -> German words -> their first English phrases.
-    {
-      std::map<std::string, std::vector<std::string>> germanToEnglish;
-      for (const auto& e : ReadDictd(paths.pivotEnglishIndex, paths.pivotEnglishData)) {
-        auto& g = germanToEnglish[e.headword];
-        for (const auto& t : e.translations) {
-          if (t.rfind("see:", 0) == 0) continue;
-          for (auto& p : Phrases(t)) {
-            if (g.size() < 2 && std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
-          }
-        }
-      }
-      std::map<std::u16string, std::vector<std::string>> german;  // word -> German words
-      for (const auto& e : ReadDictd(paths.pivotIndex, paths.pivotData)) {
-        for (const auto& head : Phrases(e.headword)) {
-          if (StartsUpper(head)) continue;
-          auto w = FoldWord(head, lang);
-          if (w.empty()) continue;
-          for (const auto& t : e.translations) {
-            for (auto& p : Phrases(t)) german[w].push_back(p);
-          }
-        }
-      }
-      for (const auto& e : ReadDictd(paths.pivotReverseIndex, paths.pivotReverseData)) {
-        for (const auto& t : e.translations) {
-          for (const auto& p : Phrases(t)) {
-            auto w = FoldWord(p, lang);
-            if (!w.empty()) german[w].push_back(e.headword);
-          }
-        }
-      }
-      for (const auto& [w, gs] : german) {
-        if (glosses.count(w) || !words.count(w)) continue;
-        std::vector<std::string> english;
-        for (const auto& de : gs) {
-          auto it = germanToEnglish.find(de);
-          if (it == germanToEnglish.end()) continue;
-          for (const auto& p : it->second) {
-            if (std::find(english.begin(), english.end(), p) == english.end()) english.push_back(p);
-          }
-        }
-        if (!english.empty()) {
-          glosses[w] = std::move(english);
-          trust[w] = 0.3;
-        }
-      }
-    }
-    auto scoreOf = [&](const std::u16string& w, const std::vector<std::string>& g) {
-      double best = 0;
-      for (const auto& p : g) best = std::max(best, count(HeadWord(p)));
-      auto t = trust.find(w);
-      return best * (t == trust.end() ? 1.0 : t->second);
-    };
-    const std::string inEnglish = lang.code == "es" ? "En ingl\xC3\xA9s: " : "Em ingl\xC3\xAAs: ";
-    const std::string formOf = lang.code == "es" ? "Forma de " : "Forma de ";
-    for (const auto& w : words) {
-      WordInfo wi;
-      auto g = glosses.find(w);
-      if (g != glosses.end() && !g->second.empty()) {
-        if (std::any_of(g->second.begin(), g->second.end(), [&](const auto& p) { return offensiveEnglish(HeadWord(p)); })) {
-          lex.offensive.insert(w);
-        }
-        wi.score = scoreOf(w, g->second);
-        wi.meaning = inEnglish + JoinPhrases(g->second, 6);
-      } else {
-        for (const auto& base : RomanceBases(w, lang)) {
-          auto b = glosses.find(base);
-          if (b == glosses.end() || b->second.empty() || !words.count(base)) continue;
-          if (std::any_of(b->second.begin(), b->second.end(), [&](const auto& p) { return offensiveEnglish(HeadWord(p)); })) {
-            lex.offensive.insert(w);
-          }
-          wi.score = scoreOf(base, b->second) * 0.5;
-          wi.meaning = formOf + gtwords::ToUtf8(base) + ".\n" + inEnglish + JoinPhrases(b->second, 6);
-          break;
-        }
-      }
-      if (!wi.meaning.empty()) lex.info.emplace(w, std::move(wi));
-    }
-    lex.minScore = 100;
-  }
-
-  // Own words: their meaning is ours and they count as everyday words.
-  for (const auto& [w, meaning] : own) {
     auto& wi = lex.info[w];
     lex.ownWords.insert(w);
-    if (!meaning.empty()) wi.meaning = meaning;
+    if (!meaning.empty()) {
+      wi.meaning = meaning;
+      wi.native = true;
+    }
     wi.score = std::max(wi.score, 100000.0);
+    if (wi.rank == 0) wi.rank = 1;
+    wi.mainSpelling = true;
+    wi.rareForm = false;
   }
+  // Names and English words among the most used words, for the report.
+  for (const auto& [word, count] : ReadWordCounts(paths.wordCounts)) {
+    if (StartsUpper(word)) lex.setAside.insert(FoldWord(word, lang));
+  }
+  for (const auto& path : paths.nameLists) {
+    for (const auto& name : ReadRankedWords(path)) lex.setAside.insert(FoldWord(name, lang));
+  }
+  if (lang.code != "en") {
+    for (const auto& line : ReadLines(paths.englishWordList)) {
+      if (!StartsUpper(line)) lex.setAside.insert(FoldWord(line, lang));
+    }
+  }
+  // A word the language accepts is never set aside.
+  for (const auto& w : words) lex.setAside.erase(w);
+  lex.setAside.erase(std::u16string());
+
+  // The longer the word, the further down the frequency list a level word may be.
+  lex.maxRank = {{2, 10000}, {3, 10000}, {4, 10000}, {5, 12000}, {6, 15000}, {7, 18000}};
 
   for (const auto& w : words) {
     if (!lex.offensive.count(w)) lex.list.push_back(w);
