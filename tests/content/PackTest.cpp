@@ -19,6 +19,9 @@
 #include "content/Lexicon.h"
 #include "content/Pack.h"
 #include "content/PackCheck.h"
+#include "content/Sources.h"
+#include "content/Spelling.h"
+#include "content/Thesaurus.h"
 #include "words/WordText.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +179,70 @@ TEST(CommittedPacks, InterfaceTextsCoverEveryKeyTheGameUses) {
   }
 }
 
+// The issue's examples: everyday Spanish forms are accepted wherever a level
+// spells them at one of its lengths, and the old non-words are gone.
+TEST(CommittedPacks, EverydayFormsAreAcceptedAndNonWordsGone) {
+  const auto& es = Packs().at("es");
+  std::size_t spelled = 0;
+  for (const std::u16string word : {u"FUE", u"TENGO", u"SOY", u"A\u00D1OS", u"SEA", u"CREO"}) {
+    for (const auto& line : es.levels) {
+      const auto pieces = SplitLevelPieces(gtwords::ToUtf16(line));
+      std::u16string left = pieces[0];
+      bool spells = true;
+      for (char16_t c : word) {
+        const auto at = left.find(c);
+        if (at == std::u16string::npos) spells = false;
+        else left.erase(at, 1);
+      }
+      const bool atLength = std::any_of(pieces.begin() + 1, pieces.end(), [&](const auto& w) { return w.size() == word.size(); });
+      if (!spells || !atLength) continue;
+      ++spelled;
+      EXPECT_TRUE(es.dictionary.count(word)) << gtwords::ToUtf8(word) << " is spelled in \"" << line << "\" but not accepted";
+    }
+  }
+  EXPECT_GT(spelled, 0u);
+  for (const auto& line : es.levels) {
+    for (const std::u16string gone : {u"CANCO", u"HEDO", u"ROMPIDA", u"PER", u"JOB"}) {
+      const auto pieces = SplitLevelPieces(gtwords::ToUtf16(line));
+      EXPECT_EQ(std::find(pieces.begin() + 1, pieces.end(), gone), pieces.end()) << line;
+    }
+  }
+}
+
+// Filtering by sense: blocking a word blocks its forms only when they are
+// forms of filtered words alone; harmless words a list names stay by the
+// allow-list; both Portuguese spellings and colloquial forms are accepted.
+TEST(Lexicons, FilterBySenseAndAcceptEveryRealWord) {
+  const Lexicon& es = LexiconFor("es");
+  for (const std::u16string w : {u"MATA", u"MATO", u"CABO", u"FUE", u"TIENE", u"TENGO", u"ERES", u"HACE", u"A\u00D1OS", u"DIJO",
+                                 u"VAS", u"OYE", u"HORAS", u"OJOS", u"MANOS"}) {
+    EXPECT_TRUE(es.InList(w)) << "es " << gtwords::ToUtf8(w);
+  }
+  for (const std::u16string w : {u"CULO", u"CULOS", u"COJONES"}) {
+    EXPECT_TRUE(es.IsOffensive(w) && !es.InList(w)) << "es " << gtwords::ToUtf8(w);
+  }
+  const Lexicon& pt = LexiconFor("pt");
+  for (const std::u16string w : {u"PRA", u"TCHAU", u"UAU", u"MIDIA", u"SE\u00C7AO", u"SEC\u00C7AO", u"FATO", u"FACTO", u"ASAS", u"BESTA"}) {
+    EXPECT_TRUE(pt.InList(w)) << "pt " << gtwords::ToUtf8(w);
+  }
+  const Lexicon& en = LexiconFor("en");
+  for (const std::u16string w : {u"KILLS", u"DAMNED", u"COLOUR"}) EXPECT_TRUE(en.InList(w)) << "en " << gtwords::ToUtf8(w);
+  for (const std::u16string w : {u"ASSHOLE", u"GODDAMN", u"SCHMUCK", u"HOOTERS", u"SHAG"}) EXPECT_FALSE(en.InList(w)) << "en " << gtwords::ToUtf8(w);
+  // Colour is accepted, but levels keep the American spelling.
+  EXPECT_FALSE(en.IsLevelWord(u"COLOUR"));
+}
+
+// Meanings in the player's language, base words found by hunspell's stemmer.
+TEST(Lexicons, MeaningsInTheLanguageItselfThroughHunspellStems) {
+  const Lexicon& es = LexiconFor("es");
+  EXPECT_EQ(es.Meaning(u"TENGO").rfind("Forma de TENER.\nSin\u00F3nimos: ", 0), 0u) << es.Meaning(u"TENGO");
+  EXPECT_EQ(es.Meaning(u"PUESTA").find("Forma de PUESTO"), std::string::npos) << es.Meaning(u"PUESTA");
+  EXPECT_EQ(es.Meaning(u"ARO").find("Forma de ARAR"), std::string::npos) << es.Meaning(u"ARO");
+  const Lexicon& pt = LexiconFor("pt");
+  EXPECT_EQ(pt.Meaning(u"CARRO").rfind("Sin\u00F4nimos: ", 0), 0u) << pt.Meaning(u"CARRO");
+  EXPECT_EQ(pt.Meaning(u"CASAS").rfind("Forma de CASA.", 0), 0u) << pt.Meaning(u"CASAS");
+}
+
 // ---- the validator finds faults ---------------------------------------------
 
 TEST(Validator, FindsBrokenLevelLines) {
@@ -220,7 +287,12 @@ TEST(Validator, FindsPoorDifficultyCurves) {
   };
   EXPECT_TRUE(has("already a wheel"));
   EXPECT_TRUE(has("last city averages fewer"));
-  EXPECT_TRUE(has("the last city's wheels are 7 letters"));
+  EXPECT_TRUE(has("the last city's wheels are mostly 7 letters"));
+  // Big wheels without a 3-letter word.
+  std::vector<std::string> big(1620);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = i < 108 ? "TEA,EAT,ATE" : "STREAM,MASTER,TAMERS";
+  const Problems q = CheckDifficulty(big);
+  EXPECT_TRUE(std::any_of(q.begin(), q.end(), [](const std::string& x) { return x.find("lack a 3-letter word") != std::string::npos; })) << Report(q);
 }
 
 TEST(Validator, FindsMissingKeysAndPlaceholders) {
@@ -240,36 +312,146 @@ TEST(Validator, FindsMissingKeysAndPlaceholders) {
   EXPECT_TRUE(has("a piece of noti_type_1 lacks ***"));
 }
 
-TEST(Validator, FindsRareOffensiveAndMissingDictionaryWords) {
+// A small English lexicon: CAT and ACT common, SAT without a meaning, CATS
+// too rare for a level, TAC filtered by our list, SCAT on a public list.
+Lexicon SmallLexicon() {
   Lexicon lex;
   lex.lang = &LanguageFor("en");
-  lex.list = {u"ACT", u"CAT", u"CATS", u"SAT", u"TAC"};  // sorted
-  lex.minScore = 10;
-  lex.info[u"CAT"] = {"(noun) a small cat", 100};
-  lex.info[u"ACT"] = {"(noun) a deed", 100};
-  lex.info[u"SAT"] = {"", 100};    // no meaning
-  lex.info[u"CATS"] = {"A form of CAT.", 5};  // too rare
+  lex.list = {u"ACT", u"CAT", u"CATS", u"SAT", u"SCAT", u"TAC"};  // sorted
+  lex.maxRank = {{3, 100}, {4, 100}};
+  lex.info[u"CAT"] = {"(noun) a small cat", 1000, 5};
+  lex.info[u"ACT"] = {"(noun) a deed", 900, 7};
+  lex.info[u"SAT"] = {"", 800, 9};                // no meaning
+  lex.info[u"CATS"] = {"A form of CAT.", 5, 50000};  // too rare
   lex.offensive = {u"TAC"};
+  lex.publicOffensive = {u"SCAT"};
+  lex.common = {u"CAT", u"ACT", u"SAT", u"TAC"};
+  return lex;
+}
+
+TEST(Validator, FindsRareOffensiveAndMissingDictionaryWords) {
+  Lexicon lex = SmallLexicon();
   const std::vector<std::string> levels = {"THE,HE,THE", "CATS,CAT,ACT,SAT,CATS"};
   const std::map<std::u16string, std::string> dictionary = {
-      {u"CAT", "x"}, {u"ACT", "x"}, {u"SAT", ""}, {u"CATS", "x"}, {u"THE", "x"}, {u"HE", "x"}, {u"TAC", ""}};
+      {u"CAT", "x"}, {u"ACT", "x"}, {u"SAT", ""}, {u"CATS", "x"}, {u"THE", "x"}, {u"HE", "x"}, {u"TAC", ""}, {u"SCAT", ""}};
   const Problems p = CheckWords(lex, levels, dictionary, 0.99);
-  auto has = [&](const std::string& s) {
-    return std::any_of(p.begin(), p.end(), [&](const std::string& x) { return x.find(s) != std::string::npos; });
+  auto has = [&](const Problems& list, const std::string& s) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& x) { return x.find(s) != std::string::npos; });
   };
-  EXPECT_TRUE(has("SAT is not a common word with a meaning"));
-  EXPECT_TRUE(has("CATS is not a common word with a meaning"));
-  EXPECT_TRUE(has("only 5 of 6 level words have a meaning"));
-  EXPECT_TRUE(has("dictionary key TAC is on the filter list"));
-  EXPECT_FALSE(has("CAT is not a common"));
+  EXPECT_TRUE(has(p, "SAT is not a common word with a meaning"));
+  EXPECT_TRUE(has(p, "CATS is not a common word with a meaning"));
+  EXPECT_TRUE(has(p, "only 5 of 6 level words have a meaning"));
+  EXPECT_TRUE(has(p, "dictionary key TAC is on the filter list"));
+  EXPECT_TRUE(has(p, "dictionary key SCAT is on the filter list"));
+  EXPECT_FALSE(has(p, "CAT is not a common"));
+
+  // A word of a public list that the allow-list names is no fault.
+  lex.allowed = {u"SCAT"};
+  EXPECT_FALSE(has(CheckWords(lex, levels, dictionary, 0.5), "SCAT is on the filter list"));
 
   auto missing = dictionary;
   missing.erase(u"TAC");
   lex.offensive.clear();
-  const Problems q = CheckWords(lex, levels, missing, 0.5);
-  EXPECT_TRUE(std::any_of(q.begin(), q.end(), [](const std::string& x) {
-    return x.find("valid extra word TAC is not in the dictionary") != std::string::npos;
-  })) << Report(q);
+  EXPECT_TRUE(has(CheckWords(lex, levels, missing, 0.5), "valid extra word TAC is not in the dictionary"));
+}
+
+// From the third city on, a level needs a word of each length its wheel spells.
+TEST(Validator, FindsAMissingWordLength) {
+  Lexicon lex = SmallLexicon();
+  lex.info[u"CATS"].rank = 50;  // now a level word of 4 letters
+  std::vector<std::string> levels(110, "CATS,CAT,ACT,CATS");
+  levels[109] = "CATS,CATS,SCAT";  // spells CAT and ACT, shows no 3-letter word
+  const std::map<std::u16string, std::string> dictionary = {
+      {u"CAT", "x"}, {u"ACT", "x"}, {u"SAT", ""}, {u"CATS", "x"}, {u"TAC", ""}, {u"SCAT", ""}};
+  const Problems p = CheckWords(lex, levels, dictionary, 0.5);
+  std::size_t lengthProblems = 0;
+  for (const auto& x : p) {
+    if (x.find("no word of 3 letters") != std::string::npos) {
+      ++lengthProblems;
+      EXPECT_NE(x.find("index 109"), std::string::npos) << x;
+    }
+  }
+  EXPECT_EQ(lengthProblems, 1u) << Report(p);
+}
+
+TEST(Validator, MeasuresThePackFigures) {
+  Lexicon lex = SmallLexicon();
+  lex.englishLine = "In English: ";
+  lex.setAside = {u"SAT"};  // say SAT were a name
+  // Wheel CATS at lengths 3 and 4 spells the common CAT, ACT and SAT (TAC is filtered).
+  const std::vector<std::string> levels = {"CATS,CAT,CATS", "STACK,ACT,CAT,TACKS"};
+  const std::map<std::u16string, std::string> dictionary = {
+      {u"CAT", "a pet"}, {u"ACT", "In English: deed"}, {u"CATS", ""}, {u"TACKS", "x"}, {u"SCAT", ""}};
+  const PackFigures f = MeasurePack(lex, levels, dictionary);
+  EXPECT_EQ(f.commonSpellable, 6u);  // CAT, ACT, SAT in each level
+  EXPECT_EQ(f.commonAccepted, 4u);   // SAT is not a key
+  EXPECT_EQ(f.wordsSpellable, 4u);
+  EXPECT_EQ(f.wordsAccepted, 4u);
+  EXPECT_EQ(f.levelWords, 4u);          // CAT, CATS, ACT, TACKS
+  EXPECT_EQ(f.levelWordsUncommon, 2u);  // CATS, TACKS
+  EXPECT_EQ(f.offensiveLevelWords, 0u);
+  EXPECT_EQ(f.offensiveExtraWords, 1u);  // SCAT
+  EXPECT_EQ(f.nativeMeanings, 2u);       // CAT and TACKS; ACT's is English, CATS has none
+  EXPECT_EQ(f.bigWheels, 0u);
+  const std::string report = FiguresReport("en", f);
+  EXPECT_NE(report.find("accepted: 66.7% (4 of 6)"), std::string::npos) << report;
+  EXPECT_NE(report.find("outside the 10,000 most used: 50.0% (2 of 4)"), std::string::npos) << report;
+}
+
+// ---- sources ----
+
+TEST(Sources, PublicListsKeepTheirSureEntries) {
+  const fs::path dir = TempDir("lists");
+  {
+    std::ofstream js(dir / "list.js");
+    js << "/**\n * A map.\n */\nexport const cuss = {\n  abc: 2,\n  'two words': 2,\n  harmless: 0,\n  maybe: 1,\n  last: 2\n}\n";
+    std::ofstream json(dir / "list.json");
+    json << "[\"Uno\", \"dos tres\"]";
+  }
+  EXPECT_EQ(ReadOffensiveList(dir / "list.js", 2), (std::vector<std::string>{"abc", "two words", "last"}));
+  EXPECT_EQ(ReadOffensiveList(dir / "list.js", 1).size(), 4u);
+  EXPECT_EQ(ReadOffensiveList(dir / "list.json"), (std::vector<std::string>{"Uno", "dos tres"}));
+  EXPECT_TRUE(ReadOffensiveList(dir / "missing.json").empty());
+  fs::remove_all(dir);
+}
+
+TEST(Sources, ThesaurusReadsLatin1AndMarksVulgarSenses) {
+  const fs::path dir = TempDir("thesaurus");
+  {
+    std::ofstream dat(dir / "th.dat", std::ios::binary);
+    dat << "ISO8859-1\n"
+        << "ca\xF1" "a|2\n(Nombre)|junco|ca\xF1" "a|tallo (fig.)|ca\xF1" "uto (p. us.)\n(Nombre)|vaso|otra (vulg.)\n"
+        << "broken line\n"
+        << "dos palabras|1\n-|algo\n";
+  }
+  Thesaurus t;
+  ASSERT_TRUE(t.Load(dir / "th.dat"));
+  const auto* senses = t.Find("ca\xC3\xB1" "a");
+  ASSERT_NE(senses, nullptr);
+  ASSERT_EQ(senses->size(), 2u);
+  EXPECT_EQ((*senses)[0].synonyms, (std::vector<std::string>{"junco", "tallo"}));  // itself, marks and rare ones left out
+  EXPECT_FALSE((*senses)[0].vulgar);
+  EXPECT_TRUE((*senses)[1].vulgar);
+  EXPECT_EQ(t.Find("dos palabras"), nullptr);
+  fs::remove_all(dir);
+}
+
+TEST(Sources, HunspellAcceptsFormsAndFindsTheirBaseWords) {
+  SpellingDictionary es;
+  ASSERT_TRUE(es.Open("/usr/share/hunspell/es_ES"));
+  EXPECT_TRUE(es.Accepts("tengo"));
+  EXPECT_FALSE(es.Accepts("canco"));
+  const auto bases = es.BaseWords("tengo");
+  EXPECT_NE(std::find(bases.begin(), bases.end(), "tener"), bases.end());
+  const auto forms = es.Forms(7);
+  for (const char* w : {"horas", "a\xC3\xB1os", "tienes", "ojos"}) {
+    EXPECT_TRUE(std::binary_search(forms.begin(), forms.end(), std::string(w))) << w;
+  }
+  for (const auto& f : forms) ASSERT_LE(gtwords::ToUtf16(f).size(), 7u) << f;
+  SpellingDictionary br, eu;
+  ASSERT_TRUE(br.Open("/usr/share/hunspell/pt_BR") && eu.Open("/usr/share/hunspell/pt_PT"));
+  EXPECT_TRUE(br.Accepts("se\xC3\xA7\xC3\xA3o"));
+  EXPECT_TRUE(eu.Accepts("sec\xC3\xA7\xC3\xA3o"));
 }
 
 // ---- spelling ---------------------------------------------------------------

@@ -22,11 +22,22 @@ std::uint64_t SplitMix64::Next() {
 }
 
 int PlannedWheelSize(int index) {
+  // The first two cities: a staircase from 3 to 5 letters.
   if (index < 9) return 3;
   if (index < 45) return 4;
-  if (index < 216) return 5;
-  if (index < 702) return 6;
-  return 7;
+  if (index < kKeptLevels) return 5;
+  // Then 5 letters for two cities, 6 up to the tenth city and 7 after it; in
+  // every section of nine some levels breathe with a wheel smaller by one or
+  // two letters.
+  const int city = index / 54, place = index % 9;
+  const int main = city < 4 ? 5 : city < 10 ? 6 : 7;
+  if (main == 7) {
+    if (place == 2) return 5;
+    if (place == 5) return 6;
+  } else if (place == 4) {
+    return main - 1;
+  }
+  return main;
 }
 
 namespace {
@@ -89,8 +100,7 @@ struct Builder {
   std::map<int, std::size_t> nextBase;              // first candidate not yet tried out
   std::set<std::u16string> usedKeys;                // wheels already in the pack
   std::map<std::u16string, int> uses;
-  std::set<std::u16string> rejected;                // wheels with too few words
-  int stageMin = 3;
+  std::map<int, std::set<std::u16string>> rejected; // least word count -> wheels with fewer
 
   explicit Builder(const Lexicon& l) : lex(l) {
     for (const auto& [w, info] : lex.info) {
@@ -122,11 +132,19 @@ struct Builder {
       return pa != pb ? pa > pb : a < b;
     });
     std::vector<std::u16string> chosen = {base};
-    for (const auto& w : pool) {
-      if (static_cast<int>(chosen.size()) >= want) break;
+    auto tryAdd = [&](const std::u16string& w) {
+      if (static_cast<int>(chosen.size()) >= want) return;
+      if (std::find(chosen.begin(), chosen.end(), w) != chosen.end()) return;
       chosen.push_back(w);
       if (BoardWidth(chosen) > kMaxBoardWidth) chosen.pop_back();
+    };
+    // First the most preferred word of each length from 3 letters up, so that
+    // every length the wheel allows is on the board; then the rest by preference.
+    for (std::size_t len = 3; len < base.size(); ++len) {
+      auto it = std::find_if(pool.begin(), pool.end(), [&](const auto& w) { return w.size() == len; });
+      if (it != pool.end()) tryAdd(*it);
     }
+    for (const auto& w : pool) tryAdd(w);
     if (static_cast<int>(chosen.size()) < least) return {};
     return chosen;
   }
@@ -155,6 +173,25 @@ struct Builder {
     return Level{best, {bestPair, best}};
   }
 
+  // Whether a level players already know can stay: every word is a listed,
+  // inoffensive word with a meaning of the main spelling, among the 20,000
+  // most used (kept levels may hold a word somewhat less common than a new
+  // level would take), and its wheel is not used yet. A kept level counts as
+  // used.
+  bool Keep(const Level& level, int index) {
+    if (level.letters.size() < 3 || level.words.size() < 2) return false;
+    for (const auto& w : level.words) {
+      const bool tutorialPair = index == 0 && w.size() == 2;
+      const bool ok = tutorialPair ? lex.InList(w) && !lex.IsOffensive(w) && !lex.Meaning(w).empty() : lex.IsKeptLevelWord(w);
+      if (!ok) return false;
+    }
+    const auto key = gtwords::SortedLetters(level.letters);
+    if (usedKeys.count(key)) return false;
+    usedKeys.insert(key);
+    for (const auto& w : level.words) ++uses[w];
+    return true;
+  }
+
   std::u16string Shuffle(const std::u16string& base, const std::vector<std::u16string>& words, int levelIndex) const {
     SplitMix64 rng{LanguageSeed(lex.lang->code) ^ (static_cast<std::uint64_t>(levelIndex) * 0x100000001B3ull)};
     std::u16string letters = base;
@@ -167,41 +204,53 @@ struct Builder {
     return letters;
   }
 
-  Level Next(int i) {
-    while (true) {
-      const int size = std::max(stageMin, PlannedWheelSize(i));
-      const int want = std::min(PlannedWordCount(i), MostWordsFor(size));
-      const int least = std::min(MinimumWordCount(i), want);
-      auto& list = bases[size];
-      std::size_t& from = nextBase[size];
-      std::vector<std::u16string> best;
-      std::size_t bestAt = 0;
-      std::size_t looked = 0;
-      for (std::size_t k = from; k < list.size() && looked < 80; ++k) {
-        const auto& cand = list[k];
-        if (usedKeys.count(gtwords::SortedLetters(cand)) || rejected.count(cand)) continue;
-        auto words = Choose(cand, want, least);
-        if (words.empty()) {
-          // The word counts only grow, so a wheel too poor now stays too poor.
-          rejected.insert(cand);
-          continue;
-        }
-        ++looked;
-        if (words.size() > best.size()) {
-          best = std::move(words);
-          bestAt = k;
-          if (static_cast<int>(best.size()) >= want) break;
-        }
-      }
-      if (best.empty()) {
-        if (size >= 7) throw std::runtime_error(lex.lang->code + ": ran out of 7-letter wheels at level " + std::to_string(i + 1));
-        Log::Info(lex.lang->code + ": " + std::to_string(size) + "-letter wheels run out at level " + std::to_string(i + 1));
-        stageMin = size + 1;
+  // The best wheel of `size` letters not used yet: its words, the base first.
+  std::vector<std::u16string> BestWheel(int size, int want, int least, std::size_t& bestAt) {
+    auto& list = bases[size];
+    std::size_t& from = nextBase[size];
+    std::vector<std::u16string> best;
+    std::size_t looked = 0;
+    for (std::size_t k = from; k < list.size() && looked < 80; ++k) {
+      const auto& cand = list[k];
+      if (usedKeys.count(gtwords::SortedLetters(cand)) || rejected[least].count(cand)) continue;
+      auto words = Choose(cand, want, least);
+      if (words.empty()) {
+        // A wheel too poor for this many words stays too poor.
+        rejected[least].insert(cand);
         continue;
       }
+      ++looked;
+      if (words.size() > best.size()) {
+        best = std::move(words);
+        bestAt = k;
+        if (static_cast<int>(best.size()) >= want) break;
+      }
+    }
+    return best;
+  }
+
+  // A level of `planned` letters (or the nearest size that still has good
+  // wheels) with about `wantCount` words.
+  Level Next(int i, int planned, int wantCount, int leastCount) {
+    {
+      std::vector<std::u16string> best;
+      std::size_t bestAt = 0;
+      int size = planned;
+      // The planned size first, then the nearest other sizes, smaller first.
+      for (int s : {planned, planned - 1, planned + 1, planned - 2, planned + 2, planned - 3, planned + 3}) {
+        if (!best.empty()) break;
+        if (s < 3 || s > 7) continue;
+        const int want = std::min(wantCount, MostWordsFor(s));
+        best = BestWheel(s, want, std::min(leastCount, want), bestAt);
+        size = s;
+      }
+      if (best.empty()) throw std::runtime_error(lex.lang->code + ": ran out of wheels at level " + std::to_string(i + 1));
+      if (size != planned) Log::Info(lex.lang->code + ": level " + std::to_string(i + 1) + " takes " + std::to_string(size) + " letters instead of " + std::to_string(planned));
+      auto& list = bases[size];
+      std::size_t& from = nextBase[size];
       // Skip over candidates already used so later searches start further on.
       usedKeys.insert(gtwords::SortedLetters(list[bestAt]));
-      while (from < list.size() && (usedKeys.count(gtwords::SortedLetters(list[from])) || rejected.count(list[from]))) ++from;
+      while (from < list.size() && usedKeys.count(gtwords::SortedLetters(list[from]))) ++from;
 
       const std::u16string base = best.front();
       std::vector<std::u16string> rest(best.begin() + 1, best.end());
@@ -224,14 +273,57 @@ struct Builder {
 
 }  // namespace
 
-std::vector<Level> BuildLevels(const Lexicon& lexicon, int count) {
+std::vector<Level> BuildLevels(const Lexicon& lexicon, int count, const std::vector<std::string>& kept) {
   Builder b(lexicon);
   Log::Info(lexicon.lang->code + ": " + std::to_string(b.levelWords.size()) + " level words");
+  // The kept levels claim their wheels first, so that no rebuilt level takes one.
+  std::vector<Level> keptLevels;
+  std::vector<bool> keeps;
+  for (int i = 0; i < count && i < static_cast<int>(kept.size()); ++i) {
+    keptLevels.push_back(ParseLevelLine(kept[static_cast<std::size_t>(i)]));
+    keeps.push_back(b.Keep(keptLevels.back(), i));
+  }
   std::vector<Level> levels;
-  if (count <= 0) return levels;
-  levels.push_back(b.Tutorial());
-  for (int i = 1; i < count; ++i) levels.push_back(b.Next(i));
+  int rebuilt = 0;
+  for (int i = 0; i < count; ++i) {
+    const bool isKept = i < static_cast<int>(keptLevels.size());
+    if (isKept && keeps[static_cast<std::size_t>(i)]) {
+      levels.push_back(keptLevels[static_cast<std::size_t>(i)]);
+      continue;
+    }
+    if (isKept) ++rebuilt;
+    if (i == 0) {
+      levels.push_back(b.Tutorial());
+    } else if (isKept) {
+      // Rebuilt with the wheel size and word count players knew.
+      const Level& old = keptLevels[static_cast<std::size_t>(i)];
+      const int n = static_cast<int>(old.words.size());
+      levels.push_back(b.Next(i, static_cast<int>(old.letters.size()), n, n));
+    } else {
+      levels.push_back(b.Next(i, PlannedWheelSize(i), PlannedWordCount(i), MinimumWordCount(i)));
+    }
+  }
+  if (!kept.empty()) Log::Info(lexicon.lang->code + ": " + std::to_string(rebuilt) + " of the first cities' levels rebuilt");
   return levels;
+}
+
+Level ParseLevelLine(const std::string& line) {
+  Level level;
+  std::vector<std::u16string> pieces;
+  std::u16string cur;
+  for (char16_t c : gtwords::ToUtf16(line)) {
+    if (c == u',' || c == u'\n') {
+      if (!cur.empty()) pieces.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) pieces.push_back(cur);
+  if (pieces.empty()) return level;
+  level.letters = pieces[0];
+  level.words.assign(pieces.begin() + 1, pieces.end());
+  return level;
 }
 
 }  // namespace gtcontent

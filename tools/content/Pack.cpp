@@ -1,12 +1,15 @@
 #include "content/Pack.h"
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 
 #include "content/LevelBuilder.h"
 #include "content/Lexicon.h"
+#include "content/PackCheck.h"
 #include "content/PackWriter.h"
+#include "content/Sources.h"
 #include "platform/engine/Log.h"
 #include "words/WordText.h"
 
@@ -79,7 +82,11 @@ void BuildPacks(const PackOptions& o) {
     WriteText(dir / "SectionNames.json", ListJson("SectionNames", sectionNames));
 
     const Lexicon lexicon = BuildLexicon(lang, DefaultPaths(lang, o.contentData, o.systemShare));
-    const auto levels = BuildLevels(lexicon, o.levels);
+    std::vector<std::string> kept;
+    for (const auto& line : ReadLines(o.contentData / ("first_cities_" + code + ".txt"))) {
+      if (!line.empty() && line[0] != '#') kept.push_back(line);
+    }
+    const auto levels = BuildLevels(lexicon, o.levels, kept);
     std::vector<std::string> lines;
     for (const auto& l : levels) lines.push_back(LevelLine(l));
     WriteText(dir / "PuzzleWords.json", ListJson("PuzzleWords", lines));
@@ -87,6 +94,14 @@ void BuildPacks(const PackOptions& o) {
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& [word, meaning] : PackDictionary(lexicon, levels)) entries.emplace_back(gtwords::ToUtf8(word), meaning);
     WriteText(dir / "Dictionary.json", ItemsJson(entries));
+    // The validator's figures for the pack just written; a filtered word in
+    // a level or among the accepted words fails the build.
+    const auto dictionary = PackDictionary(lexicon, levels);
+    const PackFigures figures = MeasurePack(lexicon, lines, dictionary);
+    std::cout << FiguresReport(code, figures) << std::flush;
+    if (figures.offensiveLevelWords + figures.offensiveExtraWords > 0) {
+      throw std::runtime_error(code + ": a filtered word is in a level or among the accepted words");
+    }
     Log::Info(code + ": " + std::to_string(levels.size()) + " levels, " + std::to_string(entries.size()) + " dictionary words");
   }
 }

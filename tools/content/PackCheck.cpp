@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 
 #include "content/LevelBuilder.h"
@@ -223,7 +224,8 @@ Problems CheckDifficulty(const std::vector<std::string>& levels) {
   }
   if (levels.empty()) return p;
   if (wheel[0] != 3) p.push_back("the first level's wheel is not 3 letters");
-  for (std::size_t i = 2; i < wheel.size(); ++i) {
+  // The first two cities climb a staircase; later cities mix wheel sizes.
+  for (std::size_t i = 2; i < wheel.size() && i < 108; ++i) {
     if (wheel[i] < wheel[i - 1] || wheel[i] > wheel[i - 1] + 1) {
       p.push_back(LevelName(static_cast<int>(i)) + ": wheel goes from " + std::to_string(wheel[i - 1]) + " to " + std::to_string(wheel[i]) + " letters");
     }
@@ -239,8 +241,17 @@ Problems CheckDifficulty(const std::vector<std::string>& levels) {
   if (cities > 0) {
     if (mean[0] > 3.5) p.push_back("the first city averages more than 3.5 words a level");
     if (mean[cities - 1] < 7.5) p.push_back("the last city averages fewer than 7.5 words a level");
-    for (std::size_t k = (cities - 1) * 54; k < cities * 54; ++k) {
-      if (wheel[k] != 7) p.push_back(LevelName(static_cast<int>(k)) + ": the last city's wheels are 7 letters");
+    std::size_t sevens = 0, big = 0, bigWithoutThree = 0;
+    for (std::size_t k = (cities - 1) * 54; k < cities * 54; ++k) sevens += wheel[k] == 7;
+    if (3 * sevens < 2 * 54) p.push_back("the last city's wheels are mostly 7 letters: only " + std::to_string(sevens) + " of 54");
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      if (wheel[i] < 6) continue;
+      ++big;
+      const auto pieces = SplitLevelPieces(ToUtf16(levels[i]));
+      if (std::none_of(pieces.begin() + 1, pieces.end(), [](const auto& w) { return w.size() == 3; })) ++bigWithoutThree;
+    }
+    if (10 * bigWithoutThree >= big) {
+      p.push_back(std::to_string(bigWithoutThree) + " of " + std::to_string(big) + " levels of 6 or 7 letters lack a 3-letter word");
     }
   }
   return p;
@@ -264,13 +275,25 @@ Problems CheckWords(const Lexicon& lex, const std::vector<std::string>& levels,
       if (lex.IsOffensive(w)) p.push_back(where + ": " + ToUtf8(w) + " is on the filter list");
       // The tutorial's two-letter word is hand-picked; every other word must
       // be a common word of the language.
-      if (i > 0 && !lex.IsLevelWord(w)) p.push_back(where + ": " + ToUtf8(w) + " is not a common word with a meaning");
+      // Levels of the first cities that players know may keep a word a little
+      // less common.
+      const bool fits = i < 108 ? lex.IsKeptLevelWord(w) : lex.IsLevelWord(w);
+      if (i > 0 && !fits) p.push_back(where + ": " + ToUtf8(w) + " is not a common word with a meaning");
       if (!dictionary.count(w)) p.push_back(where + ": " + ToUtf8(w) + " is not in the dictionary");
     }
+    std::set<std::size_t> spellableLengths;
     for (auto pos : index.Spellable(pieces[0])) {
       const auto& w = lex.list[pos];
       if (lengths.count(w.size()) && !dictionary.count(w)) {
         p.push_back(where + ": the valid extra word " + ToUtf8(w) + " is not in the dictionary");
+      }
+      if (lex.IsLevelWord(w)) spellableLengths.insert(w.size());
+    }
+    if (i >= 108) {
+      for (std::size_t len = 3; len <= pieces[0].size(); ++len) {
+        if (spellableLengths.count(len) && !lengths.count(len)) {
+          p.push_back(where + ": no word of " + std::to_string(len) + " letters although the wheel spells one");
+        }
       }
     }
   }
@@ -284,9 +307,89 @@ Problems CheckWords(const Lexicon& lex, const std::vector<std::string>& levels,
   }
   for (const auto& [key, value] : dictionary) {
     if (!IsLanguageWord(key, *lex.lang)) p.push_back(code + " dictionary key " + ToUtf8(key) + " is not in the game's spelling");
-    if (lex.IsOffensive(key)) p.push_back(code + " dictionary key " + ToUtf8(key) + " is on the filter list");
+    if (lex.IsOffensive(key) || (lex.publicOffensive.count(key) && !lex.allowed.count(key))) {
+      p.push_back(code + " dictionary key " + ToUtf8(key) + " is on the filter list");
+    }
   }
   return p;
+}
+
+PackFigures MeasurePack(const Lexicon& lex, const std::vector<std::string>& levels,
+                        const std::map<std::u16string, std::string>& dictionary) {
+  PackFigures f;
+  auto filtered = [&](const std::u16string& w) {
+    return lex.IsOffensive(w) || (lex.publicOffensive.count(w) && !lex.allowed.count(w));
+  };
+  std::vector<std::u16string> common;
+  for (const auto& w : lex.common) {
+    if (w.size() >= 3 && w.size() <= 7 && !filtered(w)) common.push_back(w);
+  }
+  const std::set<std::u16string> top(lex.common.begin(), lex.common.end());
+  const gtwords::AnagramIndex commonIndex(common);
+  std::set<std::u16string> levelWords;
+  for (const auto& line : levels) {
+    const auto pieces = SplitLevelPieces(ToUtf16(line));
+    if (pieces.size() < 2) continue;
+    std::set<std::size_t> lengths;
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+      lengths.insert(pieces[k].size());
+      levelWords.insert(pieces[k]);
+    }
+    for (auto pos : commonIndex.Spellable(pieces[0])) {
+      if (!lengths.count(common[pos].size())) continue;
+      ++f.commonSpellable;
+      const bool accepted = dictionary.count(common[pos]) != 0;
+      f.commonAccepted += accepted;
+      if (!lex.setAside.count(common[pos])) {
+        ++f.wordsSpellable;
+        f.wordsAccepted += accepted;
+      }
+    }
+    if (pieces[0].size() >= 6) {
+      ++f.bigWheels;
+      f.bigWheelsWithoutThree += !lengths.count(3);
+    }
+  }
+  f.levelWords = levelWords.size();
+  for (const auto& w : levelWords) {
+    f.levelWordsUncommon += !top.count(w);
+    f.offensiveLevelWords += filtered(w);
+    auto it = dictionary.find(w);
+    if (it == dictionary.end() || it->second.empty()) continue;
+    // Native: a line that is neither the English translation nor only the
+    // name of a base word ("Forma de TENER.").
+    bool native = false;
+    for (const auto& meaningLine : SplitAt(it->second, '\n', true)) {
+      const bool english = !lex.englishLine.empty() && meaningLine.rfind(lex.englishLine, 0) == 0;
+      const bool formOf = meaningLine.rfind("Forma de ", 0) == 0 || meaningLine.rfind("A form of ", 0) == 0;
+      native = native || (!english && !formOf);
+    }
+    f.nativeMeanings += native;
+  }
+  for (const auto& [key, value] : dictionary) {
+    if (!levelWords.count(key)) f.offensiveExtraWords += filtered(key);
+  }
+  return f;
+}
+
+std::string FiguresReport(const std::string& code, const PackFigures& f) {
+  auto percent = [](std::size_t part, std::size_t whole) {
+    if (whole == 0) return std::string("-");
+    const long tenths = std::lround(1000.0 * static_cast<double>(part) / static_cast<double>(whole));
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+  };
+  std::string out;
+  out += code + ": common words spellable at a level's lengths, accepted: " + percent(f.commonAccepted, f.commonSpellable) +
+         " (" + std::to_string(f.commonAccepted) + " of " + std::to_string(f.commonSpellable) + "); names, English words and contraction pieces set aside: " +
+         percent(f.wordsAccepted, f.wordsSpellable) + " (" + std::to_string(f.wordsAccepted) + " of " + std::to_string(f.wordsSpellable) + ")\n";
+  out += code + ": distinct level words outside the 10,000 most used: " + percent(f.levelWordsUncommon, f.levelWords) +
+         " (" + std::to_string(f.levelWordsUncommon) + " of " + std::to_string(f.levelWords) + ")\n";
+  out += code + ": offensive level words: " + std::to_string(f.offensiveLevelWords) + ", offensive extra words: " +
+         std::to_string(f.offensiveExtraWords) + "\n";
+  out += code + ": level words with a meaning in the language itself: " + percent(f.nativeMeanings, f.levelWords) + "\n";
+  out += code + ": levels of 6-7 letters without a 3-letter word: " + percent(f.bigWheelsWithoutThree, f.bigWheels) +
+         " (" + std::to_string(f.bigWheelsWithoutThree) + " of " + std::to_string(f.bigWheels) + ")\n";
+  return out;
 }
 
 Problems CheckCityLists(const std::map<std::string, LoadedPack>& packs, const std::vector<std::string>& stems,

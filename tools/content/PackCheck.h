@@ -41,13 +41,38 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadItems(const 
 // from the wheel, no repeated word, 2 to 10 words, at most 12 cells wide, the
 // first level's tutorial shape, the bonus word of bonus levels.
 Problems CheckLevelLines(const Language& lang, const std::vector<std::string>& levels);
-// The pack as a whole: complete cities, the wheel growing from 3 to 7
-// letters, word counts growing from about 2 to about 10, no wheel twice.
+// The pack as a whole: complete cities, the wheel growing from 3 to 5
+// letters over the first two cities and mostly 7 letters in the last city,
+// word counts growing from about 2 to about 10, no wheel twice.
 Problems CheckDifficulty(const std::vector<std::string>& levels);
 // Against the language's sources: common and inoffensive level words, every
-// level word a dictionary key, enough meanings, every valid extra word a key.
+// level word a dictionary key, enough meanings, every valid extra word a key,
+// no filtered word among the keys, and from the third city on a word of each
+// length from 3 letters up to the wheel's wherever the wheel spells one.
 Problems CheckWords(const Lexicon& lexicon, const std::vector<std::string>& levels,
                     const std::map<std::u16string, std::string>& dictionary, double meaningShare);
+// The pack's quality figures, as the validator reports them per language.
+struct PackFigures {
+  // Pairs of a level and one of the language's 10,000 most used words (3+
+  // letters, not filtered) that its wheel spells at one of its word lengths,
+  // and how many of those the dictionary accepts.
+  std::size_t commonSpellable = 0, commonAccepted = 0;
+  // The same once names, English words and contraction pieces are set aside.
+  std::size_t wordsSpellable = 0, wordsAccepted = 0;
+  // Distinct level words, and those outside the 10,000 most used words.
+  std::size_t levelWords = 0, levelWordsUncommon = 0;
+  // Level words and dictionary keys on a filter list and not allowed.
+  std::size_t offensiveLevelWords = 0, offensiveExtraWords = 0;
+  // Level words whose meaning is written in the language itself.
+  std::size_t nativeMeanings = 0;
+  // Levels of 6 or 7 letters, and those among them without a 3-letter word.
+  std::size_t bigWheels = 0, bigWheelsWithoutThree = 0;
+};
+PackFigures MeasurePack(const Lexicon& lexicon, const std::vector<std::string>& levels,
+                        const std::map<std::u16string, std::string>& dictionary);
+// One line a figure, in the words of the goals they serve.
+std::string FiguresReport(const std::string& code, const PackFigures& f);
+
 // City, section, picture-stem and colour lists against each other.
 Problems CheckCityLists(const std::map<std::string, LoadedPack>& packs, const std::vector<std::string>& stems,
                         const std::vector<std::string>& colours);

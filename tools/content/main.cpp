@@ -2,17 +2,28 @@
 //
 //   glyphtrek-content [--assets DIR] [--data DIR] [--share DIR]
 //                     [--languages en,es,pt] [--levels N] [--texts-only]
+//                     [--word-table LANG] [--measure]
 // --texts-only rewrites only the interface tables (Config/languages), which
-// takes a moment instead of the whole level build.
+// takes a moment instead of the whole level build. --word-table prints what
+// the builder knows of every word of a language (word, rank, level word or
+// not, filtered or not, meaning), one word a line, and builds nothing.
+// --measure prints the validator's figures for the packs already under
+// --assets, and builds nothing.
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "content/Lexicon.h"
 #include "content/Pack.h"
+#include "content/PackCheck.h"
+#include "words/WordText.h"
 #include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {
   gtcontent::PackOptions o;
+  std::string wordTable;
+  bool measure = false;
   o.assets = GT_DEFAULT_ASSETS_DIR;
   o.contentData = std::filesystem::path(GT_DEFAULT_ASSETS_DIR).parent_path() / "tools" / "content" / "data";
   for (int i = 1; i < argc; ++i) {
@@ -28,6 +39,8 @@ int main(int argc, char** argv) {
     else if (arg == "--data") o.contentData = value();
     else if (arg == "--share") o.systemShare = value();
     else if (arg == "--texts-only") o.textsOnly = true;
+    else if (arg == "--word-table") wordTable = value();
+    else if (arg == "--measure") measure = true;
     else if (arg == "--levels") {
       try {
         o.levels = std::stoi(value());
@@ -41,11 +54,40 @@ int main(int argc, char** argv) {
       std::string code;
       while (std::getline(list, code, ',')) if (!code.empty()) o.languages.push_back(code);
     } else {
-      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N] [--texts-only]\n";
+      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N] [--texts-only] [--word-table LANG] [--measure]\n";
       return 2;
     }
   }
   try {
+    if (!wordTable.empty()) {
+      const auto& lang = gtcontent::LanguageFor(wordTable);
+      const auto lex = gtcontent::BuildLexicon(lang, gtcontent::DefaultPaths(lang, o.contentData, o.systemShare));
+      std::set<std::u16string> all(lex.list.begin(), lex.list.end());
+      all.insert(lex.offensive.begin(), lex.offensive.end());
+      for (const auto& w : all) {
+        const auto* info = lex.Find(w);
+        std::string meaning = info ? info->meaning : "";
+        for (auto& c : meaning) if (c == '\n') c = '|';
+        std::cout << gtwords::ToUtf8(w) << '\t' << (info ? info->rank : 0) << '\t'
+                  << (lex.IsLevelWord(w) ? "level" : "-") << '\t' << (lex.IsOffensive(w) ? "filtered" : "-") << '\t'
+                  << meaning << '\n';
+      }
+      return 0;
+    }
+    if (measure) {
+      for (const auto& code : o.languages) {
+        gtcontent::Problems problems;
+        const auto pack = gtcontent::LoadPack(o.assets, code, problems);
+        if (!pack) {
+          for (const auto& p : problems) std::cerr << p << '\n';
+          return 1;
+        }
+        const auto& lang = gtcontent::LanguageFor(code);
+        const auto lex = gtcontent::BuildLexicon(lang, gtcontent::DefaultPaths(lang, o.contentData, o.systemShare));
+        std::cout << gtcontent::FiguresReport(code, gtcontent::MeasurePack(lex, pack->levels, pack->dictionary));
+      }
+      return 0;
+    }
     gtcontent::BuildPacks(o);
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("glyphtrek-content: ") + e.what());
