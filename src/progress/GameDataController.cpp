@@ -53,6 +53,9 @@ void GameDataController::Start() {
   InitHighestPuzzleIndex();
   InitCurrentPuzzleIndex();
   InitScore();
+  // A section gift left owed by a run that was killed before it could pay
+  // (before the balance is announced, so that the labels show it paid).
+  PayOwedSectionGift("at this start");
   InitCredit();
 }
 

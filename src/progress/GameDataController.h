@@ -46,6 +46,8 @@ inline constexpr const char* kHintWordIndexesKey = "HintWordIndexes";
 inline constexpr const char* kHintWordCharcterIndexesKey = "HintWordCharcterIndexes";
 inline constexpr const char* kPuzzleExtraWordKey = "PuzzleExtraWord";
 inline constexpr const char* kLanguageKey = "language";
+// Plain store key of the section gift owed (its coins; 0 or absent: none).
+inline constexpr const char* kSectionGiftOwedKey = "SectionGiftOwed";
 
 class GameDataController : public engine::Component {
  public:
@@ -150,6 +152,23 @@ class GameDataController : public engine::Component {
   // The error that stopped start-up because level 0 of the pack cannot be
   // built; empty when the pack is usable.
   const std::string& levelPackError() const { return levelPackError_; }
+
+  // ---- the section gift owed -----------------------------------------------
+  // The gift of a finished section is owed from the moment the section's
+  // last level is recorded as finished (stored with that record) until it is
+  // collected, so that no stop of the app loses it. A gift still owed when
+  // the app quits is paid then; one still owed at a start (the app was
+  // killed) is paid at that start. Paying clears it, so it is never paid
+  // twice.
+  void OweSectionGift(int coins);
+  int owedSectionGift() const;
+  // Collects the owed gift as `coins` (the single or the doubled amount):
+  // the coins are added and the gift cleared in one write. False, paying
+  // nothing, when no gift is owed (a stop has paid it already).
+  bool CollectSectionGift(int coins);
+  // Pays an owed gift at the amount owed; `when` goes into the log.
+  void PayOwedSectionGift(const std::string& when);
+  void OnApplicationQuit() override;
 
   // ---- saved level in progress ---------------------------------------------
   int PuzzleIndexToSave = -1;

@@ -61,8 +61,9 @@ void SectionGiftAnimator::OnClickCollectButton() {
 
 engine::Routine SectionGiftAnimator::AnimateCollectedCoins(int coinCount) {
   co_await engine::NextFrame();
-  if (auto* data = progress::GameDataController::instance) {
-    data->AddCredit(coinCount);
+  // The gift is owed since the section's last level was recorded; collecting
+  // pays it once, whatever a stop of the app has paid meanwhile.
+  if (auto* data = progress::GameDataController::instance; data && data->CollectSectionGift(coinCount)) {
     if (auto* level = wordplay::LevelManager::instance; level && level->ShopCreditText) {
       level->ShopCreditText->text = words::LocalizationController::FormatN0(data->credit());
     }

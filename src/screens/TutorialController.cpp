@@ -75,6 +75,12 @@ std::u16string TutorialController::taughtWord(int index) const {
   return level->level->PuzzleWords[static_cast<std::size_t>(index)].word;
 }
 
+bool TutorialController::taughtWordFound(int index) const {
+  auto* level = wordplay::LevelManager::instance;
+  if (!level || !level->level || index < 0 || index >= static_cast<int>(level->level->PuzzleWords.size())) return false;
+  return level->level->PuzzleWords[static_cast<std::size_t>(index)].isFound;
+}
+
 void TutorialController::Begin() {
   if (tutorialPanel) tutorialPanel->SetActive(true);
   if (pointer) pointer->SetActive(true);
@@ -94,13 +100,16 @@ void TutorialController::Update() {
   if (!s.empty() && isanimating) CancelAnimation();
   const std::u16string word1 = taughtWord(1);
   const std::u16string word0 = taughtWord(0);
-  if (!isFirstLetterFound && !word1.empty() && s == word1) {
+  // A taught word counts as soon as it is traced, or when the board already
+  // has it (a first level restored after a restart in the middle of the
+  // lesson): the lesson never asks for a word that is on the board.
+  if (!isFirstLetterFound && !word1.empty() && (s == word1 || taughtWordFound(1))) {
     isFirstLetterFound = true;
     CancelAnimation();
     wordindex = 1;
     SetBoxShown(text1, false);
   }
-  if (!isSecondLetterFound && !word0.empty() && s == word0) {
+  if (!isSecondLetterFound && !word0.empty() && (s == word0 || taughtWordFound(0))) {
     isSecondLetterFound = true;
     CancelAnimation();
     Finish();

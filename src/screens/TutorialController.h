@@ -63,6 +63,8 @@ class TutorialController : public engine::Component {
   // The taught words: word 1 first, then word 0 (empty when the level has
   // fewer words).
   std::u16string taughtWord(int index) const;
+  // Whether the board has the taught word `index` found.
+  bool taughtWordFound(int index) const;
 
  private:
   engine::Routine RepeatSwipe();

@@ -280,6 +280,12 @@ engine::Routine LevelManager::OpenFinishLevel() {
     if (!foundExtraWordsList.empty()) {
       data.AddCredit(static_cast<long long>(foundExtraWordsList.size()));
     }
+    // The last level of a section earns the section gift: owed from now on,
+    // stored with the record below.
+    const int count = economy::RemoteConfigController::SectionLevelCount;
+    if (SectionLevelsFinished(data.highestPuzzleIndex() + 1, count) == count) {
+      data.OweSectionGift(economy::RemoteConfigController::level_finish_gift_coin);
+    }
   }
   data.IncreaseCurrentPuzzleIndex();
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::LevelFinishPanel;
@@ -371,8 +377,11 @@ engine::Routine LevelManager::OpenFinishLevel() {
         NextOffered() = true;
         gift->StartCoroutine(gift->AnimateBox());
       } else {
-        // Without a gift box on the scene the section still leads on.
-        engine::Log::Warning("LevelManager: no section gift box on the scene; offering the next level");
+        // Without a gift box on the scene the gift is paid as it is and the
+        // section still leads on.
+        engine::Log::Warning("LevelManager: no section gift box on the scene; paying the gift and offering the next level");
+        data.CollectSectionGift(economy::RemoteConfigController::level_finish_gift_coin);
+        ShowCreditLabel();
         ReturnWithSectionCompletionGift = false;
         StartCoroutine(ScaleUpNextButton());
       }

@@ -55,24 +55,41 @@ TEST_F(InterruptedRewardsTest, ABonusWordsCoinsArePaidWhenTheGameStopsBeforeThey
   }
   ASSERT_FALSE(bonus.empty()) << level.dump();
   const int coins = static_cast<int>(bonus.size());
+  // The bonus word's first cell, for a pick-a-cell hint (free on this level:
+  // a new player's two free uses) that shows its letter and takes its coin.
+  std::string firstCell;
+  for (const auto& w : level["PuzzleWords"]) {
+    if (w["isBonusWord"]) firstCell = std::to_string(w["startRow"].get<int>()) + " " + std::to_string(w["startColumn"].get<int>());
+  }
+  const std::string pickFirst = "tap PickUpHintButton\nwait 0.5\ntapcell " + firstCell + "\nwait 1\n";
+  struct Case {
+    const char* what;
+    std::string before;   // before the bonus word is traced
+    const char* between;  // after it is traced
+    int paid;             // coins the word pays
+  };
   // Stopped as the word is let go, while its letters fly, while its coins
-  // fly; paused and resumed in flight; and left to land.
-  const std::pair<const char*, const char*> cases[] = {
-      {"frames 1\nrestart\n", "restart at once"},
-      {"wait 0.5\nrestart\n", "restart while the letters fly"},
-      {"wait 1\nrestart\n", "restart while the coins fly"},
-      {"wait 0.5\npause\nwait 1\nresume\nwait 3\n", "pause in flight"},
-      {"wait 3\n", "no stop"}};
+  // fly; paused and resumed in flight; and left to land. And a hinted cell
+  // whose coin must stay gone when the level is opened again.
+  const Case cases[] = {
+      {"restart at once", "", "frames 1\nrestart\n", coins},
+      {"restart while the letters fly", "", "wait 0.5\nrestart\n", coins},
+      {"restart while the coins fly", "", "wait 1\nrestart\n", coins},
+      {"pause in flight", "", "wait 0.5\npause\nwait 1\nresume\nwait 3\n", coins},
+      {"no stop", "", "wait 3\n", coins},
+      {"a hinted cell, then a restart", pickFirst + "restart\n" + kStart, "wait 3\n", coins - 1},
+      {"a hinted cell, then back and Play", pickFirst + "back\nwait 1\ntap PlayButtonInMainScreen\nwait 2\n", "wait 3\n",
+       coins - 1},
+  };
   int n = 0;
-  for (const auto& [between, what] : cases) {
-    SCOPED_TRACE(what);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const fs::path dir = Seeded("bonus-" + std::to_string(n++), 11);
-    const GameRun run =
-        RunGame(dir, std::string(kStart) + kCloseBonusExplanation + kCloseDictionaryExplanation + "trace " + bonus +
-                         "\n" + between + "wait 3\ndump\n");
+    const GameRun run = RunGame(dir, std::string(kStart) + kCloseBonusExplanation + kCloseDictionaryExplanation +
+                                         c.before + "trace " + bonus + "\n" + c.between + "wait 3\ndump\n");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 1u);
-    EXPECT_EQ(run.dumps[0]["credit"], 300 + coins);
+    EXPECT_EQ(run.dumps[0]["credit"], 300 + c.paid);
   }
 }
 
@@ -108,21 +125,70 @@ TEST_F(InterruptedRewardsTest, AStopDuringTheFinishSequenceKeepsTheScoreAndTheEx
   std::string play;
   for (const auto& w : words) play += "trace " + w + "\nwait 1\n";
   // The last word's trace is the end of `play`; the stop follows at once,
-  // during the clearing board, while the panel pops and after the payout.
+  // during the clearing board, while the panel pops and after the payout;
+  // a quit and start again, or a kill and a new start.
   play = std::string(kCloseDictionaryExplanation) + "trace " + extra + "\nwait 1\n" + kCloseWordBagExplanation +
          play.substr(0, play.rfind("wait 1\n"));
-  const char* moments[] = {"frames 1\n", "wait 2\n", "wait 3.4\n", "wait 8\n"};
+  const std::pair<const char*, bool> moments[] = {{"frames 1\n", false}, {"wait 2\n", false}, {"wait 3.4\n", false},
+                                                  {"wait 8\n", false},   {"frames 1\n", true}, {"wait 0.3\n", true},
+                                                  {"wait 3.4\n", true}};
   int n = 0;
-  for (const char* moment : moments) {
-    SCOPED_TRACE(std::string("stopped after ") + moment);
+  for (const auto& [moment, kill] : moments) {
+    SCOPED_TRACE(std::string(kill ? "killed" : "restarted") + " after " + moment);
     const fs::path dir = Seeded("finish-" + std::to_string(n++), 13);
-    const GameRun run = RunGame(dir, std::string(kStart) + play + moment + "restart\nwait 3\ndump\n");
+    GameRun run = RunGame(dir, std::string(kStart) + play + moment + (kill ? "kill\n" : "restart\nwait 3\ndump\n"));
+    if (kill) {
+      ASSERT_NE(run.exitCode, 0) << "the game was killed";
+      run = RunGame(dir, "wait 3\ndump\n");
+    }
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 1u);
     const json& d = run.dumps[0];
     EXPECT_EQ(d["highestPuzzleIndex"], 14);
     EXPECT_EQ(d["score"], score);
     EXPECT_EQ(d["credit"], 301) << "one coin for the extra word " << extra;
+  }
+}
+
+// The ninth level (index 8) ends the first section: its gift is on offer
+// once the bar is full. It is paid once whatever stops the game: collected,
+// a quit or a kill while it is offered or before, a pause in between.
+TEST_F(InterruptedRewardsTest, TheSectionGiftIsPaidOnceHoweverTheGameStops) {
+  const json level = LevelOf(8);
+  ASSERT_TRUE(level.is_object());
+  std::string play = kCloseDictionaryExplanation;
+  for (const auto& w : level["PuzzleWords"]) play += "trace " + w["word"].get<std::string>() + "\nwait 1\n";
+  play = play.substr(0, play.rfind("wait 1\n"));
+  constexpr const char* kCollect = "tap SectionGiftCollectButton\nwait 2\n";
+  struct Stop {
+    const char* what;
+    std::string script;  // after the last word
+    bool kill;
+    std::string next;  // the run after the kill
+  };
+  const std::string again = "wait 3\ndump\n";
+  const Stop stops[] = {
+      {"collected, then a restart", std::string("wait 8\n") + kCollect + "restart\n", false, ""},
+      {"a restart while the gift is offered", "wait 8\nrestart\n", false, ""},
+      {"paused and resumed while offered, then collected", std::string("wait 8\npause\nwait 1\nresume\n") + kCollect,
+       false, ""},
+      {"killed while the gift is offered", "wait 8\nkill\n", true, again},
+      {"killed before the gift is offered", "wait 0.3\nkill\n", true, again},
+      {"killed while offered, then two starts", "wait 8\nkill\n", true, "wait 3\nrestart\n" + again},
+  };
+  int n = 0;
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.what);
+    const fs::path dir = Seeded("gift-" + std::to_string(n++), 8);
+    GameRun run = RunGame(dir, std::string(kStart) + play + stop.script + (stop.kill ? "" : again));
+    if (stop.kill) {
+      ASSERT_NE(run.exitCode, 0) << "the game was killed";
+      run = RunGame(dir, stop.next);
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["highestPuzzleIndex"], 9);
+    EXPECT_EQ(run.dumps[0]["credit"], 300 + 20) << "level_finish_gift_coin, once";
   }
 }
 
