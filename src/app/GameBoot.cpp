@@ -10,8 +10,10 @@
 
 #include "app/wiring/AdsWiring.h"
 #include "app/wiring/EconomyWiring.h"
+#include "app/wiring/ComingLater.h"
 #include "app/wiring/FlowWiring.h"
 #include "app/wiring/LanguageWiring.h"
+#include "app/wiring/LookAutomation.h"
 #include "app/wiring/HelpWiring.h"
 #include "app/wiring/KillAutomation.h"
 #include "app/wiring/ServicesWiring.h"
@@ -106,7 +108,7 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
-  if (!wiring::WireLanguageChange(w)) {
+  if (!wiring::WireLanguageChange(w) || !wiring::HideButtonsOfMissingFeatures(w)) {
     error = w.error();
     return false;
   }
@@ -121,6 +123,7 @@ bool BootMainGame(std::string& error) {
   wiring::RegisterKillAutomation();
   wiring::RegisterAdsAutomation();
   wiring::RegisterEconomyAutomation();
+  wiring::RegisterLookAutomation();
   return true;
 }
 

@@ -1,14 +1,24 @@
 #include "app/LoadingBoot.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/GameBoot.h"
 #include "app/wiring/HelpWiring.h"
+#include "app/wiring/LookAutomation.h"
 #include "app/wiring/SoundWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "screens/Loader.h"
 #include "screens/SplashAnimationController.h"
@@ -19,8 +29,9 @@ namespace {
 
 // The background load of the main scene, one step per frame on the
 // main-thread queue (outside every routine, so the switch may destroy the
-// loading scene): the scene file is read and checked (0.45), its objects are
-// ready (0.9), then it is built, wired and made the active scene (done).
+// loading scene): the scene file is read and checked, then its fragment
+// files in four frames (the bar moves with every step, up to 0.9), then the
+// scene is built, wired and made the active scene (done).
 class MainSceneLoad : public screens::SceneLoadOperation,
                       public std::enable_shared_from_this<MainSceneLoad> {
  public:
@@ -30,24 +41,42 @@ class MainSceneLoad : public screens::SceneLoadOperation,
   void Begin() { Next(); }
 
  private:
+  // The next step runs in the next frame (a posted action alone would run
+  // in this frame's drain), so the bar is drawn between the steps.
   void Next() {
     std::weak_ptr<MainSceneLoad> weak = weak_from_this();
-    engine::Engine::Get().Post([weak] {
-      if (auto self = weak.lock()) self->Step();
+    engine::Tween::DelayedCall(nullptr, 0, [weak] {
+      engine::Engine::Get().Post([weak] {
+        if (auto self = weak.lock()) self->Step();
+      });
     });
   }
   void Step() {
-    ++step_;
-    if (step_ == 1) {
+    if (!checked_) {
       std::string error;
       if (!engine::SceneLoader::Load("Main", error)) {
         engine::Engine::Get().FailStart("cannot load the scene \"Main\": " + error);
         return;
       }
-      progress_ = 0.45f;
+      checked_ = true;
+      fragments_ = FragmentFiles();
+      Advance();
       Next();
-    } else if (step_ == 2) {
-      progress_ = 0.9f;
+    } else if (read_ < fragments_.size()) {
+      // A quarter of the fragments per frame: reading them warms them for
+      // the build and names a broken one early (the build then stops on it
+      // with the exact fault), and the bar moves a step each frame.
+      const std::size_t chunk = std::max<std::size_t>(1, (fragments_.size() + 3) / 4);
+      for (std::size_t end = std::min(fragments_.size(), read_ + chunk); read_ < end; ++read_) {
+        std::ifstream in(fragments_[read_]);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (nlohmann::json::parse(text.str(), nullptr, false).is_discarded()) {
+          engine::Log::Warning("Loading: the scene fragment " + fragments_[read_].filename().string() +
+                               " is not valid JSON");
+        }
+      }
+      Advance();
       Next();
     } else {
       std::string error;
@@ -62,9 +91,27 @@ class MainSceneLoad : public screens::SceneLoadOperation,
       done_ = true;
     }
   }
+  // Scene file and fragments read so far, as the share of 0.9 that the
+  // loading bar shows as full.
+  void Advance() {
+    const float total = static_cast<float>(fragments_.size() + 1);
+    progress_ = 0.9f * static_cast<float>(read_ + 1) / total;
+  }
+  static std::vector<std::filesystem::path> FragmentFiles() {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(engine::Resources::Root() / "Scenes" / "Main", ec)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
   float progress_ = 0;
   bool done_ = false;
-  int step_ = 0;
+  bool checked_ = false;
+  std::size_t read_ = 0;
+  std::vector<std::filesystem::path> fragments_;
 };
 
 }  // namespace
@@ -104,6 +151,7 @@ bool BootLoadingScene(std::string& error) {
   };
   // Scripts may set the boosters' tuning values before the main scene is in.
   wiring::RegisterHelpAutomation();
+  wiring::RegisterLookAutomation();
   wiring::AttachSoundManager();  // the splash plays through it; it stays for the Main scene
   root->AttachComponent(std::move(loader));
   root->AttachComponent(std::move(splash));

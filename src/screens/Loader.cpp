@@ -8,6 +8,7 @@
 #include "platform/engine/UI.h"
 #include "platform/sdk/DeviceLanguage.h"
 #include "progress/LevelData.h"
+#include "words/LocalizationController.h"
 
 namespace screens {
 
@@ -42,9 +43,12 @@ void Loader::SetLanguage() {
 }
 
 std::pair<std::string, std::string> Loader::TitleWords(const std::string& language) {
-  if (language == "es") return {"Ruta de", "Letras"};
-  if (language == "pt") return {"Rota das", "Letras"};
-  return {"Glyph", "Trek"};
+  // The splash shows the same two title words as the welcome screen, from
+  // the interface table, so the game carries one name in each language.
+  const std::string code = (language == "es" || language == "pt") ? language : "en";
+  words::LocalizationController::Load(code);
+  return {words::LocalizationController::GetLocalizedValue("title_word_1"),
+          words::LocalizationController::GetLocalizedValue("title_word_2")};
 }
 
 void Loader::SetGameTitles() {

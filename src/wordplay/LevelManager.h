@@ -61,7 +61,7 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   std::vector<std::vector<engine::Image*>> GridCellObjects;  // [row][column]
   std::vector<int> levelWordsLengths;
   engine::Color LevelColor{0.2f, 0.55f, 0.85f, 1};
-  engine::Color darkCellcolor{0.13f, 0.16f, 0.24f, 0.92f};
+  engine::Color darkCellcolor{0.13f, 0.16f, 0.24f, 1.0f};
   engine::GameObject* CoinImage = nullptr;       // template of a cell's coin
   engine::GameObject* highlightImage = nullptr;  // template of a last-word mark
 
