@@ -102,10 +102,12 @@ void App::RunFrames(long long count) {
   for (long long i = 0; i < count && engine.startFailure().empty(); ++i) engine.Frame(1.0f / 60.0f);
 }
 
-bool App::Shot(const std::string& file, std::string& error) {
+bool App::Shot(const std::string& file, std::string& error) { return ShotScaled(file, 1.0f, error); }
+
+bool App::ShotScaled(const std::string& file, float scale, std::string& error) {
   if (!offscreen_) offscreen_ = std::make_unique<desktop::OffscreenCanvas>(&fonts_);
   auto& engine = engine::Engine::Get();
-  if (!offscreen_->Render(engine.scene(), engine.canvasSize(), 1.0f, error)) return false;
+  if (!offscreen_->Render(engine.scene(), engine.canvasSize(), scale, error)) return false;
   return offscreen_->SavePng(file, error);
 }
 

@@ -37,6 +37,7 @@ class App : public ScriptHost {
   void RunFrames(long long count) override;
   void Restart() override;
   bool Shot(const std::string& file, std::string& error) override;
+  bool ShotScaled(const std::string& file, float scale, std::string& error) override;
   std::ostream& out() override;
 
   const std::filesystem::path& dataDir() const { return dataDir_; }

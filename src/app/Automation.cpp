@@ -152,6 +152,23 @@ void CmdShot(ScriptHost& host, const ScriptLine& line) {
   if (!host.Shot(line.rest, error)) throw ScriptError("shot: " + error);
 }
 
+// shotx SCALE FILE: the frame at SCALE (1 to 4) times the canvas size.
+void CmdShotScaled(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() < 2) throw ScriptError("shotx needs a scale and a file name, got \"" + line.rest + "\"");
+  float scale = 0;
+  try {
+    std::size_t used = 0;
+    scale = std::stof(line.args[0], &used);
+    if (used != line.args[0].size()) scale = 0;
+  } catch (const std::exception&) {
+    scale = 0;
+  }
+  if (!(scale >= 1 && scale <= 4)) throw ScriptError("shotx: the scale must be a number from 1 to 4, got \"" + line.args[0] + "\"");
+  const std::string file = Trim(std::string_view(line.rest).substr(line.rest.find(line.args[0]) + line.args[0].size()));
+  std::string error;
+  if (!host.ShotScaled(file, scale, error)) throw ScriptError("shotx: " + error);
+}
+
 void CmdDump(ScriptHost& host, const ScriptLine& line) {
   NoArguments(line);
   host.out() << DumpFields::Dump().dump() << '\n';
@@ -300,6 +317,7 @@ void ScriptRunner::RegisterBuiltins() {
   ScriptCommands::Register("restart", CmdRestart);
   ScriptCommands::Register("set", CmdSet);
   ScriptCommands::Register("shot", CmdShot);
+  ScriptCommands::Register("shotx", CmdShotScaled);
   ScriptCommands::Register("dump", CmdDump);
   // Fields every build has; game features replace the placeholders.
   DumpFields::Register("frame", [] { return engine::Time::frameCount(); });

@@ -54,6 +54,12 @@ class ScriptHost {
   virtual void RunFrames(long long count) = 0;
   virtual void Restart() = 0;
   virtual bool Shot(const std::string& file, std::string& error) = 0;
+  // The frame drawn `scale` times the canvas size (2: a 1080 x 1920 window).
+  virtual bool ShotScaled(const std::string& file, float scale, std::string& error) {
+    if (scale == 1.0f) return Shot(file, error);
+    error = "this game cannot draw at another size";
+    return false;
+  }
   virtual std::ostream& out() = 0;
 };
 

@@ -114,8 +114,15 @@ TEST_F(HeadlessGameTest, PlaysTheDemoAndARestartKeepsThePreferences) {
 }
 
 TEST_F(HeadlessGameTest, ShotWritesTheFrameAsPngWithNoDisplay) {
-  const Result r = RunScript("frames 1\nshot menu.png\ntap PanelButton\nwait 1\nshot panel.png\n");
+  const Result r =
+      RunScript("frames 1\nshot menu.png\nshotx 2 menu large.png\ntap PanelButton\nwait 1\nshot panel.png\n");
   ASSERT_EQ(r.code, 0) << r.err;
+  // shotx draws the same frame at twice the size, as a 1080 x 1920 window.
+  SDL_Surface* large = IMG_Load((dir_ / "menu large.png").string().c_str());
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->w, 1080);
+  EXPECT_EQ(large->h, 1920);
+  SDL_FreeSurface(large);
   SDL_Surface* menu = IMG_Load((dir_ / "menu.png").string().c_str());
   SDL_Surface* panel = IMG_Load((dir_ / "panel.png").string().c_str());
   ASSERT_NE(menu, nullptr);
@@ -159,6 +166,8 @@ TEST_F(HeadlessGameTest, BadScriptsFailNamingTheLine) {
        "script line 2: \"Label\" names 2 active objects: Canvas/CountButton/Label, Canvas/PanelButton/Label"},
       {"tap Canvas/Panel/BG/Close\nshot never.png\n", "script line 1: object \"Canvas/Panel/BG/Close\" is not active"},
       {"set creditPrice 5\nshot never.png\n", "script line 1: set: unknown tuning value \"creditPrice\""},
+      {"shotx 9 never.png\n", "script line 1: shotx: the scale must be a number from 1 to 4, got \"9\""},
+      {"shotx never.png\n", "script line 1: shotx needs a scale and a file name"},
   };
   for (const auto& c : cases) {
     const Result r = RunScript(c.script);
