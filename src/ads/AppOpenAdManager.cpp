@@ -1,42 +1,384 @@
 #include "ads/AppOpenAdManager.h"
 
+#include <cstdio>
+#include <optional>
+
+#include "ads/AdManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/sdk/AdNetworks.h"
+#include "platform/sdk/WallClock.h"
+#include "util/ThreadDispatcher.h"
 
 namespace ads {
+
+namespace fn = sdk::firstnet;
+using orvel::utilities::ThreadDispatcher;
+
 namespace {
+
 struct State {
   AppOpenAdRules rules;
   bool initialized = false;
+  std::shared_ptr<fn::AppOpenAd> appOpenAd;
+  std::int64_t expireUtc = 0;  // wall-clock seconds after which the held ad is not shown
+  float lastAdShownTime = 0;   // real time at which the last app-open ad closed
+  float lastExitTime = 0;      // real time at which the game last went to the background
+  std::function<void(bool)> showCallback;
+  engine::CoroutineHandle safeExitAutoReset;
+  bool isSafeExit = false;
   int safeExitCalls = 0;
+  // The ad that is on screen (from the show until its close or failure).
+  fn::AppOpenAd* showing = nullptr;
+  // Each load gets a number; an answer for an older one is dropped.
+  int loadGeneration = 0;
+  bool loading = false;
+  engine::Ref<AppOpenAdManager> component;
+  fn::AppStateNotifier* notifier = nullptr;
 };
 State& S() {
   static State s;
   return s;
 }
+
 const bool g_resetHook = [] {
   engine::Engine::Get().AddResetHook([] { AppOpenAdManager::Reset(); });
   return true;
 }();
+
+fn::FirstAdNetworkSdk* Sdk() { return sdk::InstalledFirstAdNetwork(); }
+
+float RealNow() { return engine::Time::realtimeSinceStartup(); }
+
+const char* BoolText(bool b) { return b ? "True" : "False"; }
+
+// The stored cold-start date: "MM/dd/yyyy HH:mm:ss", local time.
+std::string FormatShownDate(const sdk::LocalDateTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute, t.second);
+  return buf;
+}
+
+std::optional<sdk::LocalDateTime> ParseShownDate(const std::string& text) {
+  int mo = 0, d = 0, y = 0, h = 0, mi = 0, s = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &mo, &d, &y, &h, &mi, &s, &tail) != 6) return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) {
+    return std::nullopt;
+  }
+  const sdk::LocalDateTime at = sdk::WallClock::At(y, mo, d, h, mi, s);
+  // A date that does not exist (February 30th) carries over; refuse it.
+  if (at.month != mo || at.day != d) return std::nullopt;
+  return at;
+}
+
+engine::Routine SafeExitAutoResetRoutine(float seconds) {
+  co_await engine::WaitForSecondsRealtime{seconds};
+  S().isSafeExit = false;
+  S().safeExitAutoReset = {};
+  engine::Log::Info("SafeExitAutoResetRoutine was called.");
+}
+
 }  // namespace
 
+// ---- start-up ------------------------------------------------------------------------------
+
 void AppOpenAdManager::Init(AppOpenAdRules rules) {
-  S().rules = std::move(rules);
-  S().initialized = true;
-  engine::Log::Info("AppOpenAdManager --> Init() --> rules received");
+  State& s = S();
+  if (s.initialized) {
+    engine::Log::Error("AppOpenAdManager --> already initialized!");
+    return;
+  }
+  engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("AppOpenAdManager");
+  holder.AttachComponent(std::make_unique<AppOpenAdManager>());
+  s.rules = std::move(rules);
+  s.initialized = true;
+  LoadAd(&AppOpenAdManager::ColdStartAttempt);
 }
-bool AppOpenAdManager::initialized() { return S().initialized; }
+
+bool AppOpenAdManager::IsInitialized() { return S().initialized; }
 const AppOpenAdRules& AppOpenAdManager::rules() { return S().rules; }
 
-void AppOpenAdManager::SetSafeExit(float seconds) {
-  ++S().safeExitCalls;
-  engine::Log::Info("AppOpenAdManager --> SetSafeExit() --> " + std::to_string(seconds));
+void AppOpenAdManager::Awake() {
+  State& s = S();
+  if (s.component.get() && s.component.get() != this) {
+    engine::GameObject::Destroy(this);
+    return;
+  }
+  s.component = engine::Ref<AppOpenAdManager>(this);
+  gameObject().DontDestroyOnLoad();
+  if (auto* network = Sdk()) {
+    s.notifier = &network->appStateNotifier();
+    s.notifier->SetAppStateChanged([](fn::AppState state) {
+      ThreadDispatcher::AddAction([state] { AppOpenAdManager::OnAppStateChanged(state); });
+    });
+  } else {
+    engine::Log::Warning("AppOpenAdManager --> no first ad network installed: no app-state reports");
+  }
 }
-int AppOpenAdManager::safeExitCalls() { return S().safeExitCalls; }
+
+void AppOpenAdManager::OnDestroy() {
+  State& s = S();
+  if (s.component.get() != this) return;
+  if (s.notifier) s.notifier->SetAppStateChanged(nullptr);
+  s.notifier = nullptr;
+  s.component = nullptr;
+  s.safeExitAutoReset = {};
+}
 
 void AppOpenAdManager::Reset() {
-  S() = State{};
+  State& s = S();
+  if (s.notifier) s.notifier->SetAppStateChanged(nullptr);
+  if (s.appOpenAd) s.appOpenAd->Destroy();
+  s = State{};
   IsWatchingAds = false;
+}
+
+// ---- derived values ----------------------------------------------------------------------
+
+bool AppOpenAdManager::ShouldShowAppOpenAd() {
+  const auto& getter = S().rules.mayShowAtAll;
+  return !getter || getter();
+}
+
+bool AppOpenAdManager::CanShowAd() {
+  const State& s = S();
+  return s.appOpenAd && sdk::WallClock::Now().utcSeconds < s.expireUtc && ShouldShowAppOpenAd();
+}
+
+std::string AppOpenAdManager::AppOpenAdUnitId() {
+  const AdManagerSettings* settings = AdManager::ADManagerSettings();
+  return settings ? settings->AdMobAppOpenAdUnitId() : std::string();
+}
+
+bool AppOpenAdManager::IsShowing() { return S().showing != nullptr; }
+bool AppOpenAdManager::IsLoading() { return S().loading; }
+
+// ---- safe exit -----------------------------------------------------------------------------
+
+bool AppOpenAdManager::IsSafeExit() { return S().isSafeExit; }
+
+void AppOpenAdManager::SetIsSafeExit(bool value) {
+  State& s = S();
+  if (s.safeExitAutoReset) {
+    s.safeExitAutoReset.Stop();
+    s.safeExitAutoReset = {};
+  }
+  s.isSafeExit = value;
+  engine::Log::Info(std::string("IsSafeExit: ") + BoolText(value));
+}
+
+void AppOpenAdManager::SetSafeExit(float autoResetDelay) {
+  State& s = S();
+  ++s.safeExitCalls;
+  SetIsSafeExit(true);
+  if (autoResetDelay > 0) {
+    if (auto* component = s.component.get()) {
+      s.safeExitAutoReset = component->StartCoroutine(SafeExitAutoResetRoutine(autoResetDelay));
+    }
+  }
+}
+
+int AppOpenAdManager::safeExitCalls() { return S().safeExitCalls; }
+
+// ---- loading and showing --------------------------------------------------------------------
+
+void AppOpenAdManager::DestroyAd() {
+  State& s = S();
+  if (!s.appOpenAd) return;
+  engine::Log::Info("Destroying app open ad.");
+  s.appOpenAd->Destroy();
+  s.appOpenAd.reset();
+}
+
+void AppOpenAdManager::LoadAd(std::function<void()> onAdLoaded) {
+  State& s = S();
+  DestroyAd();
+  if (!ShouldShowAppOpenAd()) return;
+  fn::FirstAdNetworkSdk* network = Sdk();
+  if (!network) {
+    engine::Log::Error("Failed to load the ad. (reason: no first ad network)");
+    return;
+  }
+  const int generation = ++s.loadGeneration;
+  s.loading = true;
+  network->LoadAppOpenAd(
+      AppOpenAdUnitId(), [generation, onAdLoaded = std::move(onAdLoaded)](std::shared_ptr<fn::AppOpenAd> ad,
+                                                                         std::optional<fn::AdError> error) mutable {
+        ThreadDispatcher::AddAction([generation, onAdLoaded = std::move(onAdLoaded), ad = std::move(ad),
+                                     error = std::move(error)] {
+          State& st = S();
+          if (generation != st.loadGeneration || !st.initialized) {
+            // A newer load replaced this one (or the run ended).
+            if (ad) ad->Destroy();
+            return;
+          }
+          st.loading = false;
+          if (error || !ad) {
+            engine::Log::Error("Failed to load the ad. (reason: " +
+                               (error ? error->message : std::string("no ad in the answer")) + ")");
+            if (ad) ad->Destroy();
+            return;
+          }
+          engine::Log::Info("App open ad loaded with response : " + ad->GetResponseInfo());
+          st.appOpenAd = ad;
+          st.expireUtc = sdk::WallClock::Now().utcSeconds + kAdLifetimeSeconds;
+          AttachReports(ad);
+          if (onAdLoaded) onAdLoaded();
+        });
+      });
+}
+
+void AppOpenAdManager::ShowAd(std::function<void(bool)> callback) {
+  State& s = S();
+  if (s.showing) {
+    // One is on screen already: this request is answered at once and the
+    // first one keeps its answer.
+    engine::Log::Error("App open ad is already on screen!");
+    if (callback) callback(false);
+    return;
+  }
+  if (!CanShowAd()) {
+    engine::Log::Error("App open ad cannot be shown!");
+    if (callback) callback(false);
+    return;
+  }
+  engine::Log::Info("Showing app open ad.");
+  s.showCallback = std::move(callback);
+  s.showing = s.appOpenAd.get();
+  s.appOpenAd->Show();
+}
+
+void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
+  fn::AppOpenAd* sender = ad.get();
+  // Each report is matched to the ad that sent it: a report of an ad that
+  // was since replaced changes nothing.
+  auto onMain = [sender](std::function<void(State&)> action) {
+    ThreadDispatcher::AddAction([sender, action = std::move(action)] {
+      State& s = S();
+      if (!s.initialized || (s.appOpenAd.get() != sender && s.showing != sender)) return;
+      action(s);
+    });
+  };
+  ad->OnAdFullScreenContentOpened = [onMain] {
+    onMain([](State& s) {
+      engine::Log::Info("App open ad full screen content opened.");
+      auto callback = std::move(s.showCallback);
+      s.showCallback = nullptr;
+      if (callback) callback(true);
+    });
+  };
+  ad->OnAdFullScreenContentClosed = [onMain] {
+    onMain([](State& s) {
+      engine::Log::Info("App open ad full screen content closed.");
+      s.showing = nullptr;
+      s.lastAdShownTime = RealNow();
+      SendEvent(AD_IMPRESSION_EVENT_NAME);
+      LoadAd();
+    });
+  };
+  ad->OnAdFullScreenContentFailed = [onMain](const fn::AdError& error) {
+    const std::string message = error.message;
+    onMain([message](State& s) {
+      engine::Log::Error("App open ad failed to open full screen content with error : " + message);
+      s.showing = nullptr;
+      auto callback = std::move(s.showCallback);
+      s.showCallback = nullptr;
+      if (callback) callback(false);
+      LoadAd();
+    });
+  };
+  ad->OnAdClicked = [onMain] {
+    onMain([](State&) {
+      engine::Log::Info("App open ad was clicked.");
+      SendEvent(AD_CLICK_EVENT_NAME);
+    });
+  };
+  ad->OnAdImpressionRecorded = [onMain] {
+    onMain([](State&) { engine::Log::Info("App open ad recorded an impression."); });
+  };
+  ad->OnAdPaid = [onMain](const fn::AdValue& value) {
+    const long long micros = value.valueMicros;
+    const std::string currency = value.currencyCode;
+    onMain([micros, currency](State&) {
+      engine::Log::Info("App open ad paid " + std::to_string(micros) + " " + currency + ".");
+    });
+  };
+}
+
+void AppOpenAdManager::SendEvent(const std::string& name) {
+  if (const auto& send = S().rules.sendAnalyticsEvent) send(name);
+}
+
+// ---- when it is shown ---------------------------------------------------------------------
+
+void AppOpenAdManager::ColdStartAttempt() {
+  const State& s = S();
+  if (!ShouldShowAppOpenAd()) return;
+  if (!s.rules.mayShowOnColdStart || !s.rules.mayShowOnColdStart()) return;
+  const sdk::LocalDateTime now = sdk::WallClock::Now();
+  if (s.rules.coldStartIntervalHours && engine::PlayerPrefs::HasKey(LAST_SHOWN_DATE_KEY)) {
+    const std::string stored = engine::PlayerPrefs::GetString(LAST_SHOWN_DATE_KEY);
+    const auto shown = ParseShownDate(stored);
+    if (!shown) {
+      engine::Log::Warning("AppOpenAdManager --> the last start ad's date \"" + stored + "\" cannot be read");
+    } else if (shown->utcSeconds > now.utcSeconds) {
+      // A date ahead of the clock would keep the start ad away for as long
+      // as the clock was wrong: it is not taken.
+      engine::Log::Warning("AppOpenAdManager --> the last start ad's date \"" + stored + "\" is in the future");
+    } else if (now.utcSeconds < shown->utcSeconds + static_cast<std::int64_t>(s.rules.coldStartIntervalHours()) * 3600) {
+      return;
+    }
+  }
+  ShowAd([](bool shown) {
+    if (!shown) return;
+    SendEvent(SHOW_ONSTART_EVENT_NAME);
+    engine::PlayerPrefs::SetString(LAST_SHOWN_DATE_KEY, FormatShownDate(sdk::WallClock::Now()));
+    engine::PlayerPrefs::Save();
+  });
+}
+
+void AppOpenAdManager::OnAppStateChanged(fn::AppState state) {
+  State& s = S();
+  if (!s.initialized) {
+    engine::Log::Error("AppOpenAdManager --> not initialized yet!");
+    return;
+  }
+  if (!ShouldShowAppOpenAd()) return;
+  if (s.rules.mayShowOnResume && !s.rules.mayShowOnResume()) return;
+  const bool foreground = state == fn::AppState::Foreground;
+  engine::Log::Info(std::string("App State changed to : ") + (foreground ? "Foreground" : "Background"));
+  if (!foreground) {
+    s.lastExitTime = RealNow();
+    return;
+  }
+  // A load that failed earlier is tried again now, for a later return.
+  if (!s.appOpenAd && !s.loading && !s.showing) LoadAd();
+  if (IsWatchingAds) {
+    engine::Log::Info("Player is already watching ads, do not show the app open ad.");
+    return;
+  }
+  if (s.isSafeExit) {
+    engine::Log::Info("Player previously exited safely, do not show the app open ad.");
+    SetIsSafeExit(false);
+    return;
+  }
+  const float now = RealNow();
+  if (s.rules.safeExitIntervalSeconds && static_cast<float>(s.rules.safeExitIntervalSeconds()) > now - s.lastExitTime) {
+    engine::Log::Info("Player returned very fast, do not show the app open ad.");
+    return;
+  }
+  if (s.rules.resumeIntervalSeconds && static_cast<float>(s.rules.resumeIntervalSeconds()) > now - s.lastAdShownTime) {
+    engine::Log::Info("Still in cooldown, do not show the app open ad.");
+    return;
+  }
+  ShowAd([](bool shown) {
+    if (shown) SendEvent(SHOW_ONRESUME_EVENT_NAME);
+  });
 }
 
 }  // namespace ads

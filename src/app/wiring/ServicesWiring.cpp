@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "ads/AppOpenAdManager.h"
 #include "app/Automation.h"
+#include "app/wiring/PrivacyWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -78,9 +80,11 @@ void InstallServices(bool window, const std::filesystem::path& dataDir) {
   options.program = ThisProgram();
   Notifications() = std::make_unique<sdk::DesktopNotifications>(options);
   sdk::InstallNotifications(Notifications().get());
+  InstallPrivacy(window, dataDir);
 }
 
 void UninstallServices() {
+  UninstallPrivacy();
   sdk::Url::Install(nullptr);
   Opener().reset();
   sdk::InstallNotifications(nullptr);
@@ -98,7 +102,7 @@ bool WireServices(SceneWiring& w) {
   systems->AttachComponent(std::make_unique<services::ReturnReminders>());
   engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("OrvelNotificationController");
   holder.AttachComponent(std::make_unique<services::OrvelNotificationController>());
-  return true;
+  return WirePrivacy(w);
 }
 
 int SendScheduledReminder(const std::filesystem::path& dataDir, int id) {
@@ -110,7 +114,15 @@ void HoldServicesForRestart() { sdk::WallClock::HoldForRestart(); }
 void RegisterServicesAutomation() {
   ScriptCommands::Register("clock", CmdClock);
   ScriptCommands::Register("opener", CmdOpener);
+  RegisterPrivacyAutomation();
   DumpFields::Register("clock", [] { return sdk::WallClock::Now().ToIso(); });
+  DumpFields::Register("appOpen", [] {
+    return nlohmann::json{{"IsInitialized", ads::AppOpenAdManager::IsInitialized()},
+                          {"CanShowAd", ads::AppOpenAdManager::CanShowAd()},
+                          {"showing", ads::AppOpenAdManager::IsShowing()},
+                          {"loading", ads::AppOpenAdManager::IsLoading()},
+                          {"IsSafeExit", ads::AppOpenAdManager::IsSafeExit()}};
+  });
   DumpFields::Register("openedUrls", [] {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& h : sdk::Url::Handed()) list.push_back({{"url", h.url}, {"opened", h.opened}});

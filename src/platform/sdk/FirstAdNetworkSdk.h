@@ -78,6 +78,9 @@ class RewardedAd : public FullScreenAd {
 class AppOpenAd : public FullScreenAd {
  public:
   virtual void Show() = 0;
+
+  std::function<void()> OnAdClicked;
+  std::function<void()> OnAdImpressionRecorded;
 };
 
 template <class Ad>
