@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "ads/AppOpenAdManager.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -181,9 +182,8 @@ void IAPManager::BuyProductID(const std::string& productId) {
     CloseOverlay();  // no purchase starts, so nothing would ever close it
     return;
   }
-  // Coming back from the store's purchase screen shows no app-open ad: the
-  // desktop's test store is a card inside the game window, so there is no
-  // hand-off to another app to mark.
+  // Coming back from the store's purchase screen shows no app-open ad.
+  ads::AppOpenAdManager::SetSafeExit(0);
   Log::Info("initialized and going to buying");
   const auto product = sdk::LocalStore::WithID(productId);
   if (!product || !product->availableToPurchase) {

@@ -406,10 +406,8 @@ int ShopController::CreditCoins(int coincount) {
     return 0;
   }
   const int before = data->credit();
-  if (coincount <= 0) return before;
-  // The sum may pass the 32-bit range; the progress store's setter holds it.
-  const long long sum = static_cast<long long>(before) + coincount;
-  data->SetCredit(static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
+  // Stored at once, and held at the 32-bit maximum instead of wrapping.
+  if (coincount > 0) data->AddCredit(coincount);
   return before;
 }
 

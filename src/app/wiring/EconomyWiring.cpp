@@ -1,6 +1,8 @@
 #include "app/wiring/EconomyWiring.h"
 
+#include <charconv>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "platform/sdk/CloudSuite.h"
 #include "platform/sdk/LocalStore.h"
@@ -57,6 +60,8 @@ struct ConfirmCard {
   }
 };
 std::shared_ptr<ConfirmCard> g_card;
+struct ScriptedVideos;
+std::shared_ptr<ScriptedVideos> g_videos;
 
 }  // namespace
 
@@ -118,10 +123,14 @@ bool WireEconomy(SceneWiring& w) {
                       w.Get<engine::Text>("Canvas/Panels/WellcomeScreenUI/ShopButtonInWelcomeScreen/CoinText", "Text"),
                       shop->CoinCountText};
   shop->screenDpi = static_cast<float>(Settings::GetNumber("bannerDpi", 160));
-  // The ad policy's rewarded videos. Until the ad policy can show one, no
-  // video is ever ready, so every request answers "not rewarded" at once.
+  // The ad policy's rewarded videos; only the result Rewarded pays.
   economy::ShopController::rewardedVideos.isReady = [] { return ads::MyAdManager::IsRewardedAdReady(); };
-  economy::ShopController::rewardedVideos.show = nullptr;
+  economy::ShopController::rewardedVideos.show = [](std::function<void(bool)> done) {
+    ads::MyAdManager::ShowRewardedAd([done = std::move(done)](ads::RewardedAdResult result) {
+      engine::Log::Info(std::string("ShopController: rewarded video ended with ") + ads::ToString(result));
+      if (done) done(result == ads::RewardedAdResult::Rewarded);
+    });
+  };
   // No trusted date yet in this build: bundle days wait for it.
   economy::ShopController::trustedDayOfYear = [] { return 0; };
 
@@ -144,6 +153,7 @@ bool WireEconomy(SceneWiring& w) {
   systems->AttachComponent(std::make_unique<economy::IAPManager>());
 
   g_card = card;
+  g_videos = nullptr;  // a new run starts with the ad policy's videos
   sdk::LocalStore::SetConfirmer([card](const sdk::Product& p, std::function<void(bool)> answer) {
     if (!card->panel) {
       answer(false);
@@ -245,8 +255,14 @@ void CmdStore(ScriptHost&, const ScriptLine& line) {
     if (!sdk::LocalStore::Deliver(a[1])) {
       throw ScriptError("store deliver: \"" + a[1] + "\" is not a product of the ready store");
     }
+  } else if (a[0] == "restore") {
+    // What the shop's restore control does (hidden on this desktop build's
+    // shop, as on stores without restore; the settings screen also asks).
+    auto* shop = Shop();
+    if (!shop) throw ScriptError("store restore: there is no shop");
+    shop->RestorePurchase();
   } else {
-    throw ScriptError("store: expected init, next or deliver");
+    throw ScriptError("store: expected init, next, deliver or restore");
   }
 }
 
@@ -292,6 +308,92 @@ void CmdCloud(ScriptHost&, const ScriptLine& line) {
   throw ScriptError("cloud: expected dependency STATUS, nextfetch OUTCOME or fetch");
 }
 
+// The test stand-in for the ad policy's rewarded videos (`videos scripted`):
+// always ready unless told otherwise, and every show answers the result set
+// by `videos next` (Rewarded until then) half a second of game time later,
+// as a video that plays and is closed.
+struct ScriptedVideos {
+  bool ready = true;
+  ads::RewardedAdResult next = ads::RewardedAdResult::Rewarded;
+  float seconds = 0.5f;
+};
+
+std::optional<ads::RewardedAdResult> RewardedResultFromName(const std::string& name) {
+  for (int i = 0; i <= static_cast<int>(ads::RewardedAdResult::FailedToLoad); ++i) {
+    const auto r = static_cast<ads::RewardedAdResult>(i);
+    if (name == ads::ToString(r)) return r;
+  }
+  return std::nullopt;
+}
+
+std::optional<economy::RewardedVideoSource> SourceFromName(const std::string& name) {
+  for (int i = 0; i <= static_cast<int>(economy::RewardedVideoSource::None); ++i) {
+    const auto s = static_cast<economy::RewardedVideoSource>(i);
+    if (name == economy::RewardedVideoSourceName(s)) return s;
+  }
+  return std::nullopt;
+}
+
+void CmdVideos(ScriptHost&, const ScriptLine& line) {
+  const auto& a = line.args;
+  if (a.size() == 1 && a[0] == "scripted") {
+    auto v = std::make_shared<ScriptedVideos>();
+    g_videos = v;
+    economy::ShopController::rewardedVideos.isReady = [v] { return v->ready; };
+    economy::ShopController::rewardedVideos.show = [v](std::function<void(bool)> done) {
+      const ads::RewardedAdResult result = v->next;
+      auto answer = [result, done = std::move(done)] {
+        engine::Log::Info(std::string("Scripted video: ") + ads::ToString(result));
+        if (done) done(result == ads::RewardedAdResult::Rewarded);
+      };
+      if (auto* shop = Shop()) {
+        engine::Tween::DelayedCall(&shop->gameObject(), v->seconds, std::move(answer));
+      } else {
+        answer();
+      }
+    };
+    return;
+  }
+  if (!g_videos) throw ScriptError("videos: run \"videos scripted\" first");
+  if (a.size() == 1 && (a[0] == "ready" || a[0] == "notready")) {
+    g_videos->ready = a[0] == "ready";
+  } else if (a.size() == 2 && a[0] == "next") {
+    const auto r = RewardedResultFromName(a[1]);
+    if (!r) throw ScriptError("videos next: \"" + a[1] + "\" is not a rewarded ad result");
+    g_videos->next = *r;
+  } else {
+    throw ScriptError("videos: expected scripted, ready, notready or next RESULT");
+  }
+}
+
+// `watch SOURCE [COINS]`: what a rewarded-video button of that source does
+// (COINS: the daily gift's amount, which its double pays twice); the answer
+// is printed as "watch SOURCE rewarded|not rewarded".
+void CmdWatch(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.empty() || line.args.size() > 2) {
+    throw ScriptError("watch: expected a rewarded video source and, for DailyGift2X, the gift's coins");
+  }
+  const auto source = SourceFromName(line.args[0]);
+  if (!source) throw ScriptError("watch: \"" + line.args[0] + "\" is not a rewarded video source");
+  auto* shop = Shop();
+  if (!shop) throw ScriptError("watch: there is no shop");
+  std::ostream* out = &host.out();
+  const std::string name = line.args[0];
+  if (line.args.size() == 2) {
+    const std::string& coins = line.args[1];
+    int amount = 0;
+    const auto [end, ec] = std::from_chars(coins.data(), coins.data() + coins.size(), amount);
+    if (ec != std::errc() || end != coins.data() + coins.size() || amount < 0) {
+      throw ScriptError("watch: \"" + coins + "\" is not a coin amount");
+    }
+    shop->dailyGiftCoinAmount = amount;
+  }
+  shop->rewardedVideoSource = *source;
+  shop->WatchRevardedVideo([out, name](bool rewarded) {
+    *out << "watch " << name << (rewarded ? " rewarded" : " not rewarded") << std::endl;
+  });
+}
+
 json ShopJson() {
   json j = json::object();
   auto* shop = Shop();
@@ -335,6 +437,8 @@ json ShopJson() {
 void RegisterEconomyAutomation() {
   ScriptCommands::Register("store", CmdStore);
   ScriptCommands::Register("cloud", CmdCloud);
+  ScriptCommands::Register("videos", CmdVideos);
+  ScriptCommands::Register("watch", CmdWatch);
   DumpFields::Register("shop", ShopJson);
   DumpFields::Register("adsRemoved", []() -> json { return progress::StaticGameDataController::IsAdsRemoved(); });
   DumpFields::Register("analyticsReady", []() -> json { return economy::RemoteConfigController::isFirebaseInitialized; });

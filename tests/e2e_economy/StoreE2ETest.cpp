@@ -1,0 +1,159 @@
+// The shop and the local test store, played headless: buying through the
+// shop's items and the confirmation card, what each pack grants, the loading
+// overlay on every path that starts no purchase, and deliveries the store
+// still holds when the game starts again.
+#include <gtest/gtest.h>
+
+#include "EconomyRun.h"
+
+namespace economy_e2e {
+namespace {
+
+constexpr const char* kOpenShop = "tap ShopButtonInWelcomeScreen\nwait 1\n";
+constexpr const char* kPack1 = "com.tallfern.glyphtrek.coinpack1";
+
+TEST(Store, PacksGrantTheirCoinsAndOnlyPacksThreeToSixRemoveAds) {
+  Player p("packs");
+  const auto run = p.Run(std::string(kSettle) + kOpenShop + "dump\n" +
+                         "store next buy\ntap Pack2\nwait 3\ndump\n"
+                         "store next buy\ntap Pack3\nwait 3\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 3u);
+  const json& shop = run.dumps[0]["shop"];
+  EXPECT_TRUE(shop["open"]);
+  EXPECT_EQ(run.dumps[0]["ActiveScreen"], "ShopPanel");
+  // Prices come from the store's catalogue, coin counts from the tuning.
+  EXPECT_EQ(shop["items"]["Pack1"]["price"], "$0.99");
+  EXPECT_EQ(shop["items"]["Pack1"]["CoinCount"], "240");
+  EXPECT_EQ(shop["items"]["Pack6"]["CoinCount"], "20,000");
+  EXPECT_EQ(shop["items"]["SuperBundle"]["CoinCount"], "x16,000");
+  EXPECT_TRUE(shop["items"]["Noads"]["shown"]);
+  EXPECT_EQ(run.dumps[1]["credit"], 300 + 800);
+  EXPECT_FALSE(run.dumps[1]["adsRemoved"]);
+  EXPECT_EQ(run.dumps[2]["credit"], 300 + 800 + 1400);
+  EXPECT_TRUE(run.dumps[2]["adsRemoved"]);
+  EXPECT_FALSE(run.dumps[2]["shop"]["items"]["Noads"]["shown"]);
+  EXPECT_TRUE(run.dumps[2]["shop"]["open"]) << "the shop stays open while the store handles a purchase";
+  EXPECT_FALSE(run.dumps[2]["shop"]["loading"]);
+}
+
+TEST(Store, TheConfirmationCardBuysOnlyOnBuyAndTheBackKeyIsItsCancel) {
+  Player p("card");
+  const auto run = p.Run(std::string(kSettle) + kOpenShop +
+                         "tap Pack1\nwait 0.5\ndump\n"                // the card asks
+                         "tap StoreCancelButton\nwait 1\ndump\n"      // cancelled
+                         "tap Pack1\nwait 0.5\nback\nwait 1\ndump\n"  // back on the card
+                         "tap Pack1\nwait 0.5\ntap StoreBuyButton\nwait 3\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 4u);
+  EXPECT_TRUE(run.dumps[0]["shop"]["confirmCard"]);
+  EXPECT_TRUE(run.dumps[0]["shop"]["loading"]);
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(run.dumps[i]["credit"], 300);
+    EXPECT_FALSE(run.dumps[i]["shop"]["confirmCard"]);
+    EXPECT_FALSE(run.dumps[i]["shop"]["loading"]);
+    EXPECT_TRUE(run.dumps[i]["shop"]["open"]) << "back closed the card, not the shop";
+  }
+  EXPECT_EQ(run.dumps[3]["credit"], 300 + 240);
+  EXPECT_EQ(Count(p.Log(), "PurchaseFailureReason: UserCancelled"), 2);
+}
+
+TEST(Store, EveryPathThatStartsNoPurchaseClosesTheLoadingOverlay) {
+  {
+    SCOPED_TRACE("the store could not start");
+    Player p("noinit");
+    p.Write("settings.json", R"({"storeInitialization": "PurchasingUnavailable"})");
+    const auto run = p.Run(std::string(kSettle) + kOpenShop + "tap Pack1\nframes 2\ndump\ntap Noads\nframes 2\ndump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    for (const json& d : run.dumps) {
+      EXPECT_FALSE(d["shop"]["loading"]);
+      EXPECT_EQ(d["shop"]["items"]["Pack1"]["price"], "") << "no prices before the store is ready";
+      EXPECT_EQ(d["credit"], 300);
+    }
+    const std::string log = p.Log();
+    EXPECT_NE(log.find("OnInitializeFailed InitializationFailureReason:PurchasingUnavailable"), std::string::npos);
+    EXPECT_EQ(Count(log, "BuyProductID FAIL. Not initialized."), 2);
+    // With no prices the bonus labels stay hidden rather than show nonsense.
+    EXPECT_EQ(run.dumps[0]["shop"]["items"]["Pack2"]["InfoText"], "");
+  }
+  {
+    SCOPED_TRACE("a product the store does not sell");
+    Player p("missing");
+    // The data folder's catalogue lacks coin pack 2.
+    p.Write("store_catalogue.json", R"({"currency": "USD", "products": [
+      {"id": "com.tallfern.glyphtrek.coinpack1", "title": "240 Coins", "price": 0.99}]})");
+    const auto run = p.Run(std::string(kSettle) + kOpenShop + "tap Pack2\nframes 2\ndump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_FALSE(run.dumps[0]["shop"]["loading"]);
+    EXPECT_EQ(run.dumps[0]["credit"], 300);
+    EXPECT_NE(p.Log().find("BuyProductID: FAIL. Not purchasing product, either is not found or is not available"),
+              std::string::npos);
+  }
+}
+
+TEST(Store, ADeliveryTheStoreStillHoldsIsGrantedOnceAcrossStarts) {
+  const std::string pending = R"({"pending": [{"transaction": "T7", "product": ")" + std::string(kPack1) +
+                              R"("}], "owned": [], "nextTransaction": 8})";
+  {
+    SCOPED_TRACE("the game never saw the delivery");
+    Player p("pending");
+    p.Write("store_purchases.json", pending);
+    const auto first = p.Run(std::string(kSettle) + "dump\nrestart\nwait 2\ndump\n");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    ASSERT_EQ(first.dumps.size(), 2u);
+    EXPECT_EQ(first.dumps[0]["credit"], 300 + 240);
+    EXPECT_EQ(first.dumps[0]["shop"]["pendingDeliveries"], json::array());
+    EXPECT_EQ(first.dumps[1]["credit"], 300 + 240);
+    const auto again = p.Run(std::string(kSettle) + "dump\n");
+    ASSERT_EQ(again.dumps.size(), 1u);
+    EXPECT_EQ(again.dumps[0]["credit"], 300 + 240);
+  }
+  {
+    SCOPED_TRACE("granted, then killed before the store heard the confirmation");
+    Player p("granted", 540);
+    engine::PlayerPrefs::Open(p.data() / app::kPrefsFileName);
+    engine::PlayerPrefs::SetString("com.tallfern.store.granted", "T7");
+    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::Close();
+    p.Write("store_purchases.json", pending);
+    const auto run = p.Run(std::string(kSettle) + "dump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["credit"], 540);
+    EXPECT_EQ(run.dumps[0]["shop"]["pendingDeliveries"], json::array());
+  }
+}
+
+TEST(Store, APurchaseKilledInTheFramesAfterItsDeliveryKeepsItsCoinsAndIsNotPaidTwice) {
+  for (const char* stop : {"frames 1\nkill\n", "frames 3\nkill\n", "wait 1\nkill\n"}) {
+    SCOPED_TRACE(stop);
+    Player p("killbuy");
+    const auto first = p.Run(std::string(kSettle) + kOpenShop + "store next buy\ntap Pack1\n" + stop);
+    EXPECT_EQ(first.exitCode, 128 + 9) << "ended by SIGKILL";
+    const auto second = p.Run(std::string(kSettle) + "dump\n");
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    ASSERT_EQ(second.dumps.size(), 1u);
+    EXPECT_EQ(second.dumps[0]["credit"], 300 + 240);
+    EXPECT_EQ(second.dumps[0]["shop"]["pendingDeliveries"], json::array());
+  }
+}
+
+TEST(Store, ARestoreDeliversTheOwnedNoAdsAgain) {
+  Player p("restore");
+  // Bought in an earlier run, then the ads-removed state was lost (a new
+  // device): the store still knows the player owns it.
+  p.Write("store_purchases.json",
+          R"({"pending": [], "owned": ["com.tallfern.glyphtrek.noads"], "nextTransaction": 3})");
+  const auto run = p.Run(std::string(kSettle) + "dump\n" + kOpenShop + "store restore\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u);
+  EXPECT_FALSE(run.dumps[0]["adsRemoved"]);
+  EXPECT_TRUE(run.dumps[1]["adsRemoved"]);
+  EXPECT_FALSE(run.dumps[1]["shop"]["open"]) << "a restore closes the shop";
+}
+
+}  // namespace
+}  // namespace economy_e2e
