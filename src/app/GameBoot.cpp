@@ -17,6 +17,7 @@
 #include "app/wiring/HelpWiring.h"
 #include "app/wiring/KillAutomation.h"
 #include "app/wiring/ServicesWiring.h"
+#include "app/wiring/MapWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -68,6 +69,7 @@ bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std:
 
 bool LoadMainScene(std::string& error) {
   wiring::RegisterFlowComponentTypes();
+  wiring::RegisterMapComponentTypes();
   std::string loadError;
   auto scene = engine::SceneLoader::Load("Main", loadError);
   if (!scene) {
@@ -117,6 +119,10 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
+  if (!wiring::WireMap(w)) {
+    error = w.error();
+    return false;
+  }
   wiring::RegisterLevelScreenAutomation();
   wiring::RegisterHelpAutomation();
   wiring::RegisterScreenFlowAutomation();
@@ -124,6 +130,7 @@ bool BootMainGame(std::string& error) {
   wiring::RegisterAdsAutomation();
   wiring::RegisterEconomyAutomation();
   wiring::RegisterLookAutomation();
+  wiring::RegisterMapAutomation();
   return true;
 }
 

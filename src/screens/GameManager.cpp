@@ -116,7 +116,9 @@ void GameManager::Back() {
       OpenExitConfirmPopUp();
       break;
     case S::MainLevelScreen:
-      BackButtonOnMainMenuPanel();
+      // From the city list the back key always leads to the welcome screen.
+      SetActive(MainMenuPanel, false);
+      StartCoroutine(OpenWellcomeScreen());
       break;
     case S::SubLevelScreen:
       OpenMainLevelPanel();
@@ -149,7 +151,7 @@ void GameManager::Back() {
       }
       break;
     case S::PassportPanel:
-      PassportController::ClosePassPortPanel();
+      if (auto* passport = PassportController::instance) passport->ClosePassPortPanel();
       break;
     case S::LanguageScreen:
       if (auto* loc = words::LocalizationController::instance) loc->CloseLanguagePanel();
@@ -322,37 +324,7 @@ void GameManager::CloseSecondLevelInformPanel() { CloseInformPanel(SecondLevelIn
 
 void GameManager::OpenLeaderBoard() { services::LeaderBoardManager::ShowLeaderboard(); }
 
-// ---- level selection -------------------------------------------------------------------
-
-void GameManager::OpenMainLevelPanel() {
-  SetActive(MainMenuPanel, true);
-  isMainLevelPanelOpened = true;
-  ActiveScreen = Screens::MainLevelScreen;
-}
-
-void GameManager::OpenSubLevelPanel() {
-  SetActive(MainMenuPanel, true);
-  isMainLevelPanelOpened = false;
-  ActiveScreen = Screens::SubLevelScreen;
-}
-
-void GameManager::OpenSubLevelPanel(int startindex, int endindex) {
-  engine::Log::Info("GameManager: level list " + std::to_string(startindex) + ".." + std::to_string(endindex));
-  OpenSubLevelPanel();
-}
-
-void GameManager::BackButtonOnMainMenuPanel() {
-  SetActive(MainMenuPanel, false);
-  StartCoroutine(OpenWellcomeScreen());
-}
-
-void GameManager::LevelMenuToGamePlay() {
-  SetActive(MainMenuPanel, false);
-  ActiveScreen = Screens::Gameplayscreen;
-  prescreen = PreviousScreen::SubLevelScreen;
-  StartCoroutine(CloseWellcomeScreen());
-  if (auto* level = wordplay::LevelManager::instance) level->OpenLevel();
-}
+// The level selection is in LevelSelection.cpp.
 
 const char* ScreenName(GameManager::Screens screen) {
   using S = GameManager::Screens;

@@ -3,6 +3,8 @@
 // (ActiveScreen), the welcome screen and the way into and out of the level
 // screen, the device back key, the exit confirmation and the three one-time
 // explanation panels (bonus word, extra word, second level).
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Object.h"
@@ -10,6 +12,9 @@
 #include "platform/engine/Tween.h"
 
 namespace engine {
+class Image;
+class RawImage;
+class ScrollRect;
 class Text;
 }
 
@@ -77,6 +82,23 @@ class GameManager : public engine::Component {
   engine::GameObject* ExtraWordInformPanel = nullptr;
   engine::GameObject* SecondLevelInfoPanel = nullptr;
 
+  // ---- level selection (set by the composition root) -----------------------
+  engine::GameObject* MainLevelView = nullptr;  // "levelpanel/MainLevel": the city list
+  engine::GameObject* SubLevelView = nullptr;   // "levelpanel/SubLevel": one section's levels
+  engine::GameObject* CityContainer = nullptr;  // one child per city, in city order
+  engine::ScrollRect* scrollRect = nullptr;     // the scrolling list of cities
+  engine::Text* headerText = nullptr;           // the panel's title
+  engine::GameObject* GridLayout = nullptr;     // holds a section's level buttons
+  engine::GameObject* PuzzleButtonPrefab = nullptr;
+  engine::Image* GridLayoutBG = nullptr;         // the section's built-in picture
+  engine::RawImage* GridLayoutBGCDN = nullptr;   // the section's downloaded picture
+  int MainMenuPanelLength = 0;                   // entries of the city list when it last opened
+  // The section whose levels the list shows (first and last index), and the
+  // picture name its background shows or is loading.
+  int subLevelStart = -1;
+  int subLevelEnd = -1;
+  std::string subLevelPicture;
+
   // The two endless welcome-screen animations.
   engine::TweenHandle playButtonAnim;
   engine::TweenHandle classicTextAnim;
@@ -110,13 +132,30 @@ class GameManager : public engine::Component {
 
   void OpenLeaderBoard();
 
-  // The level selection. Until the city and level lists are built these
-  // only switch the screen values and show or hide the panel.
+  // The level selection: the city list with a tile per section, one
+  // section's level buttons over its picture, and the way back.
   void OpenMainLevelPanel();
   void OpenSubLevelPanel();
   void OpenSubLevelPanel(int startindex, int endindex);
   void BackButtonOnMainMenuPanel();
   void LevelMenuToGamePlay();
+  void MakeCityComingSoon(int index, const std::string& cityname);
+  void ClearLayout();
+  // Shows the section picture `cdncityname` behind the level buttons: the
+  // built-in one at once, a downloaded one once it has loaded. One load runs
+  // at a time; a load that ends after another section was opened is dropped.
+  engine::Routine ChangeSubLevelBackground(std::string cdncityname);
+
+  // Reads a downloaded picture for the section background: fills in the
+  // result, awaitable. Replaceable so that tests can make a load slow.
+  struct LoadedPicture {
+    bool loaded = false;
+    int width = 0;
+    int height = 0;
+    std::string error;
+  };
+  using PictureLoader = std::function<engine::Routine(std::string file, std::shared_ptr<LoadedPicture> out)>;
+  static PictureLoader LoadPicture;
 
   // Durations of the pop-up animation.
   static constexpr float kExitConfirmDuration = 0.2f;
@@ -127,6 +166,9 @@ class GameManager : public engine::Component {
   void OpenInformPanel(engine::GameObject* panel, bool blockEveryStep);
   void CloseInformPanel(engine::GameObject* panel);
   bool CrossPromoAllowed() const;
+  void ShowSubLevelButtons(int startindex, int endindex);
+  void ApplyCityListScroll(float position);
+  engine::CoroutineHandle backgroundLoad_;
 };
 
 // The name of a screen value as scripts and the dump spell it.

@@ -583,7 +583,7 @@ engine::Routine LevelManager::Next() {
   if (h == n && n == r + 1) {
     co_await screens::PassportController::AnimateFast(cityWord(h - 1));
     co_await engine::WaitForSeconds(0.5f);
-    screens::PassportController::OpenGameOverPanel();
+    if (auto* passport = screens::PassportController::instance) passport->OpenGameOverPanel();
     data.recentlyStartedPuzzle = -1;
     co_return;
   }

@@ -300,7 +300,7 @@ TEST_F(FlowE2E, TheLastLevelEndsTheGameAndAReplayPaysNothing) {
   const std::string assets = TwoLevelAssets(dir_, pack_);
   std::string script = kStart;
   script += PlayLevel(0, true) + "tap nextButton\nwait 3\ntap SecondLevelInfoPanel/BG/CloseButton\nwait 1\n";
-  script += PlayLevel(1) + "dump\ntap nextButton\nwait 2\ndump\n";
+  script += PlayLevel(1) + "dump\ntap nextButton\nwait 7\ndump\n";  // the stamp, then the end panel
   script += "restart\n" + std::string(kStart) + "tap PlayButtonInMainScreen\nwait 2\ndump\n" + PlayLevel(0) + "dump\n";
   const GameRun run = Run(script, assets);
   ASSERT_EQ(run.exitCode, 0) << run.errors;

@@ -265,7 +265,10 @@ TEST_F(ScreenFlow, TheLastLevelOfACityStampsThePassportAndShowsTheCityBanner) {
   Wait(0.6f);
   EXPECT_EQ(screens::PassportController::stampRequests(), stamps + 1);
   EXPECT_EQ(screens::PassportController::lastStampedCity(), Data().levelData().CityNamesForCDN[0]);
-  Wait(0.6f);
+  ASSERT_NE(screens::PassportController::instance, nullptr);
+  EXPECT_TRUE(screens::PassportController::instance->isOpen()) << "the passport slides in to be stamped";
+  Wait(5.6f);  // the stamping, then the banner
+  EXPECT_FALSE(screens::PassportController::instance->isOpen());
   const std::string banner = Data().levelData().CityNames[1] + "\n" + Data().levelData().SectionNames[6] + " 1";
   EXPECT_EQ(Level()->sectionText->text, banner);
   EXPECT_GT(Level()->sectionText->transform().localScale.x, 0.5f);

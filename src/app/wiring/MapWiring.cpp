@@ -1,0 +1,403 @@
+// Wires the world map and the passport: builds the city list and the
+// passport's pages from the level data (one city entry with six section
+// tiles and one stamp per picture-name stem), hands the screen manager and
+// the passport their objects, and binds their buttons.
+#include "app/wiring/MapWiring.h"
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Automation.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/UI.h"
+#include "progress/GameDataController.h"
+#include "progress/LevelData.h"
+#include "screens/GameManager.h"
+#include "screens/MainMenuButton.h"
+#include "screens/PassportController.h"
+#include "screens/PassportDates.h"
+#include "screens/PuzzleButton.h"
+#include "wordplay/LevelManager.h"
+
+namespace app::wiring {
+
+using engine::GameObject;
+using json = nlohmann::json;
+
+namespace {
+
+void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
+  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
+}
+
+void SetText(GameObject* obj, const std::string& text) {
+  if (!obj) return;
+  if (auto* t = obj->GetComponent<engine::Text>()) t->text = text;
+}
+
+void SetSprite(GameObject* obj, const std::string& sprite) {
+  if (!obj) return;
+  if (auto* image = obj->GetComponent<engine::Image>()) image->sprite = sprite;
+}
+
+// The stamp art of a city, or the coming-soon stamp when the game has none.
+std::string StampSprite(const std::string& stem) {
+  const std::string sprite = "Sprites/stamp_" + stem;
+  return engine::Resources::Exists(sprite) ? sprite : "Sprites/stamp_comingsoon";
+}
+
+// Warns about fields a scene component does not know.
+void WarnUnknown(GameObject& obj, const json& desc, std::initializer_list<const char*> known) {
+  for (auto it = desc.begin(); it != desc.end(); ++it) {
+    bool ok = it.key() == "type";
+    for (const char* k : known) ok = ok || it.key() == k;
+    if (!ok) engine::Log::Warning("scene: \"" + obj.Path() + "\": unknown field '" + it.key() + "' skipped");
+  }
+}
+
+// One city entry per picture-name stem, each with its six section tiles.
+void BuildCityList(GameObject& container, const GameObject& cityTemplate, const GameObject& tileTemplate,
+                   const std::vector<std::string>& stems) {
+  for (std::size_t k = 0; k < stems.size(); ++k) {
+    GameObject& city = GameObject::Instantiate(cityTemplate, &container);
+    city.SetName("City" + std::to_string(k + 1));
+    SetSprite(city.Find("Picture"), StampSprite(stems[k]));
+    GameObject* sections = city.Find("Sections");
+    for (int s = 0; s < progress::kSectionsPerCity; ++s) {
+      GameObject& tile = GameObject::Instantiate(tileTemplate, sections);
+      tile.SetName("Tile" + std::to_string(s + 1));
+      const int start = (static_cast<int>(k) * progress::kSectionsPerCity + s) * progress::kLevelsPerSection;
+      if (auto* button = tile.GetComponent<screens::MainMenuButton>()) {
+        button->SectionStartIndex = start;
+        button->SectionEndIndex = start + progress::kLevelsPerSection - 1;
+      }
+      const std::string picture = "Prefabs/" + stems[k] + std::to_string(s + 1);
+      if (engine::Resources::Exists(picture)) SetSprite(tile.Find("bgImage"), picture);
+      SetText(tile.Find("Number/Label"), std::to_string(s + 1));
+    }
+  }
+}
+
+// The passport's pages (five cities to a page) under the book, below the
+// cover, with a hidden stamp per city. Answers the pages in book order,
+// the cover first.
+std::vector<GameObject*> BuildPassportPages(GameObject& book, GameObject& cover, const GameObject& pageTemplate,
+                                            const GameObject& stampTemplate, const std::vector<std::string>& stems) {
+  const int pageCount = (static_cast<int>(stems.size()) + screens::kCitiesPerPage - 1) / screens::kCitiesPerPage;
+  // Where the five stamps of a page lie: two rows of two and one below.
+  static constexpr engine::Vec2 kPlaces[screens::kCitiesPerPage] = {
+      {-62, 112}, {62, 112}, {-62, -4}, {62, -4}, {0, -118}};
+  std::vector<GameObject*> pages{&cover};
+  for (int n = 1; n <= pageCount; ++n) {
+    GameObject& page = GameObject::Instantiate(pageTemplate, &book);
+    page.SetName("page" + std::to_string(n));
+    SetText(page.Find("Number"), std::to_string(n));
+    // Each page goes in right above the back cover, under the pages before
+    // it: page 1 lies right under the cover, the last page at the bottom.
+    page.SetSiblingIndex(1);
+    pages.push_back(&page);
+    for (int p = 0; p < screens::kCitiesPerPage; ++p) {
+      const std::size_t k = static_cast<std::size_t>((n - 1) * screens::kCitiesPerPage + p);
+      if (k >= stems.size()) break;
+      GameObject& stamp = GameObject::Instantiate(stampTemplate, &page);
+      stamp.SetName(stems[k]);
+      SetSprite(&stamp, StampSprite(stems[k]));
+      stamp.transform().anchoredPosition = kPlaces[p];
+      // Each stamp sits a little askew, as stamped by hand.
+      stamp.transform().localEulerAngles.z = static_cast<float>(static_cast<int>(k * 7 % 17) - 8);
+      stamp.SetActive(false);
+    }
+  }
+  return pages;
+}
+
+}  // namespace
+
+void RegisterMapComponentTypes() {
+  engine::ComponentFactory::Register("MainMenuButton", [](GameObject& obj, const json& desc, std::string&) {
+    WarnUnknown(obj, desc, {});
+    obj.AddComponent<screens::MainMenuButton>();
+    return true;
+  });
+  engine::ComponentFactory::Register("PuzzleButton", [](GameObject& obj, const json& desc, std::string& error) {
+    WarnUnknown(obj, desc, {"lastPuzzleBg"});
+    auto& button = obj.AddComponent<screens::PuzzleButton>();
+    if (auto it = desc.find("lastPuzzleBg"); it != desc.end()) {
+      if (!it->is_string() || !engine::Color::Parse(it->get<std::string>(), button.lastPuzzleBg)) {
+        error = "a PuzzleButton's \"lastPuzzleBg\" must be a colour such as \"#F0A23CFF\"";
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+bool WireMap(SceneWiring& w) {
+  const std::string menu = "Canvas/Panels/MainMenuPanel/levelpanel/";
+  const std::string templates = "Canvas/Templates/MapTemplates/";
+  const std::string book = "Canvas/Panels/PassportPanel/passport/";
+  const std::string end = "Canvas/Panels/GameOverPanel/BG/";
+  auto* gm = screens::GameManager::instance;
+  auto* data = progress::GameDataController::instance;
+  if (!gm || !data) {
+    w.Fail("Main scene: the map needs the screen manager and the progress store");
+    return false;
+  }
+
+  gm->MainMenuPanel = w.Object("Canvas/Panels/MainMenuPanel");
+  gm->MainLevelView = w.Object(menu + "MainLevel");
+  gm->SubLevelView = w.Object(menu + "SubLevel");
+  gm->CityContainer = w.Object(menu + "MainLevel/CityList/Viewport/CityContainer");
+  gm->scrollRect = w.Get<engine::ScrollRect>(menu + "MainLevel/CityList", "ScrollRect");
+  gm->headerText = w.Get<engine::Text>(menu + "Header/headerText", "Text");
+  gm->GridLayout = w.Object(menu + "SubLevel/GridLayout");
+  gm->GridLayoutBG = w.Get<engine::Image>(menu + "SubLevel/GridLayoutBG", "Image");
+  gm->GridLayoutBGCDN = w.Get<engine::RawImage>(menu + "SubLevel/GridLayoutBGCDN", "RawImage");
+  gm->PuzzleButtonPrefab = w.Object(templates + "PuzzleButtonPrefab");
+  GameObject* cityTemplate = w.Object(templates + "CityEntryTemplate");
+  GameObject* tileTemplate = w.Object(templates + "SectionTileTemplate");
+  GameObject* pageTemplate = w.Object(templates + "PassportPageTemplate");
+  GameObject* stampTemplate = w.Object(templates + "StampTemplate");
+  if (tileTemplate && !tileTemplate->GetComponent<screens::MainMenuButton>()) {
+    w.Fail("Main scene: \"" + templates + "SectionTileTemplate\" has no MainMenuButton");
+  }
+  if (gm->PuzzleButtonPrefab && !gm->PuzzleButtonPrefab->GetComponent<screens::PuzzleButton>()) {
+    w.Fail("Main scene: \"" + templates + "PuzzleButtonPrefab\" has no PuzzleButton");
+  }
+
+  auto passport = std::make_unique<screens::PassportController>();
+  passport->passport = w.Object(book.substr(0, book.size() - 1));
+  GameObject* cover = w.Object(book + "cover");
+  passport->LeftPageCover = w.Object(book + "LeftPageCover");
+  passport->LeftPage1 = w.Object(book + "LeftPage1");
+  passport->LeftPage2 = w.Object(book + "LeftPage2");
+  passport->NextButton = w.Object("Canvas/Panels/PassportPanel/NextButton");
+  passport->PreButton = w.Object("Canvas/Panels/PassportPanel/PreButton");
+  passport->closebutton = w.Object("Canvas/Panels/PassportPanel/closebutton");
+  passport->GameOverPanel = w.Object("Canvas/Panels/GameOverPanel");
+  passport->CongText = w.Get<engine::Text>(end + "CongText", "Text");
+  passport->FinishText = w.Get<engine::Text>(end + "FinishText", "Text");
+  passport->FinishDateText = w.Get<engine::Text>(end + "FinishDateText", "Text");
+  passport->OKButton = w.Object(end + "OKButton");
+  passport->City1 = w.Object(end + "City1");
+  passport->City2 = w.Object(end + "City2");
+  passport->ComingSoon = w.Object(end + "ComingSoon");
+  GameObject* systems = w.Object("Canvas/Systems");
+  if (!w.ok()) return false;
+
+  // The lists come from the level data: one city entry and one passport
+  // stamp per picture-name stem.
+  const std::vector<std::string>& stems = data->levelData().CityNamesForCDN;
+  BuildCityList(*gm->CityContainer, *cityTemplate, *tileTemplate, stems);
+  passport->pages = BuildPassportPages(*passport->passport, *cover, *pageTemplate, *stampTemplate, stems);
+  for (const auto& stem : stems) passport->cityEntryPictures.push_back(StampSprite(stem));
+  systems->AttachComponent(std::move(passport));
+
+  const std::string top = "Canvas/GameplayScreen/TopBar/";
+  OnClick(w, top + "LevelButton", [] {
+    if (auto* g = screens::GameManager::instance) g->OpenMainLevelPanel();
+  });
+  OnClick(w, menu + "Header/MainMenuBackButton", [] {
+    if (auto* g = screens::GameManager::instance) g->BackButtonOnMainMenuPanel();
+  });
+  auto openPassport = [] {
+    if (auto* p = screens::PassportController::instance) p->OpenPassPortPanel();
+  };
+  OnClick(w, menu + "Header/PassportButtonInLevelPanel", openPassport);
+  OnClick(w, "Canvas/Panels/WellcomeScreenUI/PassportButtonInWelcomeScreen", openPassport);
+  OnClick(w, "Canvas/Panels/PassportPanel/NextButton", [] {
+    if (auto* p = screens::PassportController::instance) p->TurnPageNext();
+  });
+  OnClick(w, "Canvas/Panels/PassportPanel/PreButton", [] {
+    if (auto* p = screens::PassportController::instance) p->TurnPagePre();
+  });
+  OnClick(w, "Canvas/Panels/PassportPanel/closebutton", [] {
+    if (auto* p = screens::PassportController::instance) p->ClosePassPortPanel();
+  });
+  OnClick(w, end + "OKButton", [] {
+    if (auto* p = screens::PassportController::instance) p->CloseGameoverPanel();
+  });
+  return w.ok();
+}
+
+namespace {
+
+bool Shown(const GameObject* obj) { return obj && obj->activeInHierarchy() && obj->rect().localScale.x > 0.5f; }
+
+json TileJson(const GameObject& tile) {
+  const auto* button = tile.GetComponent<screens::MainMenuButton>();
+  json t;
+  t["start"] = button ? button->SectionStartIndex : -1;
+  t["end"] = button ? button->SectionEndIndex : -1;
+  const GameObject* lock = tile.Find("lockImage");
+  t["locked"] = lock && lock->activeSelf();
+  const GameObject* label = tile.Find("percentageText");
+  t["percent"] = label && label->activeSelf() ? json(label->GetComponent<engine::Text>()->text) : json(nullptr);
+  t["complete"] = !t["locked"].get<bool>() && t["percent"].is_null();
+  return t;
+}
+
+json MapJson() {
+  auto* gm = screens::GameManager::instance;
+  if (!gm || !gm->MainMenuPanel) return nullptr;
+  json out;
+  out["open"] = gm->MainMenuPanel->activeInHierarchy();
+  out["view"] = !out["open"].get<bool>() ? json(nullptr) : gm->isMainLevelPanelOpened ? json("cities") : json("section");
+  out["header"] = gm->headerText ? json(gm->headerText->text) : json(nullptr);
+  out["MainMenuPanelLength"] = gm->MainMenuPanelLength;
+  out["scroll"] = gm->scrollRect ? gm->scrollRect->verticalNormalizedPosition() : 0.0f;
+  json cities = json::array();
+  if (gm->CityContainer) {
+    for (const auto& child : gm->CityContainer->children()) {
+      if (!child->activeSelf()) continue;
+      json c;
+      c["entry"] = child->name();
+      const GameObject* name = child->Find("Name");
+      c["name"] = name ? name->GetComponent<engine::Text>()->text : "";
+      const GameObject* soon = child->Find("comingsoon");
+      c["comingSoon"] = soon && soon->activeSelf();
+      if (const auto* button = child->GetComponent<engine::Button>()) c["clickHandlers"] = button->onClick.ListenerCount();
+      json tiles = json::array();
+      if (const GameObject* sections = child->Find("Sections")) {
+        for (const auto& tile : sections->children()) tiles.push_back(TileJson(*tile));
+      }
+      c["tiles"] = tiles;
+      cities.push_back(c);
+    }
+  }
+  out["cities"] = cities;
+  json section;
+  section["start"] = gm->subLevelStart;
+  section["end"] = gm->subLevelEnd;
+  json buttons = json::array();
+  if (gm->GridLayout) {
+    for (const auto& child : gm->GridLayout->children()) {
+      if (child->destroyed()) continue;
+      const auto* b = child->GetComponent<screens::PuzzleButton>();
+      if (!b) continue;
+      json j;
+      j["name"] = child->name();
+      j["index"] = b->Index;
+      j["locked"] = b->lockImage && b->lockImage->activeSelf();
+      const auto* image = child->GetComponent<engine::Image>();
+      j["highlighted"] = image && image->color == b->lastPuzzleBg;
+      std::string letters;
+      if (b->radialLayout) {
+        for (const auto& l : b->radialLayout->gameObject().children()) {
+          if (l->destroyed()) continue;
+          if (auto* text = l->GetComponentInChildren<engine::Text>(true)) letters += text->text;
+        }
+      }
+      j["letters"] = letters;
+      if (b->lockImage) {
+        if (const auto* lock = b->lockImage->GetComponent<engine::Image>()) {
+          const engine::Color c = lock->color;
+          char hex[10];
+          std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<int>(c.r * 255 + 0.5f),
+                        static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f));
+          j["lockColor"] = hex;
+        }
+      }
+      buttons.push_back(j);
+    }
+  }
+  section["buttons"] = buttons;
+  section["background"] = gm->GridLayoutBG ? json(gm->GridLayoutBG->sprite) : json(nullptr);
+  section["downloadedBackground"] = gm->GridLayoutBGCDN && gm->GridLayoutBGCDN->gameObject().activeSelf()
+                                        ? json(gm->GridLayoutBGCDN->texturePath)
+                                        : json(nullptr);
+  out["section"] = section;
+  return out;
+}
+
+json PassportJson() {
+  auto* p = screens::PassportController::instance;
+  if (!p) return nullptr;
+  json out;
+  out["open"] = p->isOpen();
+  out["pageShown"] = p->pageShown();
+  out["turningleftpageindex"] = p->turningleftpageindex;
+  out["turningrightpageindex"] = p->turningrightpageindex;
+  auto interactable = [](GameObject* g) {
+    const auto* b = g ? g->GetComponent<engine::Button>() : nullptr;
+    return b && b->interactable;
+  };
+  out["nextInteractable"] = interactable(p->NextButton);
+  out["preInteractable"] = interactable(p->PreButton);
+  out["pages"] = static_cast<int>(p->pages.size());
+  json stamps = json::object();
+  json stored = json::object();
+  if (const auto* data = progress::GameDataController::instance) {
+    for (const auto& stem : data->levelData().CityNamesForCDN) {
+      const std::string key = screens::kStampedKeyPrefix + stem;
+      if (engine::PlayerPrefs::HasKey(key)) stored[stem] = engine::PlayerPrefs::GetString(key, "");
+      GameObject* stamp = p->getCityStamp(stem);
+      if (!stamp || !Shown(stamp)) continue;
+      const GameObject* date = stamp->Find("Date");
+      stamps[stem] = {{"page", stamp->parent()->name()},
+                      {"date", date ? date->GetComponent<engine::Text>()->text : ""}};
+    }
+  }
+  out["stamps"] = stamps;  // the stamps shown in the book
+  out["stored"] = stored;  // the stamp dates in the store
+  json end;
+  end["open"] = p->gameOverShown();
+  end["cong"] = p->CongText ? json(p->CongText->text) : json(nullptr);
+  end["finish"] = p->FinishText ? json(p->FinishText->text) : json(nullptr);
+  end["date"] = p->FinishDateText ? json(p->FinishDateText->text) : json(nullptr);
+  auto city = [](GameObject* entry) -> json {
+    if (!entry || !entry->activeSelf()) return nullptr;
+    const GameObject* name = entry->Find("Name");
+    const GameObject* picture = entry->Find("Picture");
+    return {{"name", name ? name->GetComponent<engine::Text>()->text : ""},
+            {"picture", picture ? picture->GetComponent<engine::Image>()->sprite : ""},
+            {"scale", entry->transform().localScale.x}};
+  };
+  end["city1"] = city(p->City1);
+  end["city2"] = city(p->City2);
+  end["comingSoonScale"] = p->ComingSoon ? p->ComingSoon->transform().localScale.x : 0.0f;
+  end["okScale"] = p->OKButton ? p->OKButton->transform().localScale.x : 0.0f;
+  out["gameOver"] = end;
+  return out;
+}
+
+}  // namespace
+
+void RegisterMapAutomation() {
+  // QA: the date the passport takes as today ("today 2024-03-05"; "today
+  // clock" goes back to the device's clock).
+  ScriptCommands::Register("today", [](ScriptHost&, const ScriptLine& line) {
+    if (line.args.size() != 1) throw ScriptError("today takes a date YYYY-MM-DD or \"clock\"");
+    if (line.args[0] == "clock") {
+      screens::SetPassportToday(std::nullopt);
+      return;
+    }
+    const auto date = screens::ParseCalendarDate(line.args[0]);
+    if (!date) throw ScriptError("today: \"" + line.args[0] + "\" is not a date YYYY-MM-DD");
+    screens::SetPassportToday(*date);
+  });
+  // A player's drag of the city list that brings an entry into view.
+  ScriptCommands::Register("scrollto", [](ScriptHost& host, const ScriptLine& line) {
+    if (line.args.size() != 1) throw ScriptError("scrollto takes the name of an object in the city list");
+    auto* gm = screens::GameManager::instance;
+    if (!gm || !gm->scrollRect || !gm->MainLevelView || !gm->MainLevelView->activeInHierarchy()) {
+      throw ScriptError("scrollto: the city list is not on screen");
+    }
+    GameObject& target = ResolveObject(line.args[0]);
+    if (!target.IsChildOf(*gm->scrollRect->content)) {
+      throw ScriptError("scrollto: \"" + line.args[0] + "\" is not in the city list");
+    }
+    const float want = gm->scrollRect->transform().position().y;
+    const float now = target.transform().position().y;
+    gm->scrollRect->ScrollBy({0, want - now});
+    host.RunFrames(1);
+  });
+  DumpFields::Register("map", [] { return MapJson(); });
+  DumpFields::Register("passport", [] { return PassportJson(); });
+}
+
+}  // namespace app::wiring

@@ -1,0 +1,121 @@
+#include "screens/PassportDates.h"
+
+#include <cctype>
+#include <ctime>
+#include <memory>
+
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include "platform/engine/Log.h"
+
+namespace screens {
+
+namespace {
+
+std::optional<CalendarDate> gToday;
+
+// The name folded for comparison: lower case, no spaces.
+std::string Folded(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ' ') continue;
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+bool ValidDate(const CalendarDate& d) {
+  if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  const int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
+  return d.day <= days;
+}
+
+// Formats `date` (taken as noon UTC, so no zone moves it to another day).
+std::string Format(icu::DateFormat& format, const CalendarDate& date) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::GregorianCalendar calendar(*icu::TimeZone::getGMT(), status);
+  if (U_FAILURE(status)) return {};
+  calendar.clear();
+  calendar.set(date.year, date.month - 1, date.day, 12, 0, 0);
+  const UDate when = calendar.getTime(status);
+  if (U_FAILURE(status)) return {};
+  format.setTimeZone(*icu::TimeZone::getGMT());
+  icu::UnicodeString text;
+  format.format(when, text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+CalendarDate PassportToday() {
+  if (gToday) return *gToday;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void SetPassportToday(std::optional<CalendarDate> date) { gToday = date; }
+
+std::optional<CalendarDate> ParseCalendarDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto number = [&](std::size_t from, std::size_t len, int& out) {
+    out = 0;
+    for (std::size_t i = from; i < from + len; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  CalendarDate d;
+  if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day)) return std::nullopt;
+  if (!ValidDate(d)) return std::nullopt;
+  return d;
+}
+
+std::string StampDatePattern(std::string_view city) {
+  const std::string name = Folded(city);
+  if (name == "istanbul" || name == "paris") return "dd-MM-yyyy";
+  if (name == "moscow" || name == "sanfrancisco" || name == "newyork") return "d MMM         yyyy";
+  // Agra's stamp shows month and year only (the table of stamp formats
+  // spells it "ARGA"; both spellings count).
+  if (name == "agra" || name == "arga") return "MMM yyyy";
+  return "d-MMM-yyyy";
+}
+
+std::string StampDateText(std::string_view city, const CalendarDate& date) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(StampDatePattern(city)), icu::Locale("en", "US"),
+                               status);
+  if (U_FAILURE(status)) {
+    engine::Log::Error(std::string("passport: the stamp date cannot be formatted: ") + u_errorName(status));
+    return {};
+  }
+  return Format(format, date);
+}
+
+std::string ShortDateText(const std::string& cultureName, const CalendarDate& date) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale locale = icu::Locale::forLanguageTag(cultureName.empty() ? "en-US" : cultureName, status);
+  if (U_FAILURE(status)) {
+    engine::Log::Warning("passport: unknown culture \"" + cultureName + "\"; the date is written as in en-US");
+    locale = icu::Locale("en", "US");
+  }
+  std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
+  if (!format) {
+    engine::Log::Error("passport: no short date format for " + cultureName);
+    return {};
+  }
+  return Format(*format, date);
+}
+
+}  // namespace screens

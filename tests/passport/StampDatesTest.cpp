@@ -1,0 +1,49 @@
+// The passport's dates: the pattern a city's stamp date takes, written in
+// the en-US culture, the end panel's short date in each interface culture,
+// and the QA date that stands in for today.
+#include <gtest/gtest.h>
+
+#include "screens/PassportDates.h"
+
+namespace {
+
+const screens::CalendarDate kMarch5{2024, 3, 5};
+
+TEST(StampDates, TheCityPicksThePatternWhateverItsCaseOrSpaces) {
+  struct Case {
+    const char* city;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"PARIS", "05-03-2024"},       {"paris", "05-03-2024"},        {"istanbul", "05-03-2024"},
+      {"london", "5-Mar-2024"},      {"LONDON", "5-Mar-2024"},       {"rome", "5-Mar-2024"},
+      {"moscow", "5 Mar         2024"}, {"newyork", "5 Mar         2024"}, {"NEW YORK", "5 Mar         2024"},
+      {"SAN FRANCISCO", "5 Mar         2024"}, {"sanfrancisco", "5 Mar         2024"},
+      {"agra", "Mar 2024"},          {"ARGA", "Mar 2024"},           {"", "5-Mar-2024"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(screens::StampDateText(c.city, kMarch5), c.text) << c.city;
+  EXPECT_EQ(screens::StampDateText("paris", {2025, 12, 31}), "31-12-2025");
+  EXPECT_EQ(screens::StampDateText("london", {2025, 12, 31}), "31-Dec-2025");
+}
+
+TEST(StampDates, TheEndPanelWritesTodayInTheShortDateOfTheInterfaceCulture) {
+  EXPECT_EQ(screens::ShortDateText("en-US", kMarch5), "3/5/24");
+  EXPECT_EQ(screens::ShortDateText("es-ES", kMarch5), "5/3/24");
+  EXPECT_EQ(screens::ShortDateText("pt-PT", kMarch5), "05/03/24");
+  EXPECT_EQ(screens::ShortDateText("", kMarch5), "3/5/24") << "no culture: en-US";
+}
+
+TEST(StampDates, TheQaDateStandsInForTodayUntilCleared) {
+  EXPECT_EQ(screens::ParseCalendarDate("2024-02-29"), (screens::CalendarDate{2024, 2, 29}));
+  for (const char* bad : {"2023-02-29", "2024-13-01", "2024-00-10", "2024-3-5", "today", "", "2024-03-05x"}) {
+    EXPECT_FALSE(screens::ParseCalendarDate(bad)) << bad;
+  }
+  screens::SetPassportToday(kMarch5);
+  EXPECT_EQ(screens::PassportToday(), kMarch5);
+  screens::SetPassportToday(std::nullopt);
+  const screens::CalendarDate now = screens::PassportToday();
+  EXPECT_GE(now.year, 2024);
+  EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+}
+
+}  // namespace
