@@ -1,7 +1,6 @@
 #include "screens/PassportDates.h"
 
 #include <cctype>
-#include <ctime>
 #include <memory>
 
 #include <unicode/datefmt.h>
@@ -12,12 +11,11 @@
 #include <unicode/unistr.h>
 
 #include "platform/engine/Log.h"
+#include "platform/sdk/WallClock.h"
 
 namespace screens {
 
 namespace {
-
-std::optional<CalendarDate> gToday;
 
 // The name folded for comparison: lower case, no spaces.
 std::string Folded(std::string_view name) {
@@ -27,14 +25,6 @@ std::string Folded(std::string_view name) {
     out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return out;
-}
-
-bool ValidDate(const CalendarDate& d) {
-  if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-  const int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
-  return d.day <= days;
 }
 
 // Formats `date` (taken as noon UTC, so no zone moves it to another day).
@@ -57,29 +47,8 @@ std::string Format(icu::DateFormat& format, const CalendarDate& date) {
 }  // namespace
 
 CalendarDate PassportToday() {
-  if (gToday) return *gToday;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-void SetPassportToday(std::optional<CalendarDate> date) { gToday = date; }
-
-std::optional<CalendarDate> ParseCalendarDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  auto number = [&](std::size_t from, std::size_t len, int& out) {
-    out = 0;
-    for (std::size_t i = from; i < from + len; ++i) {
-      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-      out = out * 10 + (text[i] - '0');
-    }
-    return true;
-  };
-  CalendarDate d;
-  if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day)) return std::nullopt;
-  if (!ValidDate(d)) return std::nullopt;
-  return d;
+  const sdk::LocalDateTime now = sdk::WallClock::Now();
+  return {now.year, now.month, now.day};
 }
 
 std::string StampDatePattern(std::string_view city) {

@@ -1,8 +1,7 @@
 #pragma once
-// The dates of the passport: today's date (from the device's clock, or a
-// date set for QA and tests), the date text written on a city's stamp and
-// the end panel's short date, all formatted through ICU.
-#include <optional>
+// The dates of the passport: today's date (the game's wall clock), the date
+// text written on a city's stamp and the end panel's short date, formatted
+// through ICU.
 #include <string>
 #include <string_view>
 
@@ -15,11 +14,8 @@ struct CalendarDate {
   bool operator==(const CalendarDate&) const = default;
 };
 
-// Today's local date. A date set with SetPassportToday holds until cleared.
+// Today's local date on the game's wall clock.
 CalendarDate PassportToday();
-void SetPassportToday(std::optional<CalendarDate> date);
-// "2024-03-05" -> that date; nothing for anything else (or an impossible day).
-std::optional<CalendarDate> ParseCalendarDate(std::string_view text);
 
 // The pattern a city's stamp date is written in: dashes and two-digit day
 // and month for Istanbul and Paris, a spaced-out month for Moscow, San

@@ -1,8 +1,9 @@
 // The passport's dates: the pattern a city's stamp date takes, written in
 // the en-US culture, the end panel's short date in each interface culture,
-// and the QA date that stands in for today.
+// and today's date from the wall clock.
 #include <gtest/gtest.h>
 
+#include "platform/sdk/WallClock.h"
 #include "screens/PassportDates.h"
 
 namespace {
@@ -33,17 +34,11 @@ TEST(StampDates, TheEndPanelWritesTodayInTheShortDateOfTheInterfaceCulture) {
   EXPECT_EQ(screens::ShortDateText("", kMarch5), "3/5/24") << "no culture: en-US";
 }
 
-TEST(StampDates, TheQaDateStandsInForTodayUntilCleared) {
-  EXPECT_EQ(screens::ParseCalendarDate("2024-02-29"), (screens::CalendarDate{2024, 2, 29}));
-  for (const char* bad : {"2023-02-29", "2024-13-01", "2024-00-10", "2024-3-5", "today", "", "2024-03-05x"}) {
-    EXPECT_FALSE(screens::ParseCalendarDate(bad)) << bad;
-  }
-  screens::SetPassportToday(kMarch5);
+TEST(StampDates, TodayIsTheWallClocksLocalDate) {
+  // Late evening west of UTC: already the next day in UTC, still the 5th here.
+  sdk::WallClock::Set(sdk::LocalDateTime::FromLocal(2024, 3, 5, 23, 30, 0, -5 * 3600));
   EXPECT_EQ(screens::PassportToday(), kMarch5);
-  screens::SetPassportToday(std::nullopt);
-  const screens::CalendarDate now = screens::PassportToday();
-  EXPECT_GE(now.year, 2024);
-  EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+  sdk::WallClock::UseSystem();
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "screens/GameManager.h"
 #include "screens/MainMenuButton.h"
 #include "screens/PassportController.h"
-#include "screens/PassportDates.h"
 #include "screens/PuzzleButton.h"
 #include "wordplay/LevelManager.h"
 
@@ -368,18 +367,6 @@ json PassportJson() {
 }  // namespace
 
 void RegisterMapAutomation() {
-  // QA: the date the passport takes as today ("today 2024-03-05"; "today
-  // clock" goes back to the device's clock).
-  ScriptCommands::Register("today", [](ScriptHost&, const ScriptLine& line) {
-    if (line.args.size() != 1) throw ScriptError("today takes a date YYYY-MM-DD or \"clock\"");
-    if (line.args[0] == "clock") {
-      screens::SetPassportToday(std::nullopt);
-      return;
-    }
-    const auto date = screens::ParseCalendarDate(line.args[0]);
-    if (!date) throw ScriptError("today: \"" + line.args[0] + "\" is not a date YYYY-MM-DD");
-    screens::SetPassportToday(*date);
-  });
   // A player's drag of the city list that brings an entry into view.
   ScriptCommands::Register("scrollto", [](ScriptHost& host, const ScriptLine& line) {
     if (line.args.size() != 1) throw ScriptError("scrollto takes the name of an object in the city list");

@@ -14,7 +14,7 @@ void RegisterMapComponentTypes();
 // False (with the wiring's error) on a missing object. Runs after the screen
 // flow is wired.
 bool WireMap(SceneWiring& w);
-// The `today` and `scrollto` commands and the `map` and `passport` dump fields.
+// The `scrollto` command and the `map` and `passport` dump fields.
 void RegisterMapAutomation();
 
 }  // namespace app::wiring
