@@ -1,9 +1,10 @@
 // Wires the world map and the passport: builds the city list and the
 // passport's pages from the level data (one city entry with six section
-// tiles and one stamp per picture-name stem), hands the screen manager and
+// tiles per picture-name stem, one stamp per city with levels), hands the screen manager and
 // the passport their objects, and binds their buttons.
 #include "app/wiring/MapWiring.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -192,7 +193,12 @@ bool WireMap(SceneWiring& w) {
   // stamp per picture-name stem.
   const std::vector<std::string>& stems = data->levelData().CityNamesForCDN;
   BuildCityList(*gm->CityContainer, *cityTemplate, *tileTemplate, stems);
-  passport->pages = BuildPassportPages(*passport->passport, *cover, *pageTemplate, *stampTemplate, stems);
+  // The book holds the cities that have levels; the coming-soon cities get
+  // their pages when their levels ship.
+  const std::size_t withLevels =
+      std::min(stems.size(), static_cast<std::size_t>(data->LevelCount() / progress::kLevelsPerCity));
+  const std::vector<std::string> bookCities(stems.begin(), stems.begin() + static_cast<std::ptrdiff_t>(withLevels));
+  passport->pages = BuildPassportPages(*passport->passport, *cover, *pageTemplate, *stampTemplate, bookCities);
   for (const auto& stem : stems) passport->cityEntryPictures.push_back(StampSprite(stem));
   systems->AttachComponent(std::move(passport));
 
