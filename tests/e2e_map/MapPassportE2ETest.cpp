@@ -268,6 +268,21 @@ TEST_F(MapPassportE2E, AFinishedCityIsStampedOnceAndKeepsItsDateWhenItsLastLevel
   EXPECT_EQ(Store().at("Stamped-london"), engine::PlayerPrefs::Value(std::string("5-Mar-2024")));
 }
 
+TEST_F(MapPassportE2E, AStampSurvivesAKillRightAfterItLands) {
+  Seed(53);
+  std::string script = kStart;
+  script += "clock 2024-03-05T10:00:00\n";
+  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(53) + "tap SectionGiftCollectButton\nwait 3.9\nkill\n";
+  const auto killed = Run(script);
+  EXPECT_NE(killed.exitCode, 0) << "the game was killed";
+  const auto run = Run(std::string(kStart) + "tap PassportButtonInWelcomeScreen\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 1u) << run.log;
+  EXPECT_EQ(run.dumps[0]["highestPuzzleIndex"], 54);
+  EXPECT_EQ(run.dumps[0]["passport"]["stored"]["london"], "5-Mar-2024");
+  EXPECT_EQ(run.dumps[0]["passport"]["stamps"]["london"]["date"], "5-Mar-2024");
+}
+
 TEST_F(MapPassportE2E, TheSixthCityIsStampedOnTheSecondPageAndTheBookLeafsToItsLastPage) {
   Seed(5 * 54 + 53);
   std::string script = kStart;
