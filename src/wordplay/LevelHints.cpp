@@ -12,6 +12,7 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "services/SoundManager.h"
+#include "wordplay/BlockUIController.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/MultiHintController.h"
@@ -148,8 +149,18 @@ engine::Routine CompleteHintedWords(LevelManager& lm, int board, bool praise) {
   for (int index : completed) co_await lm.PopulateWordInPuzzleAfterHint(index);
 }
 
+// The pick-a-cell screen locks the rest of the level screen until it is
+// closed; a random-letter or multi-letter hint started before it opened and
+// ending under it leaves that lock in place.
+void KeepPickUpScreenLock() {
+  auto* pick = PickUpHintController::instance;
+  if (!pick || !pick->isScreenOpen()) return;
+  if (auto* block = BlockUIController::instance) block->DisableUIForPickUpHint();
+}
+
 void SetHintButtonUsable(HintButtonController* hint) {
   if (hint) hint->SetInteractable(true);
+  KeepPickUpScreenLock();
 }
 
 // A hint that cannot be paid when its charge is due: the no-coins reaction

@@ -6,6 +6,7 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "wordplay/BlockUIController.h"
+#include "wordplay/PickUpHintController.h"
 #include "wordplay/LevelManager.h"
 
 namespace wordplay {
@@ -76,7 +77,10 @@ engine::Routine MultiHintController::setCurrentCreditForMultiHint() {
   } else {
     co_await ChargeCoins();
   }
-  if (auto* block = BlockUIController::instance) block->EnableUIForMultiHint();
+  // The screen lock of the multi-letter hint's lesson ends here, unless the
+  // pick-a-cell screen was opened meanwhile: its lock holds until it closes.
+  auto* pick = PickUpHintController::instance;
+  if (auto* block = BlockUIController::instance; block && !(pick && pick->isScreenOpen())) block->EnableUIForMultiHint();
   SetMultiHintButtonCost();
 }
 

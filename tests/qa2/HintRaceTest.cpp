@@ -146,5 +146,33 @@ TEST(HintRace, ARestoredLevelWithNothingLeftToFindFinishesAtOnce) {
   }
 }
 
+
+// The pick-a-cell screen opened while a multi-letter hint still shows its
+// letters keeps the level screen locked when that hint ends: only the
+// screen's own close (or a tapped cell) lifts its lock.
+TEST(HintRace, APickACellScreenOpenedDuringAMultiLetterHintKeepsItsLockWhenThatHintEnds) {
+  const fs::path dir = SeededWith("pick-over-multi", {});
+  const GameRun run = qa::RunGame(dir, std::string(kStart) +
+                                           "tap MultiHintButton\nwait 0.3\ntap PickUpHintButton\nwait 2\ndump\n"
+                                           "tap ClosePickUpHintButton\nwait 0.5\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u);
+  const json& open = run.dumps[0];
+  EXPECT_EQ(open["FreeMultiHintCount"], 1) << "the multi-letter hint has ended and taken its free use";
+  EXPECT_EQ(open["ActiveScreen"], "PickUpHintScreen");
+  EXPECT_TRUE(open["hints"]["pickUpScreenOpen"]);
+  EXPECT_TRUE(open["hints"]["uiBlocked"]);
+  EXPECT_FALSE(open["hints"]["random"]["interactable"]) << "no random-letter hint bought under the pick-a-cell screen";
+  EXPECT_FALSE(open["hints"]["multi"]["interactable"]);
+  EXPECT_TRUE(open["screenFlow"]["backButtonDisabled"]);
+  const json& closed = run.dumps[1];
+  EXPECT_EQ(closed["ActiveScreen"], "Gameplayscreen");
+  EXPECT_FALSE(closed["hints"]["uiBlocked"]);
+  EXPECT_TRUE(closed["hints"]["random"]["interactable"]);
+  EXPECT_TRUE(closed["hints"]["multi"]["interactable"]);
+  EXPECT_FALSE(closed["screenFlow"]["backButtonDisabled"]);
+  EXPECT_EQ(closed["credit"], 200) << "the free uses paid both hints";
+  EXPECT_EQ(closed["FreePickUpHintCount"], 2) << "closed without a cell: nothing spent";
+}
 }  // namespace
 }  // namespace qa2
