@@ -1,4 +1,5 @@
 #include "app/Automation.h"
+#include "platform/engine/Prefs.h"
 
 #include <charconv>
 #include <cmath>
@@ -169,8 +170,12 @@ void CmdShotScaled(ScriptHost& host, const ScriptLine& line) {
   if (!host.ShotScaled(file, scale, error)) throw ScriptError("shotx: " + error);
 }
 
+// What a dump prints is on disk: it waits, as the next frame's start would,
+// for the preference writer to finish the saves of the frames already run,
+// so a kill from the moment the line is out finds at least what it shows.
 void CmdDump(ScriptHost& host, const ScriptLine& line) {
   NoArguments(line);
+  engine::PlayerPrefs::WaitForWriter();
   host.out() << DumpFields::Dump().dump() << '\n';
   host.out().flush();
 }

@@ -218,3 +218,111 @@ TEST_F(PrefsTest, TwoProcessesSavingTheSameFileNeverFail) {
     EXPECT_FALSE(e.path().filename().string().starts_with("prefs.json.tmp")) << e.path();
   }
 }
+
+namespace {
+// The number stored under "n" in the file on disk, or -1.
+int StoredN(const fs::path& file) {
+  std::ifstream in(file);
+  const auto doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.contains("values") || !doc["values"].contains("n")) return -1;
+  return doc["values"]["n"]["i"].get<int>();
+}
+}  // namespace
+
+// Inside a frame the saves of the frame become one file, written off the
+// main thread once the frame ends; the next frame starts only when it is on
+// disk. A flush (pause, quit) writes what is pending at once.
+TEST_F(PrefsTest, SavesOfOneFrameBecomeOneWriteThatIsOnDiskWhenTheNextFrameStarts) {
+  PlayerPrefs::Open(file);
+  const int before = PlayerPrefs::SaveCount();
+  PlayerPrefs::BeginFrame();
+  for (int coin = 1; coin <= 27; ++coin) {
+    PlayerPrefs::SetInt("n", coin);
+    EXPECT_TRUE(PlayerPrefs::Save());
+  }
+  EXPECT_EQ(PlayerPrefs::SaveCount(), before) << "nothing is written inside the frame";
+  PlayerPrefs::EndFrame();
+  PlayerPrefs::BeginFrame();  // the next frame waits for the writer
+  EXPECT_EQ(PlayerPrefs::SaveCount(), before + 1);
+  EXPECT_EQ(StoredN(file), 27);
+  // A frame without saves writes nothing.
+  PlayerPrefs::EndFrame();
+  PlayerPrefs::BeginFrame();
+  EXPECT_EQ(PlayerPrefs::SaveCount(), before + 1);
+  // Going to the background in the middle of a frame.
+  PlayerPrefs::SetInt("n", 28);
+  PlayerPrefs::Save();
+  EXPECT_TRUE(PlayerPrefs::Flush());
+  EXPECT_EQ(StoredN(file), 28);
+  PlayerPrefs::EndFrame();
+  PlayerPrefs::WaitForWriter();
+  EXPECT_EQ(PlayerPrefs::SaveCount(), before + 2) << "the flushed save is not written twice";
+}
+
+// A game killed at any moment while its frames hand saves to the writer: the
+// file is always whole, and holds at least every value of the frames that
+// had started over it (each frame stores its own number once it begins).
+TEST_F(PrefsTest, KilledWhileTheWriterWritesKeepsEveryEarlierFrame) {
+  PlayerPrefs::Open(file);
+  PlayerPrefs::SetString("pad", std::string(64 * 1024, 'x'));
+  PlayerPrefs::SetInt("n", 0);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::Close();
+  for (int round = 0; round < 5; ++round) {
+    // The child tells each frame's start down a pipe (a 4-byte write is
+    // never torn), so the last number read is the newest frame that began.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      PlayerPrefs::Open(file);
+      for (int frame = 1;; ++frame) {
+        PlayerPrefs::BeginFrame();
+        // Frame `frame` has begun: every frame before it is on disk.
+        const int done = frame - 1;
+        if (::write(fds[1], &done, sizeof done) != sizeof done) ::_exit(3);
+        PlayerPrefs::SetInt("n", frame);
+        PlayerPrefs::Save();
+        PlayerPrefs::Save();
+        PlayerPrefs::EndFrame();
+      }
+    }
+    ::close(fds[1]);
+    ::usleep(30000 + round * 9000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    int safe = -1;
+    for (int n; ::read(fds[0], &n, sizeof n) == sizeof n;) safe = n;
+    ::close(fds[0]);
+    const int stored = StoredN(file);
+    ASSERT_GE(stored, 0) << "torn file in round " << round;
+    EXPECT_GE(stored, safe) << "a frame older than the kill was lost in round " << round;
+    EXPECT_GT(safe, 0) << "the child ran no frame in round " << round;
+  }
+}
+
+// A write the writer thread cannot make is not reported as done: it is
+// logged at the next frame's start on the main thread, and a flush answers
+// false.
+TEST_F(PrefsTest, AFailedBackgroundWriteIsLoggedAndAFlushAnswersFalse) {
+  const fs::path blocked = dir / "not-a-folder";
+  std::ofstream(blocked) << "a file where the store's folder should be";
+  PlayerPrefs::Open(blocked / "prefs.json");
+  LogCapture log;
+  PlayerPrefs::BeginFrame();
+  PlayerPrefs::SetInt("n", 1);
+  PlayerPrefs::Save();
+  PlayerPrefs::EndFrame();
+  PlayerPrefs::BeginFrame();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not write preferences")) << "the failure is logged";
+  PlayerPrefs::EndFrame();
+  PlayerPrefs::SetInt("n", 2);
+  PlayerPrefs::Save();  // outside a frame: written at once, and failing at once
+  EXPECT_FALSE(PlayerPrefs::Flush() && PlayerPrefs::Save());
+  EXPECT_EQ(PlayerPrefs::SaveCount(), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("n"), 2) << "the values stay in memory";
+}

@@ -133,6 +133,7 @@ void Engine::TearDown(Scene& s) {
 
 void Engine::Frame(float unscaledStep) {
   Time::BeginFrame(unscaledStep);
+  PlayerPrefs::BeginFrame();
   // 1. input events (pointer, back key)
   Input::Dispatch();
   // 2. fixed steps due in this frame: FixedUpdate, then routines waiting for
@@ -154,7 +155,9 @@ void Engine::Frame(float unscaledStep) {
   RunDestroys();
   // 8. layout groups place their children
   RunLayout();
-  // 9. rendering is the desktop loop's, after this call returns
+  // 9. the frame's saves go to the preference writer as one snapshot
+  PlayerPrefs::EndFrame();
+  // 10. rendering is the desktop loop's, after this call returns
   Input::EndFrame();
 }
 
@@ -296,6 +299,9 @@ void Engine::SetPaused(bool paused) {
       if (Callable(l)) Guarded(l.component, "OnApplicationFocus", [&] { l.component->OnApplicationFocus(false); });
     for (const Live& l : live)
       if (Callable(l)) Guarded(l.component, "OnApplicationPause", [&] { l.component->OnApplicationPause(true); });
+    // A game in the background may be ended without a word: everything
+    // stored so far goes to disk now.
+    PlayerPrefs::Flush();
   } else {
     for (const Live& l : live)
       if (Callable(l)) Guarded(l.component, "OnApplicationPause", [&] { l.component->OnApplicationPause(false); });
@@ -320,6 +326,7 @@ void Engine::Quit() {
     if (!l.life->alive || !l.component->awoken()) continue;
     Guarded(l.component, "OnApplicationQuit", [&] { l.component->OnApplicationQuit(); });
   }
+  PlayerPrefs::Flush();
   TearDown(scene());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns the active scene and runs frames. One frame, always in
 // this order:
+//   0. the preference writer has finished the previous frame's saves;
 //   1. input events (pointer, back key) are dispatched;
 //   2. fixed steps due in this frame run (FixedUpdate, then routines waiting
 //      for the fixed step);
@@ -11,7 +12,8 @@
 //   6. the main-thread queue (util/ThreadDispatcher) drains;
 //   7. deferred destroys happen;
 //   8. layout groups place their children;
-//   9. (desktop only) the frame is rendered.
+//   9. the frame's preference saves go to the writer thread as one snapshot;
+//  10. (desktop only) the frame is rendered.
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -8,8 +8,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -28,10 +33,78 @@ struct PrefsState {
   // one odd entry costs nothing else and is not lost either. Setting or
   // deleting the key drops the kept entry.
   std::map<std::string, Json> kept;
-  int saveCount = 0;
+  std::atomic<int> saveCount{0};
   bool readOnly = false;
-  int tempCounter = 0;
+  // Inside an engine frame a save only marks the store as changed; the frame's
+  // end hands one snapshot to the writer thread.
+  bool inFrame = false;
+  bool dirty = false;
 };
+
+// One file write: the bytes of a snapshot and the file they go to.
+struct WriteJob {
+  fs::path file;
+  std::string data;
+};
+
+// The writer thread: takes the newest snapshot, writes it under a temporary
+// name, syncs and renames it, one after another in the order handed over. A
+// snapshot handed over while an older one still waits replaces it (only the
+// newest state matters). Errors are kept for the main thread to log, so that
+// log sinks only ever run on the main thread.
+class Writer {
+ public:
+  ~Writer() { Stop(); }
+
+  void Hand(WriteJob job) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) {
+      stopping_ = false;
+      thread_ = std::thread([this] { Run(); });
+    }
+    pending_ = std::move(job);
+    wake_.notify_all();
+  }
+
+  // Blocks until every snapshot handed over is on disk (or failed).
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !pending_ && !busy_; });
+  }
+
+  std::vector<std::string> TakeErrors() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(errors_, {});
+  }
+
+  void Stop() {
+    {
+      std::unique_lock lock(mutex_);
+      if (!thread_.joinable()) return;
+      idle_.wait(lock, [this] { return !pending_ && !busy_; });
+      stopping_ = true;
+      wake_.notify_all();
+    }
+    thread_.join();
+  }
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::optional<WriteJob> pending_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::vector<std::string> errors_;
+  std::thread thread_;
+};
+
+Writer& TheWriter() {
+  static Writer writer;
+  return writer;
+}
 
 PrefsState& State() {
   static PrefsState state;
@@ -185,9 +258,74 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> tempCounter{0};
+
+// Writes `data` to `file` atomically: a temporary file of this process's own
+// (two processes on one folder never write into each other's half-made file),
+// synced, renamed over the old one, and the folder synced so that the rename
+// itself lasts. Answers "" or why it failed; the old file then stays whole.
+std::string WriteFileAtomically(const fs::path& file, const std::string& data) {
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  fs::path temp = file;
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tempCounter);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "Could not write preferences to " + temp.string() + ": " + std::strerror(errno);
+  const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!written) {
+    fs::remove(temp, ec);
+    return "Could not write preferences to " + temp.string() + ": " + std::strerror(err);
+  }
+  fs::rename(temp, file, ec);
+  if (ec) {
+    const std::string why = "Could not replace " + file.string() + ": " + ec.message();
+    fs::remove(temp, ec);
+    return why;
+  }
+  const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return "";
+}
+
+void Writer::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return pending_ || stopping_; });
+    if (!pending_) return;  // stopping with nothing left to write
+    WriteJob job = std::move(*pending_);
+    pending_.reset();
+    busy_ = true;
+    lock.unlock();
+    const std::string error = WriteFileAtomically(job.file, job.data);
+    if (error.empty()) ++State().saveCount;
+    lock.lock();
+    if (!error.empty()) errors_.push_back(error);
+    busy_ = false;
+    if (!pending_) idle_.notify_all();
+  }
+}
+
+// Logs what the writer could not write; true when everything went to disk.
+bool LogWriterErrors() {
+  const std::vector<std::string> errors = TheWriter().TakeErrors();
+  for (const std::string& error : errors) Log::Error(error);
+  return errors.empty();
+}
+
+}  // namespace
+
 void PlayerPrefs::Open(const fs::path& file) {
   PrefsState& s = State();
   if (!s.file.empty()) Close();
+  TheWriter().Wait();
   s.file = file;
   s.saveCount = 0;
   s.readOnly = false;
@@ -197,12 +335,20 @@ void PlayerPrefs::Open(const fs::path& file) {
 
 void PlayerPrefs::Close() {
   PrefsState& s = State();
-  if (!s.file.empty()) Save();
+  if (!s.file.empty()) {
+    s.dirty = true;  // closing writes what is in memory, as a save would
+    Flush();
+  }
+  // The writer thread ends with the store (it starts again with the first
+  // frame of a new one).
+  TheWriter().Stop();
+  LogWriterErrors();
   s.file.clear();
   s.values.clear();
   s.kept.clear();
   s.saveCount = 0;
   s.readOnly = false;
+  s.dirty = false;
 }
 
 void PlayerPrefs::SetReadOnly(bool readOnly) { State().readOnly = readOnly; }
@@ -255,7 +401,10 @@ void PlayerPrefs::DeleteAll() {
   State().kept.clear();
   State().values.clear();
 }
-int PlayerPrefs::SaveCount() { return State().saveCount; }
+int PlayerPrefs::SaveCount() {
+  TheWriter().Wait();  // a write in flight is counted once it is done
+  return State().saveCount;
+}
 std::map<std::string, PlayerPrefs::Value> PlayerPrefs::Snapshot() { return State().values; }
 
 bool PlayerPrefs::Save() {
@@ -265,41 +414,54 @@ bool PlayerPrefs::Save() {
     Log::Info("Preferences not written to " + s.file.string() + ": the store is read-only in this run");
     return false;
   }
-  const std::string data = ToJson(s.values, s.kept).dump(1);
-  std::error_code ec;
-  if (s.file.has_parent_path()) fs::create_directories(s.file.parent_path(), ec);
-  // A name of this process's own, so that two processes on one folder never
-  // write into each other's half-made file.
-  fs::path temp = s.file;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++s.tempCounter);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error("Could not write preferences to " + temp.string() + ": " + std::strerror(errno));
-    return false;
+  if (s.inFrame) {
+    // Coalesced: written once at the end of this frame, off the main thread.
+    s.dirty = true;
+    return true;
   }
-  const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-  const int err = errno;
-  ::close(fd);
-  if (!written) {
-    Log::Error("Could not write preferences to " + temp.string() + ": " + std::strerror(err));
-    fs::remove(temp, ec);
+  s.dirty = true;  // outside a frame every save writes, at once
+  return Flush();
+}
+
+bool PlayerPrefs::Flush() {
+  PrefsState& s = State();
+  TheWriter().Wait();
+  const bool earlierWritten = LogWriterErrors();
+  if (s.file.empty()) return true;
+  if (!s.dirty) return earlierWritten;
+  s.dirty = false;
+  if (s.readOnly) return false;
+  const std::string error = WriteFileAtomically(s.file, ToJson(s.values, s.kept).dump(1));
+  if (!error.empty()) {
+    Log::Error(error);
     return false;
-  }
-  fs::rename(temp, s.file, ec);
-  if (ec) {
-    Log::Error("Could not replace " + s.file.string() + ": " + ec.message());
-    fs::remove(temp, ec);
-    return false;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(s.file.parent_path().empty() ? "." : s.file.parent_path().c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   ++s.saveCount;
   return true;
+}
+
+void PlayerPrefs::WaitForWriter() {
+  TheWriter().Wait();
+  LogWriterErrors();
+}
+
+void PlayerPrefs::BeginFrame() {
+  // Everything stored in earlier frames is on disk before this frame's game
+  // logic runs: a kill from here on loses nothing older than this frame. In
+  // the window the writer has the previous frame's drawing and the wait for
+  // the display to finish, so this wait is normally already over.
+  TheWriter().Wait();
+  LogWriterErrors();
+  State().inFrame = true;
+}
+
+void PlayerPrefs::EndFrame() {
+  PrefsState& s = State();
+  s.inFrame = false;
+  if (!s.dirty) return;
+  s.dirty = false;
+  if (s.file.empty() || s.readOnly) return;
+  TheWriter().Hand({s.file, ToJson(s.values, s.kept).dump(1)});
 }
 
 }  // namespace engine

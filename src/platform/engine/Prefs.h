@@ -37,11 +37,27 @@ class PlayerPrefs {
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
-  // Writes the store to its file atomically. Returns false (after logging an
-  // error) when the file could not be written; the values stay in memory.
+  // Writes the store to its file atomically. Outside an engine frame the
+  // write happens at once: false (after logging an error) when the file
+  // could not be written; the values stay in memory. Inside a frame the
+  // saves of the frame are coalesced: the frame's end hands one snapshot to
+  // a writer thread, and the next frame starts only once it is on disk, so a
+  // kill loses nothing stored before the frame it lands in. A failed write
+  // of the writer is logged at the next frame's start.
   static bool Save();
-  // Number of successful Save() calls since the store was opened (lets tests
-  // check that a value was flushed, not only set).
+  // Everything saved so far is on disk when this returns (the game going to
+  // the background or quitting): a pending save of this frame is written at
+  // once and the writer is waited for. False when a write failed.
+  static bool Flush();
+  // Blocks until the writer has written every snapshot handed to it (what a
+  // frame's start does), without writing anything itself.
+  static void WaitForWriter();
+  // Called by the engine around each frame's game logic.
+  static void BeginFrame();
+  static void EndFrame();
+  // Number of files written since the store was opened (lets tests check
+  // that a value was flushed, not only set; coalesced saves count once). Waits
+  // for the writer, so a write in flight is counted.
   static int SaveCount();
 
   // While read-only (a run that could not start), Save() writes nothing and
