@@ -70,7 +70,12 @@ bool App::Start(std::string& error) {
 }
 
 bool App::Boot(std::string& error) {
-  if (!BootGame(error)) return false;
+  // The boot saves like one frame: what its screens store is written once,
+  // by the preference writer, when the boot is over.
+  engine::PlayerPrefs::BeginFrame();
+  const bool booted = BootGame(error);
+  engine::PlayerPrefs::EndFrame();
+  if (!booted) return false;
   running_ = true;
   return true;
 }
@@ -79,7 +84,7 @@ void App::Shutdown() {
   if (!running_) return;
   running_ = false;
   engine::Engine::Get().Quit();
-  engine::PlayerPrefs::Save();
+  engine::PlayerPrefs::Flush();  // what the quit handlers stored, if the quit itself did not write it
 }
 
 void App::Restart() {

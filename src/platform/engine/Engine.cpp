@@ -326,6 +326,9 @@ void Engine::Quit() {
     if (!l.life->alive || !l.component->awoken()) continue;
     Guarded(l.component, "OnApplicationQuit", [&] { l.component->OnApplicationQuit(); });
   }
+  // The quit writes the store once, whatever its handlers saved, and waits
+  // for the writer.
+  PlayerPrefs::Save();
   PlayerPrefs::Flush();
   TearDown(scene());
 }
