@@ -1,6 +1,7 @@
 // End-to-end games of the level screen: the real glyphtrek binary plays the
 // English pack headless under a script on a temporary data folder, and the
 // script's dumps are checked.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "support/HeadlessRun.h"
@@ -34,7 +35,7 @@ class LevelScreenE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-level-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-e2e-level-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }

@@ -1,6 +1,7 @@
 // What a scripted restart shares with a real one: a new run starts from the
 // program's defaults (a tuning value changed in the last run is gone), and
 // named analytics events of this build go to the log.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "support/HeadlessRun.h"
@@ -13,7 +14,7 @@ class RunLifecycleE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-run-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-e2e-run-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }

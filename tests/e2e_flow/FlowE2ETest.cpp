@@ -1,6 +1,7 @@
 // End-to-end games of the screen flow and the level finish: the real
 // glyphtrek binary plays headless under a script on a temporary data folder,
 // and the script's dumps and the stored progress are checked.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "support/HeadlessRun.h"
@@ -91,7 +92,7 @@ class FlowE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-flow-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-e2e-flow-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
     pack_ = Pack("en");

@@ -1,5 +1,6 @@
 // The loader's language choice, title and progress bar, the system language
 // of a desktop, and the dictionary's meanings and word lists.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
@@ -34,7 +35,7 @@ TEST(LoaderTest, LocaleNamesGiveTheirLanguage) {
 class LanguageChoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = std::filesystem::temp_directory_path() / "gt-help-language.json";
+    file_ = std::filesystem::temp_directory_path() / ("gt-help-language-" + std::to_string(::getpid()) + ".json");
     std::filesystem::remove(file_);
     engine::PlayerPrefs::Open(file_);
   }

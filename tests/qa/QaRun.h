@@ -3,6 +3,7 @@
 // its exit code and its log.
 #pragma once
 
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -69,7 +70,7 @@ inline bool Visible(const json& dump, const std::string& name) {
 
 // A fresh folder per test under the system's temporary folder.
 inline fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gt-qa-" + name);
+  const fs::path dir = fs::temp_directory_path() / ("gt-qa-" + std::to_string(::getpid()) + "-" + name);
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   return dir;

@@ -1,4 +1,5 @@
 // Number formats and casing by culture, and the interface-text tables.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,7 +107,7 @@ class TextTables : public ::testing::Test {
  protected:
   void SetUp() override {
     oldRoot_ = engine::Resources::Root();
-    dir_ = fs::temp_directory_path() / ("gt-texts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::temp_directory_path() / ("gt-texts-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "Config/languages");
     engine::Resources::SetRoot(dir_);

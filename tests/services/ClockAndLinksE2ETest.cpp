@@ -1,6 +1,7 @@
 // The wall clock and the link opener as a script drives them: the clock a
 // script sets moves with the script's waits and survives a restart; links
 // handed on by the game are recorded in the headless run.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "support/HeadlessRun.h"
@@ -13,7 +14,7 @@ class ClockAndLinksE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-clock-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-e2e-clock-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }

@@ -1,6 +1,7 @@
 // The game's sound through the real glyphtrek binary run headless under a
 // script: the "audio" dump shows what each of the four channels played, and
 // the store on disk holds the volumes.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "support/HeadlessRun.h"
@@ -29,7 +30,7 @@ class SoundE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-sound-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-e2e-sound-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }

@@ -1,6 +1,7 @@
 // The SoundManager over a recorded output: which channel each sound goes to,
 // delayed and timed sounds, the stored volumes, the music that follows the
 // city, missing sounds, the one-per-run rule, and the output the app picks.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,7 +36,7 @@ class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-sound-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-sound-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     engine::Engine::Get().Reset();

@@ -1,6 +1,7 @@
 // The level screen played in-process on the real Main scene and level pack:
 // scene wiring, tracing, the word check, extra and bonus words, last-word
 // marks, the word-bag panel, the pool and the level-end clearing.
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 
@@ -438,7 +439,7 @@ TEST_F(LevelScreenTest, APointerDraggedAcrossTheWheelSpellsAWord) {
 // ---- background -------------------------------------------------------------------
 
 TEST(PictureSize, ReadsJpegAndPngHeaders) {
-  const auto dir = std::filesystem::temp_directory_path() / "gt-picture-size";
+  const auto dir = std::filesystem::temp_directory_path() / ("gt-picture-size-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   // A PNG signature and IHDR of 8 x 8; a JPEG with an APP0 segment and a
   // baseline frame of 640 x 360.

@@ -1,6 +1,6 @@
 #include "platform/desktop/Offscreen.h"
 
-#include <SDL_image.h>
+#include "platform/desktop/MediaLibraries.h"
 
 #include <cmath>
 #include <cstring>
@@ -47,8 +47,14 @@ bool OffscreenCanvas::SavePng(const std::filesystem::path& file, std::string& er
     error = "nothing has been drawn";
     return false;
   }
-  if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
-    error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
+  std::string why;
+  const ImageLibrary* images = Images(why);
+  if (!images) {
+    error = "cannot write " + file.string() + ": " + why;
+    return false;
+  }
+  if (images->SavePNG(surface_, file.string().c_str()) != 0) {
+    error = std::string("cannot write ") + file.string() + ": " + SDL_GetError();
     return false;
   }
   return true;

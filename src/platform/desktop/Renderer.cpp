@@ -1,6 +1,6 @@
 #include "platform/desktop/Renderer.h"
 
-#include <SDL_image.h>
+#include "platform/desktop/MediaLibraries.h"
 
 #include <array>
 #include <cmath>
@@ -538,9 +538,13 @@ const Renderer::PictureEntry* Renderer::Picture(const std::string& path, bool ra
       file = engine::Resources::Find(p);
     }
     PictureEntry entry;
+    std::string why;
+    const ImageLibrary* images = file ? Images(why) : nullptr;
     if (!file) {
       engine::Log::Warning("Picture not found, drawn as flat colour: " + path);
-    } else if (SDL_Surface* loaded = IMG_Load(file->string().c_str())) {
+    } else if (!images) {
+      engine::Log::Warning("Picture could not be read, drawn as flat colour: " + file->string() + " (" + why + ")");
+    } else if (SDL_Surface* loaded = images->Load(file->string().c_str())) {
       entry.opaque = !SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) && !SDL_HasColorKey(loaded) &&
                      !(loaded->format->palette && loaded->format->BitsPerPixel <= 8);
       entry.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -561,7 +565,7 @@ const Renderer::PictureEntry* Renderer::Picture(const std::string& path, bool ra
       }
     } else {
       engine::Log::Warning("Picture could not be read, drawn as flat colour: " + file->string() + " (" +
-                           IMG_GetError() + ")");
+                           SDL_GetError() + ")");
     }
     it = pictures_.emplace(path, entry).first;  // a failure is remembered and logged once
   }

@@ -1,47 +1,58 @@
 #include "platform/desktop/audio/MixerAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cmath>
 
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 
 namespace desktop {
 namespace {
 
+// The mixer library, set by the first successful Open(); every other member
+// runs only on an opened mixer.
+const MixerLibrary* M = nullptr;
+
 int MixVolume(float v) { return static_cast<int>(std::lround(ClampVolume(v) * MIX_MAX_VOLUME)); }
 
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::Open() {
+  std::string why;
+  const MixerLibrary* mixer = Mixer(why);
+  if (!mixer) {
+    engine::Log::Warning("Audio is off: " + why);
+    return nullptr;
+  }
+  M = mixer;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     engine::Log::Warning(std::string("Audio is off: no audio device (") + SDL_GetError() + ")");
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    engine::Log::Warning(std::string("Audio is off: the mixer did not open (") + Mix_GetError() + ")");
+  if (M->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    engine::Log::Warning(std::string("Audio is off: the mixer did not open (") + SDL_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  Mix_Init(MIX_INIT_OGG);
-  Mix_AllocateChannels(kAudioChannelCount * (1 + kVoicesPerChannel));
+  M->Init(MIX_INIT_OGG);
+  M->AllocateChannels(kAudioChannelCount * (1 + kVoicesPerChannel));
   std::unique_ptr<MixerAudio> audio(new MixerAudio());
   for (int i = 0; i < kAudioChannelCount; ++i) {
     const auto c = static_cast<AudioChannel>(i);
-    Mix_GroupChannels(FirstShotVoice(c), FirstShotVoice(c) + kVoicesPerChannel - 1, Tag(c));
+    M->GroupChannels(FirstShotVoice(c), FirstShotVoice(c) + kVoicesPerChannel - 1, Tag(c));
     audio->SetVolume(c, 1.0f);
   }
   return audio;
 }
 
 MixerAudio::~MixerAudio() {
-  Mix_HaltChannel(-1);
-  for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+  M->HaltChannel(-1);
+  for (auto& [path, chunk] : chunks_) M->FreeChunk(chunk);
   chunks_.clear();
-  Mix_CloseAudio();
-  Mix_Quit();
+  M->CloseAudio();
+  M->Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -52,9 +63,9 @@ Mix_Chunk* MixerAudio::Load(std::string_view resourcePath) {
     engine::Log::Warning("Sound not found: " + std::string(resourcePath));
     return nullptr;
   }
-  Mix_Chunk* chunk = Mix_LoadWAV(file->string().c_str());
+  Mix_Chunk* chunk = M->LoadWAV(file->string().c_str());
   if (!chunk) {
-    engine::Log::Warning("Sound could not be decoded: " + file->string() + " (" + Mix_GetError() + ")");
+    engine::Log::Warning("Sound could not be decoded: " + file->string() + " (" + SDL_GetError() + ")");
     return nullptr;
   }
   chunks_.emplace(std::string(resourcePath), chunk);
@@ -73,16 +84,16 @@ void MixerAudio::Play(AudioChannel channel) {
   Mix_Chunk* chunk = s.clip.empty() ? nullptr : Load(s.clip);
   if (!chunk) return;
   s.paused = false;
-  Mix_Volume(MainVoice(channel), MixVolume(s.volume));
-  if (Mix_PlayChannel(MainVoice(channel), chunk, s.loop ? -1 : 0) < 0) {
-    engine::Log::Warning("Sound could not start: " + s.clip + " (" + Mix_GetError() + ")");
+  M->Volume(MainVoice(channel), MixVolume(s.volume));
+  if (M->PlayChannel(MainVoice(channel), chunk, s.loop ? -1 : 0) < 0) {
+    engine::Log::Warning("Sound could not start: " + s.clip + " (" + SDL_GetError() + ")");
   }
 }
 
 void MixerAudio::PlayDelayed(AudioChannel channel, double seconds) {
   ChannelState& s = states_[channel];
   if (s.clip.empty()) return;
-  Mix_HaltChannel(MainVoice(channel));
+  M->HaltChannel(MainVoice(channel));
   s.startIn = seconds > 0 ? seconds : 0.0;
   if (*s.startIn <= 0) Update(0);
 }
@@ -90,49 +101,49 @@ void MixerAudio::PlayDelayed(AudioChannel channel, double seconds) {
 bool MixerAudio::PlayOneShot(AudioChannel channel, std::string_view resourcePath) {
   Mix_Chunk* chunk = Load(resourcePath);
   if (!chunk) return false;
-  int voice = Mix_GroupAvailable(Tag(channel));
+  int voice = M->GroupAvailable(Tag(channel));
   if (voice < 0) {
-    voice = Mix_GroupOldest(Tag(channel));
-    if (voice >= 0) Mix_HaltChannel(voice);
+    voice = M->GroupOldest(Tag(channel));
+    if (voice >= 0) M->HaltChannel(voice);
   }
   if (voice < 0) return false;
-  Mix_Volume(voice, MixVolume(states_[channel].volume));
+  M->Volume(voice, MixVolume(states_[channel].volume));
   if (states_[channel].paused) {
     // A paused source still takes one-shots; they wait with it.
-    if (Mix_PlayChannel(voice, chunk, 0) >= 0) Mix_Pause(voice);
+    if (M->PlayChannel(voice, chunk, 0) >= 0) M->Pause(voice);
     return true;
   }
-  return Mix_PlayChannel(voice, chunk, 0) >= 0;
+  return M->PlayChannel(voice, chunk, 0) >= 0;
 }
 
 void MixerAudio::Pause(AudioChannel channel) {
   states_[channel].paused = true;
-  Mix_Pause(MainVoice(channel));
-  for (int v = 0; v < kVoicesPerChannel; ++v) Mix_Pause(FirstShotVoice(channel) + v);
+  M->Pause(MainVoice(channel));
+  for (int v = 0; v < kVoicesPerChannel; ++v) M->Pause(FirstShotVoice(channel) + v);
 }
 
 void MixerAudio::UnPause(AudioChannel channel) {
   states_[channel].paused = false;
-  Mix_Resume(MainVoice(channel));
-  for (int v = 0; v < kVoicesPerChannel; ++v) Mix_Resume(FirstShotVoice(channel) + v);
+  M->Resume(MainVoice(channel));
+  for (int v = 0; v < kVoicesPerChannel; ++v) M->Resume(FirstShotVoice(channel) + v);
 }
 
 void MixerAudio::Stop(AudioChannel channel) {
   states_[channel].startIn.reset();
   states_[channel].paused = false;
-  Mix_HaltChannel(MainVoice(channel));
-  Mix_HaltGroup(Tag(channel));
+  M->HaltChannel(MainVoice(channel));
+  M->HaltGroup(Tag(channel));
 }
 
 void MixerAudio::SetVolume(AudioChannel channel, float volume) {
   states_[channel].volume = ClampVolume(volume);
   const int v = MixVolume(volume);
-  Mix_Volume(MainVoice(channel), v);
-  for (int i = 0; i < kVoicesPerChannel; ++i) Mix_Volume(FirstShotVoice(channel) + i, v);
+  M->Volume(MainVoice(channel), v);
+  for (int i = 0; i < kVoicesPerChannel; ++i) M->Volume(FirstShotVoice(channel) + i, v);
 }
 
 bool MixerAudio::IsPlaying(AudioChannel channel) const {
-  return Mix_Playing(MainVoice(channel)) != 0 && !states_[channel].paused;
+  return M->Playing(MainVoice(channel)) != 0 && !states_[channel].paused;
 }
 
 void MixerAudio::Update(double realSeconds) {

@@ -1,0 +1,47 @@
+#pragma once
+// SDL's picture and sound libraries, loaded the first time the game draws a
+// picture or opens the audio device rather than when the program starts. A
+// headless game that only plays a script never loads them, nor the two
+// dozen codec and sound-server libraries they bring along; the window loads
+// them as its first frame is drawn and its mixer opens.
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <string>
+
+namespace desktop {
+
+// The functions of SDL_image the game calls.
+struct ImageLibrary {
+  decltype(&::IMG_Load) Load = nullptr;
+  decltype(&::IMG_SavePNG) SavePNG = nullptr;
+};
+
+// The functions of SDL_mixer the game calls.
+struct MixerLibrary {
+  decltype(&::Mix_Init) Init = nullptr;
+  decltype(&::Mix_Quit) Quit = nullptr;
+  decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+  decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&::Mix_GroupChannels) GroupChannels = nullptr;
+  decltype(&::Mix_GroupAvailable) GroupAvailable = nullptr;
+  decltype(&::Mix_GroupOldest) GroupOldest = nullptr;
+  decltype(&::Mix_HaltGroup) HaltGroup = nullptr;
+  decltype(&::Mix_LoadWAV) LoadWAV = nullptr;
+  decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+  decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&::Mix_Pause) Pause = nullptr;
+  decltype(&::Mix_Resume) Resume = nullptr;
+  decltype(&::Mix_Volume) Volume = nullptr;
+  decltype(&::Mix_Playing) Playing = nullptr;
+};
+
+// The library, loaded on the first call; nullptr with `error` saying why
+// when it is not installed or lacks a function (asked again, the same answer
+// comes back without a second attempt).
+const ImageLibrary* Images(std::string& error);
+const MixerLibrary* Mixer(std::string& error);
+
+}  // namespace desktop
