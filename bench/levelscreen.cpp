@@ -3,8 +3,12 @@
 // their rows and sixty cells pop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/GameBoot.h"
 #include "economy/RemoteConfigController.h"
@@ -133,5 +137,53 @@ void BM_OpenLevelAndLayTheBoardIn(benchmark::State& state) {
   screen.Close();
 }
 BENCHMARK(BM_OpenLevelAndLayTheBoardIn)->Unit(benchmark::kMicrosecond);
+
+
+// A level end as the player sees it in the window: the last word of a
+// section's last level (1602) is found with 27 extra words in the bag, and
+// the board clears, the coins fly and the finish panel opens. Frames are
+// paced at 60 per second as on a display (the pause between frames is not
+// measured); each frame's game logic is timed on its own, including any
+// wait for the preference writer, and the median, 90th percentile and worst
+// frame are reported.
+void BM_LevelEndFramesWhileCoinsFly(benchmark::State& state) {
+  std::vector<double> micros;
+  int saves = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LevelScreen screen;
+    if (!screen.Open(1601)) {
+      state.SkipWithError("the level screen did not open");
+      return;
+    }
+    auto& level = *screen.Level();
+    auto& words = level.level->PuzzleWords;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) words[i].isFound = true;
+    words.back().isFound = false;
+    level.foundExtraWordsList.clear();
+    for (int i = 0; i < 27; ++i) level.foundExtraWordsList.push_back(u"EXTRA" + std::u16string(1, u'A' + i % 26));
+    const std::u16string last = words.back().word;
+    const int savesBefore = engine::PlayerPrefs::SaveCount();
+    level.LookUpWordInPuzzle(last);
+    using Clock = std::chrono::steady_clock;
+    for (int f = 0; f < 732; ++f) {
+      const auto start = Clock::now();
+      engine::Engine::Get().Frame(1.0f / 60.0f);
+      const auto end = Clock::now();
+      micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+      std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+    }
+    saves += engine::PlayerPrefs::SaveCount() - savesBefore;
+    screen.Close();
+    state.ResumeTiming();
+  }
+  std::sort(micros.begin(), micros.end());
+  if (micros.empty()) return;
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p90_us"] = micros[micros.size() * 9 / 10];
+  state.counters["worst_us"] = micros.back();
+  state.counters["files_written"] = saves / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LevelEndFramesWhileCoinsFly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
