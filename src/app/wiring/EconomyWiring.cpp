@@ -63,6 +63,33 @@ std::shared_ptr<ConfirmCard> g_card;
 struct ScriptedVideos;
 std::shared_ptr<ScriptedVideos> g_videos;
 
+// What the card calls a product: the shop's own words for it in the
+// player's language (the catalogue's titles are the store's, in English).
+std::string ProductLabel(const sdk::Product& p) {
+  using L = words::LocalizationController;
+  using I = economy::IAPManager;
+  using R = economy::RemoteConfigController;
+  const std::string& id = p.definition.id;
+  const std::pair<const char*, int> packs[] = {{I::COIN_PACK1, R::CoinPack1}, {I::COIN_PACK2, R::CoinPack2},
+                                               {I::COIN_PACK3, R::CoinPack3}, {I::COIN_PACK4, R::CoinPack4},
+                                               {I::COIN_PACK5, R::CoinPack5}, {I::COIN_PACK6, R::CoinPack6}};
+  for (const auto& [pack, coins] : packs) {
+    if (id == pack) return L::FormatN0(coins) + " " + L::GetLocalizedValue("coins");
+  }
+  const std::pair<const char*, const char*> named[] = {{I::NO_ADS, "remove_ads"},
+                                                       {I::STARTER_BUNDLE, "starter_bundle"},
+                                                       {I::SUPER_BUNDLE, "daily_bundle"},
+                                                       {I::HUGE_BUNDLE, "weekly_bundle"},
+                                                       {I::MEGA_BUNDLE, "super_bundle"}};
+  for (const auto& [product, key] : named) {
+    if (id == product) {
+      const std::string text = L::GetLocalizedValue(key);
+      if (!text.empty()) return text;
+    }
+  }
+  return p.title.empty() ? id : p.title;
+}
+
 }  // namespace
 
 bool WireEconomy(SceneWiring& w) {
@@ -160,7 +187,7 @@ bool WireEconomy(SceneWiring& w) {
       return;
     }
     card->answer = std::move(answer);
-    if (card->product) card->product->text = p.title;
+    if (card->product) card->product->text = ProductLabel(p);
     if (card->price) card->price->text = p.localizedPriceString;
     card->panel->SetActive(true);
   });
@@ -432,9 +459,22 @@ json ShopJson() {
   return j;
 }
 
+// `shop noads`: the one-time no-ads offer, as the level end opens it when
+// its level is reached.
+void CmdShop(ScriptHost&, const ScriptLine& line) {
+  auto* shop = Shop();
+  if (!shop) throw ScriptError("shop: there is no shop");
+  if (line.args.size() == 1 && line.args[0] == "noads") {
+    shop->OpenDontLikeAdsPanel();
+    return;
+  }
+  throw ScriptError("shop: expected noads");
+}
+
 }  // namespace
 
 void RegisterEconomyAutomation() {
+  ScriptCommands::Register("shop", CmdShop);
   ScriptCommands::Register("store", CmdStore);
   ScriptCommands::Register("cloud", CmdCloud);
   ScriptCommands::Register("videos", CmdVideos);
