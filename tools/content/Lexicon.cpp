@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "content/Sources.h"
 #include "content/Spelling.h"
@@ -156,8 +157,8 @@ std::string JoinPhrases(const std::vector<std::string>& phrases, std::size_t max
 }
 
 // Folded entries of a filter list of ours (one word a line, '#' comments).
-std::set<std::u16string> ReadFilter(const fs::path& path, const Language& lang) {
-  std::set<std::u16string> out;
+std::unordered_set<std::u16string> ReadFilter(const fs::path& path, const Language& lang) {
+  std::unordered_set<std::u16string> out;
   for (const auto& line : ReadLines(path)) {
     if (line.empty() || line[0] == '#') continue;
     auto w = FoldWord(Trim(line), lang);
@@ -167,8 +168,8 @@ std::set<std::u16string> ReadFilter(const fs::path& path, const Language& lang) 
 }
 
 // Folded one-word entries of the public lists (phrases cannot be traced).
-std::set<std::u16string> ReadPublicFilters(const LexiconPaths& paths, const Language& lang) {
-  std::set<std::u16string> out;
+std::unordered_set<std::u16string> ReadPublicFilters(const LexiconPaths& paths, const Language& lang) {
+  std::unordered_set<std::u16string> out;
   for (const auto& [path, rating] : paths.publicOffensive) {
     for (const auto& entry : ReadOffensiveList(path, rating)) {
       icu::UnicodeString lower = icu::UnicodeString::fromUTF8(entry);
@@ -220,7 +221,7 @@ void RankWords(const std::vector<std::string>& ranked, const Language& lang,
 // The English gloss line of a Spanish or Portuguese word: English phrases
 // from the bilingual dictionaries, without capitalised names and without any
 // phrase holding a word of the English filter.
-std::string EnglishLine(const std::vector<std::string>& phrases, const std::set<std::u16string>& englishFilter,
+std::string EnglishLine(const std::vector<std::string>& phrases, const std::unordered_set<std::u16string>& englishFilter,
                         const std::string& lead) {
   std::vector<std::string> kept;
   for (const auto& p : phrases) {
@@ -243,18 +244,19 @@ std::string EnglishLine(const std::vector<std::string>& phrases, const std::set<
 
 // "Sinónimos: a, b, c; d, e" from the senses of a thesaurus entry, leaving out
 // vulgar senses and filtered synonyms; "" when nothing is left.
+template <typename Fold>
 std::string SynonymLine(const std::vector<Thesaurus::Sense>& senses, const Lexicon& lex, const std::string& lead,
-                        const std::u16string& self) {
+                        const std::u16string& self, Fold&& fold) {
   std::string out;
   std::size_t used = 0;
   std::set<std::string> seen;
   for (const auto& s : senses) {
     if (s.vulgar || used >= 2) continue;
-    if (std::any_of(s.synonyms.begin(), s.synonyms.end(), [&](const auto& x) { return lex.IsOffensive(FoldWord(x, *lex.lang)); })) continue;
+    if (std::any_of(s.synonyms.begin(), s.synonyms.end(), [&](const auto& x) { return lex.IsOffensive(fold(x)); })) continue;
     std::string part;
     std::size_t n = 0;
     for (const auto& x : s.synonyms) {
-      if (n >= 4 || !seen.insert(x).second || FoldWord(x, *lex.lang) == self) continue;
+      if (n >= 4 || !seen.insert(x).second || fold(x) == self) continue;
       if (!part.empty()) part += ", ";
       part += x;
       ++n;
@@ -375,8 +377,8 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
 // English phrases for the words of a language, from its bilingual
 // dictionaries: the word's own entry first, else the English headwords whose
 // translation it is (most used English word first).
-std::map<std::u16string, std::vector<std::string>> EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
-  std::map<std::u16string, std::vector<std::string>> glosses;
+std::unordered_map<std::u16string, std::vector<std::string>> EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
+  std::unordered_map<std::u16string, std::vector<std::string>> glosses;
   for (const auto& e : ReadDictd(paths.dictIndex, paths.dictData)) {
     for (const auto& head : Phrases(e.headword)) {
       if (StartsUpper(head)) continue;
@@ -390,7 +392,7 @@ std::map<std::u16string, std::vector<std::string>> EnglishGlosses(const LexiconP
       }
     }
   }
-  std::map<std::u16string, std::vector<std::string>> reverse;
+  std::unordered_map<std::u16string, std::vector<std::string>> reverse;
   for (const auto& e : ReadDictd(paths.reverseIndex, paths.reverseData)) {
     if (StartsUpper(e.headword)) continue;
     for (const auto& t : e.translations) {
@@ -417,8 +419,16 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
 
   // Every spelling (lower case, accents kept) of each folded word, and which
   // folded words the main dictionary spells.
-  std::map<std::u16string, std::vector<std::string>> spellings;
-  std::set<std::u16string> mainWords;
+  std::unordered_map<std::u16string, std::vector<std::string>> spellings;
+  std::unordered_set<std::u16string> mainWords;
+  // Folded spellings, each folded once: the same words come back as bases
+  // and synonyms of many others.
+  std::unordered_map<std::string, std::u16string> foldedCache;
+  auto fold = [&](const std::string& spelling) -> const std::u16string& {
+    auto it = foldedCache.find(spelling);
+    if (it == foldedCache.end()) it = foldedCache.emplace(spelling, FoldWord(spelling, lang)).first;
+    return it->second;
+  };
   auto add = [&](const std::string& form, bool isMain) {
     if (StartsUpper(form)) return;
     auto w = FoldWord(form, lang);
@@ -438,7 +448,7 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   if (words.empty() && ranked.empty()) throw std::runtime_error(lang.code + ": no spelling dictionary and no word list");
   std::unordered_map<std::u16string, int> rank;
   RankWords(ranked, lang, rank, lex.common);
-  std::map<std::string, int> spellingRank;
+  std::unordered_map<std::string, int> spellingRank;
   for (std::size_t k = 0; k < ranked.size(); ++k) spellingRank.emplace(ranked[k], static_cast<int>(k) + 1);
   for (const auto& entry : ranked) {
     const bool inMain = main.Accepts(entry);
@@ -478,10 +488,10 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   };
   // The most used base word first: "casas" is a form of "casa" before "casar".
   auto rankOf = [&](const std::string& spelling) {
-    auto r = rank.find(FoldWord(spelling, lang));
+    auto r = rank.find(fold(spelling));
     return r == rank.end() ? 1 << 30 : r->second;
   };
-  std::map<std::u16string, std::vector<std::string>> baseOf;
+  std::unordered_map<std::u16string, std::vector<std::string>> baseOf;
   for (const auto& w : words) {
     auto b = bases(w);
     std::stable_sort(b.begin(), b.end(), [&](const auto& x, const auto& y) { return rankOf(x) < rankOf(y); });
@@ -492,7 +502,7 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   for (const auto& w : words) {
     const auto& b = baseOf[w];
     if (b.empty() || lex.allowed.count(w)) continue;
-    if (std::all_of(b.begin(), b.end(), [&](const std::string& x) { return lex.offensive.count(FoldWord(x, lang)) != 0; })) {
+    if (std::all_of(b.begin(), b.end(), [&](const std::string& x) { return lex.offensive.count(fold(x)) != 0; })) {
       lex.offensive.insert(w);
     }
   }
@@ -502,10 +512,10 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   if (!paths.otherThesaurus.empty()) otherThesaurus.Load(paths.otherThesaurus);
   auto synonyms = [&](const std::string& spelling) -> std::string {
     const std::string lead = spanish ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
-    const std::u16string self = FoldWord(spelling, lang);
+    const std::u16string& self = fold(spelling);
     for (const Thesaurus* t : {&thesaurus, &otherThesaurus}) {
       if (const auto* senses = t->Find(spelling)) {
-        auto line = SynonymLine(*senses, lex, lead, self);
+        auto line = SynonymLine(*senses, lex, lead, self, fold);
         if (!line.empty()) return line;
       }
     }
@@ -535,7 +545,7 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     if (native.empty() || englishText.empty()) {
       // Through the base word: "Forma de TENER." and the base's meanings.
       for (const auto& b : baseOf[w]) {
-        const std::u16string fb = FoldWord(b, lang);
+        const std::u16string& fb = fold(b);
         if (fb.empty() || fb == w || lex.offensive.count(fb)) continue;
         const std::string n = native.empty() ? synonyms(b) : native;
         const std::string e = englishText.empty() ? english(fb) : englishText;

@@ -16,6 +16,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,15 +71,15 @@ class Lexicon {
   // Every accepted word of 2 to 7 letters (and the own words), folded,
   // sorted by code unit, without repeats and without filtered words.
   std::vector<std::u16string> list;
-  std::map<std::u16string, WordInfo> info;
-  std::set<std::u16string> offensive;       // never used nor accepted
-  std::set<std::u16string> publicOffensive; // on a public list (allowed ones included)
-  std::set<std::u16string> allowed;         // harmless words a public list names
-  std::set<std::u16string> ownWords;        // the hand-kept everyday words
+  std::unordered_map<std::u16string, WordInfo> info;
+  std::unordered_set<std::u16string> offensive;       // never used nor accepted
+  std::unordered_set<std::u16string> publicOffensive; // on a public list (allowed ones included)
+  std::unordered_set<std::u16string> allowed;         // harmless words a public list names
+  std::unordered_set<std::u16string> ownWords;        // the hand-kept everyday words
   std::vector<std::u16string> common;       // the 10,000 most used words, most used first
   // Names, English words and pieces of English contractions ("didn") among
   // the most used words: no player expects them to count as words.
-  std::set<std::u16string> setAside;
+  std::unordered_set<std::u16string> setAside;
   // A level word of n letters ranks at most maxRank[n] (the longer the word,
   // the further down the list it may be).
   std::map<std::size_t, int> maxRank;
