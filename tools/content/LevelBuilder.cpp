@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "platform/engine/Log.h"
@@ -92,46 +94,80 @@ std::uint64_t LanguageSeed(const std::string& code) {
   return h;
 }
 
+// Word ids are places in `levelWords` (most common first). Every word's
+// score, preference base and alphabetical place are worked out once, so the
+// sorts compare numbers instead of looking words up.
+using WordId = std::uint32_t;
+
 struct Builder {
   const Lexicon& lex;
   std::vector<std::u16string> levelWords;           // every level word, score order
+  std::vector<double> logScore;                     // log(score + 1) by id
+  std::vector<std::uint32_t> alphabetical;          // place in code-unit order by id
+  std::vector<std::u16string> keyOf;                // sorted letters by id
+  std::unordered_map<std::u16string, WordId> idOf;
   gtwords::AnagramIndex index;                      // over levelWords
-  std::map<int, std::vector<std::u16string>> bases; // wheel size -> candidates, score order
+  std::map<int, std::vector<WordId>> bases;         // wheel size -> candidates, score order
   std::map<int, std::size_t> nextBase;              // first candidate not yet tried out
-  std::set<std::u16string> usedKeys;                // wheels already in the pack
-  std::map<std::u16string, int> uses;
-  std::map<int, std::set<std::u16string>> rejected; // least word count -> wheels with fewer
+  std::unordered_set<std::u16string> usedKeys;      // wheels already in the pack
+  std::vector<int> uses;                            // how often each level word is on a board
+  // Least word count -> wheels (by id) too poor for that many words.
+  std::map<int, std::vector<bool>> rejected;
+  mutable std::vector<std::uint32_t> spellable;     // reused answer buffer
+  mutable std::vector<std::pair<double, WordId>> ranked;
 
   explicit Builder(const Lexicon& l) : lex(l) {
+    std::vector<std::pair<double, std::u16string>> scored;
     for (const auto& [w, info] : lex.info) {
-      if (w.size() <= 7 && lex.IsLevelWord(w)) levelWords.push_back(w);
+      if (w.size() <= 7 && lex.IsLevelWord(w)) scored.emplace_back(info.score, w);
     }
-    std::stable_sort(levelWords.begin(), levelWords.end(), [&](const auto& a, const auto& b) {
-      const double sa = lex.Score(a), sb = lex.Score(b);
-      return sa != sb ? sa > sb : a < b;
+    // Most common first; equal scores in code-unit order.
+    std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+    levelWords.reserve(scored.size());
+    for (auto& [score, w] : scored) {
+      logScore.push_back(std::log(score + 1));
+      levelWords.push_back(std::move(w));
+    }
+    std::vector<WordId> order(levelWords.size());
+    for (WordId k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](WordId a, WordId b) { return levelWords[a] < levelWords[b]; });
+    alphabetical.resize(order.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) alphabetical[order[k]] = k;
+    uses.assign(levelWords.size(), 0);
+    idOf.reserve(levelWords.size());
+    for (WordId k = 0; k < levelWords.size(); ++k) {
+      idOf.emplace(levelWords[k], k);
+      keyOf.push_back(gtwords::SortedLetters(levelWords[k]));
+      bases[static_cast<int>(levelWords[k].size())].push_back(k);
+    }
     index = gtwords::AnagramIndex(levelWords);
-    for (const auto& w : levelWords) bases[static_cast<int>(w.size())].push_back(w);
   }
 
-  double Preference(const std::u16string& w) const {
-    auto u = uses.find(w);
-    return std::log(lex.Score(w) + 1) - 1.5 * (u == uses.end() ? 0 : u->second);
+  void Use(const std::u16string& w) {
+    // Only level words are ever chosen again; other words need no count.
+    if (auto it = idOf.find(w); it != idOf.end()) ++uses[it->second];
   }
+
+  double Preference(WordId w) const { return logScore[w] - 1.5 * uses[w]; }
 
   // The words of a wheel made of `letters`, the base word first; empty when
   // fewer than `least` fit the board.
-  std::vector<std::u16string> Choose(const std::u16string& base, int want, int least) const {
-    std::vector<std::u16string> pool;
-    for (auto p : index.Spellable(base)) {
-      if (levelWords[p] != base) pool.push_back(levelWords[p]);
+  std::vector<std::u16string> Choose(WordId base, int want, int least) const {
+    const std::u16string& baseWord = levelWords[base];
+    index.Spellable(baseWord, spellable);
+    if (static_cast<int>(spellable.size()) < least) return {};  // the base itself is among them
+    // Each word's preference once, then the most preferred first (equal
+    // preferences in code-unit order).
+    ranked.clear();
+    for (auto p : spellable) {
+      if (p != base) ranked.emplace_back(Preference(p), p);
     }
-    if (static_cast<int>(pool.size()) + 1 < least) return {};
-    std::stable_sort(pool.begin(), pool.end(), [&](const auto& a, const auto& b) {
-      const double pa = Preference(a), pb = Preference(b);
-      return pa != pb ? pa > pb : a < b;
+    std::sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : alphabetical[a.second] < alphabetical[b.second];
     });
-    std::vector<std::u16string> chosen = {base};
+    std::vector<std::u16string> chosen = {baseWord};
     auto tryAdd = [&](const std::u16string& w) {
       if (static_cast<int>(chosen.size()) >= want) return;
       if (std::find(chosen.begin(), chosen.end(), w) != chosen.end()) return;
@@ -140,11 +176,11 @@ struct Builder {
     };
     // First the most preferred word of each length from 3 letters up, so that
     // every length the wheel allows is on the board; then the rest by preference.
-    for (std::size_t len = 3; len < base.size(); ++len) {
-      auto it = std::find_if(pool.begin(), pool.end(), [&](const auto& w) { return w.size() == len; });
-      if (it != pool.end()) tryAdd(*it);
+    for (std::size_t len = 3; len < baseWord.size(); ++len) {
+      auto it = std::find_if(ranked.begin(), ranked.end(), [&](const auto& r) { return levelWords[r.second].size() == len; });
+      if (it != ranked.end()) tryAdd(levelWords[it->second]);
     }
-    for (const auto& w : pool) tryAdd(w);
+    for (const auto& r : ranked) tryAdd(levelWords[r.second]);
     if (static_cast<int>(chosen.size()) < least) return {};
     return chosen;
   }
@@ -168,8 +204,8 @@ struct Builder {
     }
     if (best.empty()) throw std::runtime_error(code + ": no word fits the first tutorial");
     usedKeys.insert(gtwords::SortedLetters(best));
-    ++uses[best];
-    ++uses[bestPair];
+    Use(best);
+    Use(bestPair);
     return Level{best, {bestPair, best}};
   }
 
@@ -188,7 +224,7 @@ struct Builder {
     const auto key = gtwords::SortedLetters(level.letters);
     if (usedKeys.count(key)) return false;
     usedKeys.insert(key);
-    for (const auto& w : level.words) ++uses[w];
+    for (const auto& w : level.words) Use(w);
     return true;
   }
 
@@ -211,12 +247,14 @@ struct Builder {
     std::vector<std::u16string> best;
     std::size_t looked = 0;
     for (std::size_t k = from; k < list.size() && looked < 80; ++k) {
-      const auto& cand = list[k];
-      if (usedKeys.count(gtwords::SortedLetters(cand)) || rejected[least].count(cand)) continue;
+      const WordId cand = list[k];
+      auto& poor = rejected[least];
+      if (poor.empty()) poor.assign(levelWords.size(), false);
+      if (poor[cand] || usedKeys.count(keyOf[cand])) continue;
       auto words = Choose(cand, want, least);
       if (words.empty()) {
         // A wheel too poor for this many words stays too poor.
-        rejected[least].insert(cand);
+        poor[cand] = true;
         continue;
       }
       ++looked;
@@ -249,8 +287,8 @@ struct Builder {
       auto& list = bases[size];
       std::size_t& from = nextBase[size];
       // Skip over candidates already used so later searches start further on.
-      usedKeys.insert(gtwords::SortedLetters(list[bestAt]));
-      while (from < list.size() && usedKeys.count(gtwords::SortedLetters(list[from]))) ++from;
+      usedKeys.insert(keyOf[list[bestAt]]);
+      while (from < list.size() && usedKeys.count(keyOf[list[from]])) ++from;
 
       const std::u16string base = best.front();
       std::vector<std::u16string> rest(best.begin() + 1, best.end());
@@ -264,7 +302,7 @@ struct Builder {
         auto at = std::find_if(level.words.begin(), level.words.end(), [&](const auto& w) { return w.size() >= base.size(); });
         level.words.insert(at, base);
       }
-      for (const auto& w : level.words) ++uses[w];
+      for (const auto& w : level.words) Use(w);
       level.letters = Shuffle(base, level.words, i);
       return level;
     }
