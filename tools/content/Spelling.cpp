@@ -1,16 +1,21 @@
 #include "content/Spelling.h"
 
 #include <hunspell/hunspell.hxx>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "platform/engine/Log.h"
-#include "words/WordText.h"
 
 namespace gtcontent {
 
@@ -51,12 +56,91 @@ std::vector<std::string> SpellingDictionary::BaseWords(const std::string& word) 
   return out;
 }
 
+namespace {
+
+// Runs `unmunch DIC AFF` and appends every listed form of at most
+// `maxLetters` letters to `forms` (repeats included); false (and logged) when unmunch fails. No shell is
+// involved; posix_spawn rather than fork, since the builder reads several
+// languages on threads at once.
+bool RunUnmunch(const std::string& dic, const std::string& aff, std::size_t maxLetters, std::vector<std::string>& forms) {
+  int pipeFds[2];
+  // Close-on-exec, so that no other unmunch started meanwhile holds this
+  // pipe open; the child's copy on its standard output stays open.
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  std::string argUnmunch = "unmunch", argDic = dic, argAff = aff;
+  char* const argv[] = {argUnmunch.data(), argDic.data(), argAff.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  if (::posix_spawnp(&child, "unmunch", &actions, nullptr, argv, environ) != 0) child = -1;
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (child <= 0) {
+    ::close(pipeFds[0]);
+    Log::Error("cannot start unmunch (is hunspell-tools installed?)");
+    return false;
+  }
+  // Millions of lines come through (every form of every word, of any
+  // length): lines are cut out of the buffer in place, and a form's length
+  // is counted on its UTF-8 bytes (UTF-16 code units: one per character,
+  // two for a character beyond the basic plane).
+  auto take = [&](const char* begin, const char* end) {
+    if (end > begin && end[-1] == '\r') --end;
+    if (begin == end) return;
+    std::size_t units = 0;
+    for (const char* c = begin; c < end; ++c) {
+      const auto b = static_cast<unsigned char>(*c);
+      if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    if (units <= maxLetters) forms.emplace_back(begin, end);
+  };
+  std::vector<char> buffer(1 << 16);
+  std::string carry;  // the start of a line cut by the end of the buffer
+  ssize_t n = 0;
+  while ((n = ::read(pipeFds[0], buffer.data(), buffer.size())) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const char* at = buffer.data();
+    const char* const end = at + n;
+    while (at < end) {
+      const char* nl = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      if (!nl) {
+        carry.append(at, end);
+        break;
+      }
+      if (carry.empty()) {
+        take(at, nl);
+      } else {
+        carry.append(at, nl);
+        take(carry.data(), carry.data() + carry.size());
+        carry.clear();
+      }
+      at = nl + 1;
+    }
+  }
+  take(carry.data(), carry.data() + carry.size());
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Log::Error("unmunch failed for " + dic + " (is hunspell-tools installed?)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> SpellingDictionary::Forms(std::size_t maxLetters) const {
   std::vector<std::string> out;
   const std::string aff = stem_.string() + ".aff", dic = stem_.string() + ".dic";
   if (!fs::exists(aff) || !fs::exists(dic)) return out;
 
-  // A copy of the affix file without its prefix rules, beside a temporary name.
+  // A copy of the affix file without its prefix rules, in a temporary folder.
   char dirTemplate[] = "/tmp/glyphtrek-spelling-XXXXXX";
   if (!::mkdtemp(dirTemplate)) {
     Log::Error("cannot make a temporary folder for unmunch");
@@ -73,58 +157,44 @@ std::vector<std::string> SpellingDictionary::Forms(std::size_t maxLetters) const
       outAff << line << '\n';
     }
   }
-
-  // unmunch DIC AFF, read through a pipe; no shell is involved.
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) {
-    fs::remove_all(dir);
-    return out;
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    if (FILE* devnull = std::fopen("/dev/null", "w")) ::dup2(fileno(devnull), STDERR_FILENO);
-    const std::string a = suffixOnly.string();
-    ::execlp("unmunch", "unmunch", dic.c_str(), a.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  std::set<std::string> forms;
-  if (child > 0) {
-    FILE* in = ::fdopen(pipeFds[0], "r");
+  // The word list cut into a few parts (each with its own count line), each
+  // expanded by an unmunch of its own at the same time: the forms of a word
+  // depend only on its own line and the affix file.
+  std::vector<std::string> entries;
+  {
+    std::ifstream in(dic, std::ios::binary);
     std::string line;
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    auto take = [&](const std::string& w) {
-      if (w.empty()) return;
-      if (gtwords::ToUtf16(w).size() <= maxLetters) forms.insert(w);
-    };
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-      for (std::size_t k = 0; k < n; ++k) {
-        if (buffer[k] == '\n') {
-          take(line);
-          line.clear();
-        } else if (buffer[k] != '\r') {
-          line += buffer[k];
-        }
-      }
+    std::getline(in, line);  // the word count
+    while (std::getline(in, line)) entries.push_back(std::move(line));
+  }
+  const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const std::size_t share = (entries.size() + parts - 1) / parts;
+  std::vector<std::string> partFiles;
+  for (std::size_t k = 0; k < parts; ++k) {
+    const std::size_t from = std::min(entries.size(), k * share), to = std::min(entries.size(), (k + 1) * share);
+    partFiles.push_back((dir / ("part" + std::to_string(k) + ".dic")).string());
+    std::ofstream part(partFiles.back(), std::ios::binary);
+    part << (to - from) << '\n';
+    for (std::size_t e = from; e < to; ++e) part << entries[e] << '\n';
+  }
+  entries.clear();
+  std::vector<std::vector<std::string>> found(parts);
+  std::vector<char> ok(parts, 0);
+  {
+    std::vector<std::thread> runs;
+    for (std::size_t k = 0; k < parts; ++k) {
+      runs.emplace_back([&, k] { ok[k] = RunUnmunch(partFiles[k], suffixOnly.string(), maxLetters, found[k]); });
     }
-    take(line);
-    std::fclose(in);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      Log::Error("unmunch failed for " + dic + " (is hunspell-tools installed?)");
-      forms.clear();
-    }
-  } else {
-    ::close(pipeFds[0]);
-    Log::Error("cannot start unmunch");
+    for (auto& r : runs) r.join();
   }
   fs::remove_all(dir);
-  out.assign(forms.begin(), forms.end());
+  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return out;
+  for (auto& f : found) {
+    out.insert(out.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
+    std::vector<std::string>().swap(f);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
