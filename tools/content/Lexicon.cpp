@@ -5,7 +5,10 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -416,6 +419,22 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   SpellingDictionary main, other;
   main.Open(paths.spelling);
   if (!paths.otherSpelling.empty()) other.Open(paths.otherSpelling);
+  // Finding base words is the slowest step, so it is shared out among a few
+  // threads, each with dictionaries of its own (hunspell is not
+  // thread-safe); these load meanwhile.
+  struct Spellers {
+    SpellingDictionary main, other;
+  };
+  const std::size_t stemThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::future<std::unique_ptr<Spellers>>> moreSpellers;
+  for (std::size_t t = 1; t < stemThreads; ++t) {
+    moreSpellers.push_back(std::async(std::launch::async, [&paths] {
+      auto s = std::make_unique<Spellers>();
+      s->main.Open(paths.spelling);
+      if (!paths.otherSpelling.empty()) s->other.Open(paths.otherSpelling);
+      return s;
+    }));
+  }
 
   // Every spelling (lower case, accents kept) of each folded word, and which
   // folded words the main dictionary spells.
@@ -438,10 +457,10 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     if (isMain) mainWords.insert(w);
     words.insert(std::move(w));
   };
+  // The second dictionary's forms are listed meanwhile on another thread.
+  auto otherForms = std::async(std::launch::async, [&] { return other.IsOpen() ? other.Forms(7) : std::vector<std::string>{}; });
   for (const auto& f : main.Forms(7)) add(f, true);
-  if (other.IsOpen()) {
-    for (const auto& f : other.Forms(7)) add(f, false);
-  }
+  for (const auto& f : otherForms.get()) add(f, false);
   // Words of everyday speech that the dictionaries accept although no
   // dictionary entry lists them as a form ("pra", prefixed words).
   const auto ranked = ReadRankedWords(paths.rankedWords);
@@ -475,32 +494,45 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   }
 
   // The base words of each form, through hunspell's own stemming.
-  auto bases = [&](const std::u16string& w) {
-    std::vector<std::string> out;
-    for (const auto& s : spellings[w]) {
-      for (const auto* dict : {&main, &other}) {
-        for (auto& b : dict->BaseWords(s)) {
-          if (b != s && std::find(out.begin(), out.end(), b) == out.end()) out.push_back(std::move(b));
+  const std::vector<std::u16string> wordOrder(words.begin(), words.end());
+  std::vector<std::vector<std::string>> baseOf(wordOrder.size());
+  auto stemRange = [&](const SpellingDictionary& m, const SpellingDictionary& o, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      auto& out = baseOf[k];
+      for (const auto& s : spellings.at(wordOrder[k])) {
+        for (const auto* dict : {&m, &o}) {
+          for (auto& b : dict->BaseWords(s)) {
+            if (b != s && std::find(out.begin(), out.end(), b) == out.end()) out.push_back(std::move(b));
+          }
         }
       }
     }
-    return out;
   };
+  {
+    const std::size_t share = (wordOrder.size() + stemThreads - 1) / stemThreads;
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < stemThreads; ++t) {
+      workers.emplace_back([&, t] {
+        const auto s = moreSpellers[t - 1].get();  // freed on this thread when done
+        stemRange(s->main, s->other, std::min(wordOrder.size(), t * share), std::min(wordOrder.size(), (t + 1) * share));
+      });
+    }
+    stemRange(main, other, 0, std::min(wordOrder.size(), share));
+    for (auto& w : workers) w.join();
+  }
   // The most used base word first: "casas" is a form of "casa" before "casar".
   auto rankOf = [&](const std::string& spelling) {
     auto r = rank.find(fold(spelling));
     return r == rank.end() ? 1 << 30 : r->second;
   };
-  std::unordered_map<std::u16string, std::vector<std::string>> baseOf;
-  for (const auto& w : words) {
-    auto b = bases(w);
+  for (auto& b : baseOf) {
     std::stable_sort(b.begin(), b.end(), [&](const auto& x, const auto& y) { return rankOf(x) < rankOf(y); });
-    baseOf[w] = std::move(b);
   }
   // A form of filtered words only is filtered too ("culos"); a form that is
   // also a form of a harmless word is not ("mato" of "matar").
-  for (const auto& w : words) {
-    const auto& b = baseOf[w];
+  for (std::size_t k = 0; k < wordOrder.size(); ++k) {
+    const auto& w = wordOrder[k];
+    const auto& b = baseOf[k];
     if (b.empty() || lex.allowed.count(w)) continue;
     if (std::all_of(b.begin(), b.end(), [&](const std::string& x) { return lex.offensive.count(fold(x)) != 0; })) {
       lex.offensive.insert(w);
@@ -529,7 +561,8 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     return g == glosses.end() ? "" : EnglishLine(g->second, englishFilter, lex.englishLine);
   };
 
-  for (const auto& w : words) {
+  for (std::size_t k = 0; k < wordOrder.size(); ++k) {
+    const auto& w = wordOrder[k];
     WordInfo wi;
     if (auto r = rank.find(w); r != rank.end()) {
       wi.rank = r->second;
@@ -544,7 +577,7 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     }
     if (native.empty() || englishText.empty()) {
       // Through the base word: "Forma de TENER." and the base's meanings.
-      for (const auto& b : baseOf[w]) {
+      for (const auto& b : baseOf[k]) {
         const std::u16string& fb = fold(b);
         if (fb.empty() || fb == w || lex.offensive.count(fb)) continue;
         const std::string n = native.empty() ? synonyms(b) : native;

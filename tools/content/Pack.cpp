@@ -1,6 +1,8 @@
 #include "content/Pack.h"
 
 #include <algorithm>
+#include <exception>
+#include <future>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -69,7 +71,9 @@ void BuildPacks(const PackOptions& o) {
   WriteText(o.assets / "LevelData" / "SectionColors.json", ListJson("SectionColors", SectionColours(cities.size())));
 
   WriteInterfaceTables(o, texts);
-  for (const auto& code : o.languages) {
+  // Each language is built on a thread of its own: they share nothing but
+  // the city list, and each writes only its own folder.
+  auto buildLanguage = [&](const std::string& code) -> std::string {
     const Language& lang = LanguageFor(code);
     const fs::path dir = o.assets / "LevelData" / code;
 
@@ -89,21 +93,36 @@ void BuildPacks(const PackOptions& o) {
     const auto levels = BuildLevels(lexicon, o.levels, kept);
     std::vector<std::string> lines;
     for (const auto& l : levels) lines.push_back(LevelLine(l));
-    WriteText(dir / "PuzzleWords.json", ListJson("PuzzleWords", lines));
-
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const auto& [word, meaning] : PackDictionary(lexicon, levels)) entries.emplace_back(gtwords::ToUtf8(word), meaning);
-    WriteText(dir / "Dictionary.json", ItemsJson(entries));
-    // The validator's figures for the pack just written; a filtered word in
-    // a level or among the accepted words fails the build.
     const auto dictionary = PackDictionary(lexicon, levels);
+    // The validator's figures for the pack; a filtered word in a level or
+    // among the accepted words fails the build before anything is written.
     const PackFigures figures = MeasurePack(lexicon, lines, dictionary);
-    std::cout << FiguresReport(code, figures) << std::flush;
     if (figures.offensiveLevelWords + figures.offensiveExtraWords > 0) {
-      throw std::runtime_error(code + ": a filtered word is in a level or among the accepted words");
+      throw std::runtime_error(code + ": a filtered word is in a level or among the accepted words\n" + FiguresReport(code, figures));
     }
+    WriteText(dir / "PuzzleWords.json", ListJson("PuzzleWords", lines));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [word, meaning] : dictionary) entries.emplace_back(gtwords::ToUtf8(word), meaning);
+    WriteText(dir / "Dictionary.json", ItemsJson(entries));
     Log::Info(code + ": " + std::to_string(levels.size()) + " levels, " + std::to_string(entries.size()) + " dictionary words");
+    return FiguresReport(code, figures);
+  };
+  std::vector<std::future<std::string>> running;
+  for (const auto& code : o.languages) running.push_back(std::async(std::launch::async, buildLanguage, code));
+  // Every language finishes before the first failure is passed on; the
+  // figures come out in the order the languages were given.
+  std::vector<std::string> reports;
+  std::exception_ptr failure;
+  for (auto& r : running) {
+    try {
+      reports.push_back(r.get());
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
+  for (const auto& report : reports) std::cout << report;
+  std::cout << std::flush;
 }
 
 }  // namespace gtcontent
