@@ -62,12 +62,21 @@ int PlannedWordCount(int index) {
 
 int MinimumWordCount(int index) { return std::max(2, PlannedWordCount(index) - 3); }
 
-int BoardWidth(std::vector<std::u16string> words) {
-  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
-  const std::size_t n = words.size();
+namespace {
+// The board width from the words' lengths alone (sorted here).
+int BoardWidthOfLengths(std::vector<std::size_t>& lengths) {
+  std::sort(lengths.begin(), lengths.end());
+  const std::size_t n = lengths.size();
   if (n == 0) return 0;
-  if (n <= 6) return static_cast<int>(words.back().size());
-  return static_cast<int>(words[n / 2 - 1].size() + 1 + words.back().size());
+  if (n <= 6) return static_cast<int>(lengths.back());
+  return static_cast<int>(lengths[n / 2 - 1] + 1 + lengths.back());
+}
+}  // namespace
+
+int BoardWidth(std::vector<std::u16string> words) {
+  std::vector<std::size_t> lengths;
+  for (const auto& w : words) lengths.push_back(w.size());
+  return BoardWidthOfLengths(lengths);
 }
 
 std::u16string TutorialPair(const std::u16string& wheel, const std::string& code) {
@@ -110,6 +119,9 @@ struct Builder {
   std::map<int, std::vector<WordId>> bases;         // wheel size -> candidates, score order
   std::map<int, std::size_t> nextBase;              // first candidate not yet tried out
   std::unordered_set<std::u16string> usedKeys;      // wheels already in the pack
+  std::unordered_map<std::u16string, std::uint32_t> keyNumber;  // a level word's key -> number
+  std::vector<std::uint32_t> keyOfWord;             // key number by id
+  std::vector<bool> keyUsed;                        // by key number: the same as usedKeys
   std::vector<int> uses;                            // how often each level word is on a board
   // Least word count -> wheels (by id) too poor for that many words.
   std::map<int, std::vector<bool>> rejected;
@@ -140,10 +152,18 @@ struct Builder {
     for (WordId k = 0; k < levelWords.size(); ++k) {
       idOf.emplace(levelWords[k], k);
       keyOf.push_back(gtwords::SortedLetters(levelWords[k]));
+      keyOfWord.push_back(keyNumber.try_emplace(keyOf.back(), static_cast<std::uint32_t>(keyNumber.size())).first->second);
       bases[static_cast<int>(levelWords[k].size())].push_back(k);
     }
+    keyUsed.assign(keyNumber.size(), false);
     index = gtwords::AnagramIndex(levelWords);
   }
+
+  void UseKey(const std::u16string& key) {
+    usedKeys.insert(key);
+    if (auto it = keyNumber.find(key); it != keyNumber.end()) keyUsed[it->second] = true;
+  }
+  bool KeyUsed(WordId w) const { return keyUsed[keyOfWord[w]]; }
 
   void Use(const std::u16string& w) {
     // Only level words are ever chosen again; other words need no count.
@@ -167,22 +187,27 @@ struct Builder {
     std::sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
       return a.first != b.first ? a.first > b.first : alphabetical[a.second] < alphabetical[b.second];
     });
-    std::vector<std::u16string> chosen = {baseWord};
-    auto tryAdd = [&](const std::u16string& w) {
+    std::vector<WordId> chosen = {base};
+    std::vector<std::size_t> lengths;
+    auto tryAdd = [&](WordId w) {
       if (static_cast<int>(chosen.size()) >= want) return;
       if (std::find(chosen.begin(), chosen.end(), w) != chosen.end()) return;
-      chosen.push_back(w);
-      if (BoardWidth(chosen) > kMaxBoardWidth) chosen.pop_back();
+      lengths.clear();
+      for (WordId c : chosen) lengths.push_back(levelWords[c].size());
+      lengths.push_back(levelWords[w].size());
+      if (BoardWidthOfLengths(lengths) <= kMaxBoardWidth) chosen.push_back(w);
     };
     // First the most preferred word of each length from 3 letters up, so that
     // every length the wheel allows is on the board; then the rest by preference.
     for (std::size_t len = 3; len < baseWord.size(); ++len) {
       auto it = std::find_if(ranked.begin(), ranked.end(), [&](const auto& r) { return levelWords[r.second].size() == len; });
-      if (it != ranked.end()) tryAdd(levelWords[it->second]);
+      if (it != ranked.end()) tryAdd(it->second);
     }
-    for (const auto& r : ranked) tryAdd(levelWords[r.second]);
+    for (const auto& r : ranked) tryAdd(r.second);
     if (static_cast<int>(chosen.size()) < least) return {};
-    return chosen;
+    std::vector<std::u16string> words;
+    for (WordId c : chosen) words.push_back(levelWords[c]);
+    return words;
   }
 
   Level Tutorial() {
@@ -203,7 +228,7 @@ struct Builder {
       }
     }
     if (best.empty()) throw std::runtime_error(code + ": no word fits the first tutorial");
-    usedKeys.insert(gtwords::SortedLetters(best));
+    UseKey(gtwords::SortedLetters(best));
     Use(best);
     Use(bestPair);
     return Level{best, {bestPair, best}};
@@ -223,7 +248,7 @@ struct Builder {
     }
     const auto key = gtwords::SortedLetters(level.letters);
     if (usedKeys.count(key)) return false;
-    usedKeys.insert(key);
+    UseKey(key);
     for (const auto& w : level.words) Use(w);
     return true;
   }
@@ -246,11 +271,11 @@ struct Builder {
     std::size_t& from = nextBase[size];
     std::vector<std::u16string> best;
     std::size_t looked = 0;
+    auto& poor = rejected[least];
+    if (poor.empty()) poor.assign(levelWords.size(), false);
     for (std::size_t k = from; k < list.size() && looked < 80; ++k) {
       const WordId cand = list[k];
-      auto& poor = rejected[least];
-      if (poor.empty()) poor.assign(levelWords.size(), false);
-      if (poor[cand] || usedKeys.count(keyOf[cand])) continue;
+      if (poor[cand] || KeyUsed(cand)) continue;
       auto words = Choose(cand, want, least);
       if (words.empty()) {
         // A wheel too poor for this many words stays too poor.
@@ -287,8 +312,8 @@ struct Builder {
       auto& list = bases[size];
       std::size_t& from = nextBase[size];
       // Skip over candidates already used so later searches start further on.
-      usedKeys.insert(keyOf[list[bestAt]]);
-      while (from < list.size() && usedKeys.count(keyOf[list[from]])) ++from;
+      UseKey(keyOf[list[bestAt]]);
+      while (from < list.size() && KeyUsed(list[from])) ++from;
 
       const std::u16string base = best.front();
       std::vector<std::u16string> rest(best.begin() + 1, best.end());
