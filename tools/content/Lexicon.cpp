@@ -474,15 +474,22 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     if (inMain || other.Accepts(entry)) add(entry, inMain);
   }
   // Most used words that the dictionaries know only with a capital are
-  // names of places and people ("Londres"): the report sets them aside.
+  // names of places and people ("Londres"), or only in capitals are
+  // abbreviations ("ONU", "DVD"): the report sets them aside.
   for (std::size_t k = 0; k < ranked.size() && k < 20000; ++k) {
     const auto w = FoldWord(ranked[k], lang);
     if (w.empty() || words.count(w)) continue;
+    const icu::Locale locale(lang.locale.c_str());
     icu::UnicodeString title = icu::UnicodeString::fromUTF8(ranked[k]);
-    title.replace(0, 1, icu::UnicodeString(title, 0, 1).toUpper(icu::Locale(lang.locale.c_str())));
-    std::string capital;
+    icu::UnicodeString upper(title);
+    upper.toUpper(locale);
+    title.replace(0, 1, icu::UnicodeString(title, 0, 1).toUpper(locale));
+    std::string capital, capitals;
     title.toUTF8String(capital);
-    if (main.Accepts(capital) || other.Accepts(capital)) lex.setAside.insert(w);
+    upper.toUTF8String(capitals);
+    if (main.Accepts(capital) || other.Accepts(capital) || main.Accepts(capitals) || other.Accepts(capitals)) {
+      lex.setAside.insert(w);
+    }
   }
   // The most used spelling of a word first.
   for (auto& [w, s] : spellings) {
@@ -630,7 +637,9 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
   }
   if (lang.code != "en") {
     for (const auto& line : ReadLines(paths.englishWordList)) {
-      if (!StartsUpper(line)) lex.setAside.insert(FoldWord(line, lang));
+      // Lower-case entries are English words; the others English names
+      // and abbreviations ("Nate", "CEO") that subtitles carry over.
+      lex.setAside.insert(FoldWord(line, lang));
     }
   }
   // A word the language accepts is never set aside.
