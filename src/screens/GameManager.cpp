@@ -14,6 +14,7 @@
 #include "screens/TutorialController.h"
 #include "services/LeaderBoardManager.h"
 #include "services/RateController.h"
+#include "services/SettingsController.h"
 #include "services/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "words/DictionaryController.h"
@@ -129,9 +130,11 @@ void GameManager::Back() {
       if (auto* shop = economy::ShopController::instance) shop->OnBack(ActiveScreen);
       break;
     case S::SettingsPanel:
+      if (auto* settings = services::SettingsController::instance) settings->CloseSettingsPanel();
+      break;
     case S::FacebookInvitePanel:
-      // Settings and the invite panel open no panel yet, so these screens
-      // cannot be in front; there is nothing to close.
+      // The invite panel opens no panel yet, so this screen cannot be in
+      // front; there is nothing to close.
       engine::Log::Warning(std::string("GameManager: back on ") + ScreenName(ActiveScreen) +
                            ", which has no panel to close yet");
       break;

@@ -156,7 +156,10 @@ TEST_F(FlowE2E, TheFirstNineLevelsFillTheSectionBarAndTheGiftLeadsToTheSectionBa
   std::string script = kStart;
   script += "dump\nback\ndump\n";  // a first start: level 1, back key blocked by the tutorial
   for (int i = 0; i < 9; ++i) {
-    script += PlayLevel(i, i == 0) + "dump\n";
+    script += PlayLevel(i, i == 0);
+    // Reaching the fifth level asks for a rating; "later" closes the panel.
+    if (i == 3) script += "tap CloseRateButton\nwait 1\n";
+    script += "dump\n";
     if (i == 8) break;
     script += "tap nextButton\nwait 3\n";
     if (i == 0) script += "dump\ntap SecondLevelInfoPanel/BG/CloseButton\nwait 1\n";

@@ -59,11 +59,20 @@ class PrivateBus {
   bool StartService() {
     DBusError err;
     dbus_error_init(&err);
-    conn_ = dbus_connection_open_private(address_.c_str(), &err);
-    if (!conn_ || !dbus_bus_register(conn_, &err)) {
+    // The daemon's socket may show before it accepts (a busy machine): try
+    // again for a few seconds.
+    for (int i = 0; i < 100; ++i) {
+      conn_ = dbus_connection_open_private(address_.c_str(), &err);
+      if (conn_ && dbus_bus_register(conn_, &err)) break;
       dbus_error_free(&err);
-      return false;
+      if (conn_) {
+        dbus_connection_close(conn_);
+        dbus_connection_unref(conn_);
+        conn_ = nullptr;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
+    if (!conn_) return false;
     const int r = dbus_bus_request_name(conn_, "org.freedesktop.Notifications", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err);
     dbus_error_free(&err);
     if (r != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) return false;

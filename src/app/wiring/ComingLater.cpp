@@ -13,9 +13,9 @@ namespace app::wiring {
 
 namespace {
 
-constexpr bool kHideSettings = true;        // the settings screen (gear buttons)
+constexpr bool kHideSettings = false;       // the settings screen (gear buttons)
 constexpr bool kHideDailyGift = true;       // the daily gift
-constexpr bool kHideShare = true;           // sharing with friends
+constexpr bool kHideShare = false;          // sharing with friends
 constexpr bool kHideLeaderboard = true;     // the games-services leaderboard
 constexpr bool kHideCrossPromotion = true;  // the sister games' tile
 

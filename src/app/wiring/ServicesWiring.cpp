@@ -5,6 +5,7 @@
 #include "ads/AppOpenAdManager.h"
 #include "app/Automation.h"
 #include "app/wiring/PrivacyWiring.h"
+#include "app/wiring/SettingsWiring.h"
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -81,10 +82,12 @@ void InstallServices(bool window, const std::filesystem::path& dataDir) {
   Notifications() = std::make_unique<sdk::DesktopNotifications>(options);
   sdk::InstallNotifications(Notifications().get());
   InstallPrivacy(window, dataDir);
+  InstallSettingsServices(window, dataDir);
 }
 
 void UninstallServices() {
   UninstallPrivacy();
+  UninstallSettingsServices();
   sdk::Url::Install(nullptr);
   Opener().reset();
   sdk::InstallNotifications(nullptr);
@@ -102,7 +105,7 @@ bool WireServices(SceneWiring& w) {
   systems->AttachComponent(std::make_unique<services::ReturnReminders>());
   engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("OrvelNotificationController");
   holder.AttachComponent(std::make_unique<services::OrvelNotificationController>());
-  return WirePrivacy(w);
+  return WirePrivacy(w) && WireSettings(w);
 }
 
 int SendScheduledReminder(const std::filesystem::path& dataDir, int id) {
@@ -115,6 +118,7 @@ void RegisterServicesAutomation() {
   ScriptCommands::Register("clock", CmdClock);
   ScriptCommands::Register("opener", CmdOpener);
   RegisterPrivacyAutomation();
+  RegisterSettingsAutomation();
   DumpFields::Register("clock", [] { return sdk::WallClock::Now().ToIso(); });
   DumpFields::Register("appOpen", [] {
     return nlohmann::json{{"IsInitialized", ads::AppOpenAdManager::IsInitialized()},

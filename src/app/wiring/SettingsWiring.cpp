@@ -1,0 +1,206 @@
+#include "app/wiring/SettingsWiring.h"
+
+#include <memory>
+
+#include "app/Automation.h"
+#include "app/Settings.h"
+#include "app/wiring/Wiring.h"
+#include "platform/desktop/SdlClipboard.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/sdk/Clipboard.h"
+#include "platform/sdk/DeviceInfo.h"
+#include "services/HandOff.h"
+#include "services/OrvelNotificationController.h"
+#include "services/RateController.h"
+#include "services/SettingsController.h"
+#include "services/SoundManager.h"
+#include "words/LocalizationController.h"
+
+namespace app::wiring {
+namespace {
+
+std::unique_ptr<sdk::Clipboard>& ClipboardSlot() {
+  static std::unique_ptr<sdk::Clipboard> c;
+  return c;
+}
+std::unique_ptr<sdk::LocalReviewService>& ReviewSlot() {
+  static std::unique_ptr<sdk::LocalReviewService> r;
+  return r;
+}
+
+void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
+  if (auto* b = w.Get<engine::Button>(path, "Button")) b->onClick.AddListener(std::move(action));
+}
+
+}  // namespace
+
+void InstallSettingsServices(bool window, const std::filesystem::path& dataDir) {
+  if (window) ClipboardSlot() = std::make_unique<desktop::SdlClipboard>();
+  else ClipboardSlot() = std::make_unique<sdk::RecordingClipboard>();
+  sdk::InstallClipboard(ClipboardSlot().get());
+  ReviewSlot() = std::make_unique<sdk::LocalReviewService>(Settings::GetBool("review.available", false));
+  sdk::InstallReviewService(ReviewSlot().get());
+  const std::string model = Settings::GetString("device.model", "");
+  sdk::DeviceInfo::OverrideModel(model.empty() ? std::nullopt : std::optional<std::string>(model));
+
+  services::GameLinks& l = services::Links();
+  const services::GameLinks defaults;
+  l.supportAddress = Settings::GetString("links.supportAddress", defaults.supportAddress);
+  l.storePage = Settings::GetString("links.storePage", defaults.storePage);
+  l.sisterGameStorePage = Settings::GetString("links.sisterGameStorePage", defaults.sisterGameStorePage);
+  l.shareLink = Settings::GetString("links.shareLink", defaults.shareLink);
+  l.socialProfileName = Settings::GetString("links.socialProfileName", defaults.socialProfileName);
+  l.socialWebProfile = Settings::GetString("links.socialWebProfile", defaults.socialWebProfile);
+  l.termsUrl = Settings::GetString("privacy.termsUrl", defaults.termsUrl);
+  l.privacyUrl = Settings::GetString("privacy.privacyUrl", defaults.privacyUrl);
+  l.dataDir = dataDir;
+}
+
+void UninstallSettingsServices() {
+  sdk::InstallClipboard(nullptr);
+  sdk::InstallReviewService(nullptr);
+  ClipboardSlot().reset();
+  ReviewSlot().reset();
+}
+
+bool WireSettings(SceneWiring& w) {
+  using services::RateController;
+  using services::SettingsController;
+  const std::string sp = "Canvas/Panels/SettingsPanel";
+  const std::string bg = sp + "/BG/";
+  engine::GameObject* panel = w.Object(sp);
+  if (!panel) return false;
+  auto settings = std::make_unique<SettingsController>();
+  SettingsController* s = settings.get();
+  s->panel = panel;
+  s->bg = w.Object(sp + "/BG");
+  s->backdrop = w.Get<engine::Image>(sp, "Image");
+  s->musicSlider = w.Get<engine::Slider>(bg + "MusicRow/MusicSlider", "Slider");
+  s->soundSlider = w.Get<engine::Slider>(bg + "SoundRow/SoundSlider", "Slider");
+  s->musicHandle = w.Get<engine::Image>(bg + "MusicRow/MusicIcon", "Image");
+  s->soundHandle = w.Get<engine::Image>(bg + "SoundRow/SoundIcon", "Image");
+  s->notificationImage = w.Get<engine::Image>(bg + "NotificationsRow/NotificationToggleButton", "Image");
+  s->notificationLabel = w.Get<engine::Text>(bg + "NotificationsRow/NotificationToggleButton/Label", "Text");
+  s->languageButton = w.Object(bg + "LanguageButtonOnSettings");
+  s->restoreButton = w.Object(bg + "RestoreButton");
+  for (const char* name : {"Title", "CloseSettingsButton", "MusicRow", "SoundRow", "NotificationsRow"}) {
+    s->aboveLanguage.push_back(w.Object(bg + name));
+  }
+  for (const char* name : {"ShopButtonOnSettings", "SupportButtonOnSettings", "PrivacyPolicyButton", "TermsButton",
+                           "SocialButton", "RestoreButton"}) {
+    s->belowLanguage.push_back(w.Object(bg + name));
+  }
+  if (!w.ok()) return false;
+  for (auto [slider, path] : {std::pair{s->musicSlider, bg + "MusicRow/MusicSlider"},
+                              std::pair{s->soundSlider, bg + "SoundRow/SoundSlider"}}) {
+    auto input = std::make_unique<services::SliderInput>();
+    input->slider = slider;
+    w.Object(path)->AttachComponent(std::move(input));
+  }
+  // The panel's object is inactive until opened: the controller lives on
+  // the always-active systems object.
+  engine::GameObject* systems = w.Object("Canvas/Systems");
+  if (!systems) return false;
+  const engine::Ref<SettingsController> sref(s);
+  systems->AttachComponent(std::move(settings));
+  auto with = [sref](void (SettingsController::*f)()) {
+    return [sref, f] {
+      if (auto* c = sref.get()) (c->*f)();
+    };
+  };
+  s->musicSlider->onValueChanged.AddListener([sref](float) {
+    if (auto* c = sref.get()) c->OnMusicSliderChange();
+  });
+  s->soundSlider->onValueChanged.AddListener([sref](float) {
+    if (auto* c = sref.get()) c->OnSoundSliderChange();
+  });
+  OnClick(w, bg + "CloseSettingsButton", with(&SettingsController::CloseSettingsPanel));
+  OnClick(w, bg + "NotificationsRow/NotificationToggleButton", with(&SettingsController::ToggleNotificaton));
+  // The language panel opens over the settings card, which steps aside
+  // while it is up.
+  if (auto* loc = words::LocalizationController::instance) loc->SettingsButtonContainer = s->bg;
+  OnClick(w, bg + "LanguageButtonOnSettings", [] {
+    if (auto* loc = words::LocalizationController::instance) loc->OpenLanguagePanel();
+  });
+  OnClick(w, bg + "ShopButtonOnSettings", with(&SettingsController::ShopButtonOnSettings));
+  OnClick(w, bg + "SupportButtonOnSettings", with(&SettingsController::SendMail));
+  OnClick(w, bg + "PrivacyPolicyButton", [sref] {
+    if (auto* c = sref.get()) c->OpenURL(services::Links().privacyUrl);
+  });
+  OnClick(w, bg + "TermsButton", [sref] {
+    if (auto* c = sref.get()) c->OpenURL(services::Links().termsUrl);
+  });
+  OnClick(w, bg + "SocialButton", with(&SettingsController::OnClick_TwitterButton));
+  OnClick(w, "Canvas/Panels/WellcomeScreenUI/SettingsButtonInMainScreen", with(&SettingsController::OpenSettingsPanel));
+  OnClick(w, "Canvas/GameplayScreen/TopBar/SettingsButton", with(&SettingsController::OpenSettingsPanel));
+
+  const std::string rp = "Canvas/Panels/RatePanel";
+  const std::string rbg = rp + "/BG/";
+  auto rate = std::make_unique<RateController>();
+  RateController* r = rate.get();
+  r->panel = w.Object(rp);
+  r->bg = w.Object(rp + "/BG");
+  r->backdrop = w.Get<engine::Image>(rp, "Image");
+  r->shareToast = w.Object("Canvas/ShareToast");
+  for (int i = 0; i < 5; ++i) {
+    r->stars[i] = w.Get<engine::Text>(rbg + "Stars/Star" + std::to_string(i + 1), "Text");
+  }
+  if (!w.ok()) return false;
+  const engine::Ref<RateController> rref(r);
+  systems->AttachComponent(std::move(rate));
+  auto rwith = [rref](void (RateController::*f)()) {
+    return [rref, f] {
+      if (auto* c = rref.get()) (c->*f)();
+    };
+  };
+  for (int i = 0; i < 5; ++i) {
+    OnClick(w, rbg + "Stars/Star" + std::to_string(i + 1), [rref, i] {
+      if (auto* c = rref.get()) c->ClickStarButton(i + 1);
+    });
+  }
+  OnClick(w, rbg + "SendRateButton", rwith(&RateController::Send));
+  OnClick(w, rbg + "CloseRateButton", rwith(&RateController::Close));
+  OnClick(w, rbg + "ShareButtonOnRate", rwith(&RateController::shareMessage));
+  OnClick(w, rbg + "SupportButtonOnRate", rwith(&RateController::SendMail));
+  OnClick(w, rbg + "GotoStoreForLevelButton", rwith(&RateController::GotoStoreForLevelButton));
+  engine::GameObject* toast = w.Object("Canvas/ShareToast");
+  OnClick(w, "Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen", [toast] { services::ShareGame(toast); });
+  return w.ok();
+}
+
+void RegisterSettingsAutomation() {
+  DumpFields::Register("settings", []() -> nlohmann::json {
+    auto* s = services::SettingsController::instance;
+    if (!s) return nullptr;
+    nlohmann::json j;
+    j["open"] = s->isOpen();
+    j["languageButton"] = s->languageButton && s->languageButton->activeSelf();
+    j["AllowNotification"] = engine::PlayerPrefs::GetInt(services::kAllowNotificationKey, 1);
+    if (auto* sound = services::SoundManager::instance) {
+      j["music"] = sound->musicVolumeValue;
+      j["sound"] = sound->soundVolumeValue;
+    }
+    j["twitterPending"] = s->twitterPending();
+    return j;
+  });
+  DumpFields::Register("rate", []() -> nlohmann::json {
+    auto* r = services::RateController::instance;
+    nlohmann::json j;
+    j["open"] = r && r->isOpen();
+    j["Rate"] = r ? r->Rate : 0;
+    j["requests"] = services::RateController::openRequests();
+    j["DontAskAgainRatePanel"] = engine::PlayerPrefs::GetInt(services::kDontAskAgainRatePanelKey, 0);
+    j["reviews"] = ReviewSlot() ? ReviewSlot()->launches : 0;
+    return j;
+  });
+  DumpFields::Register("clipboard", [] {
+    nlohmann::json list = nlohmann::json::array();
+    if (auto* rec = dynamic_cast<sdk::RecordingClipboard*>(ClipboardSlot().get())) {
+      for (const auto& t : rec->texts) list.push_back(t);
+    }
+    return list;
+  });
+}
+
+}  // namespace app::wiring

@@ -1,0 +1,91 @@
+#include "platform/sdk/DeviceInfo.h"
+
+#include <sys/utsname.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <curl/curl.h>
+
+#include "platform/engine/Log.h"
+
+namespace sdk {
+
+namespace {
+std::optional<std::string> g_model;
+
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+bool IsHexId(const std::string& s) {
+  if (s.size() != 32) return false;
+  for (char c : s) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void DeviceInfo::OverrideModel(std::optional<std::string> model) { g_model = std::move(model); }
+
+std::string DeviceInfo::Model() {
+  if (g_model) return *g_model;
+  utsname u{};
+  const std::string machine = uname(&u) == 0 ? u.machine : "unknown";
+  std::string vendor = FirstLine("/sys/devices/virtual/dmi/id/sys_vendor");
+  std::string product = FirstLine("/sys/devices/virtual/dmi/id/product_name");
+  std::string name = vendor.empty() ? product : (product.empty() ? vendor : vendor + " " + product);
+  return name.empty() ? machine : name + " (" + machine + ")";
+}
+
+std::string DeviceInfo::OperatingSystem() {
+  std::string pretty;
+  std::ifstream in("/etc/os-release");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
+    pretty = line.substr(12);
+    if (pretty.size() >= 2 && (pretty.front() == '"' || pretty.front() == '\'')) pretty = pretty.substr(1, pretty.size() - 2);
+  }
+  utsname u{};
+  const std::string kernel = uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : "";
+  if (pretty.empty()) return kernel.empty() ? "unknown" : kernel;
+  return kernel.empty() ? pretty : pretty + ", " + kernel;
+}
+
+std::string DeviceInfo::InstallId(const std::filesystem::path& dataDir) {
+  const auto file = dataDir / "install_id";
+  const std::string kept = FirstLine(file);
+  if (IsHexId(kept)) return kept;
+  std::random_device rd;
+  std::ostringstream id;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(rd()));
+    id << part;
+  }
+  const auto temp = dataDir / "install_id.tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << id.str() << '\n';
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  if (ec) engine::Log::Warning("Install id: cannot keep it in " + file.string() + ": " + ec.message());
+  return id.str();
+}
+
+std::string PercentEncode(const std::string& text) {
+  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+  if (!escaped) return {};
+  std::string out(escaped);
+  curl_free(escaped);
+  return out;
+}
+
+}  // namespace sdk

@@ -1,0 +1,167 @@
+// The settings panel, the rating panel, the support mail and sharing in
+// scripted headless games.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/HeadlessRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("gt-e2e-settings-" + std::to_string(getpid()) + "-" + info->name());
+    Fresh();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Fresh() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+  }
+  void Settings(const nlohmann::json& s) { std::ofstream(dir_ / "data" / "settings.json") << s.dump(); }
+  gt_testing::HeadlessRun Run(const std::string& script, const std::string& extra = "--start-level 2") {
+    return gt_testing::RunHeadless(dir_, dir_ / "data", script, "", 7, extra);
+  }
+  static bool Visible(const nlohmann::json& dump, const std::string& name) {
+    for (const auto& v : dump["visible"]) {
+      if (v == name) return true;
+    }
+    return false;
+  }
+  // Plays the level with index 3 to its end, so that the game reaches index
+  // 4, a rating level; the level's words are read from a first run.
+  std::string PlayToTheRatingLevel() {
+    const auto look = Run("wait 8\ntap PlayButtonInMainScreen\nwait 3\ndump\n", "--start-level 4");
+    EXPECT_EQ(look.exitCode, 0) << look.log;
+    if (look.dumps.empty() || look.dumps[0]["level"].is_null()) return "";
+    std::string script = "wait 8\ntap PlayButtonInMainScreen\nwait 3\n";
+    if (look.dumps[0]["ActiveScreen"] == "DictionaryTutorialPanel") script += "tap CloseDictionaryTutorialButton\nwait 1\n";
+    for (const auto& w : look.dumps[0]["level"]["PuzzleWords"]) {
+      if (!w["isBonusWord"].get<bool>()) script += "trace " + w["word"].get<std::string>() + "\nwait 1\n";
+    }
+    return script + "wait 12\n";
+  }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(SettingsE2E, TheRatingPanelAtItsLevelSendsHappyPlayersToTheReviewOrTheStorePage) {
+  struct Case {
+    const char* name;
+    const char* taps;  // star taps before Send
+    bool reviewAvailable;
+    const char* opened;  // the link handed on, "" none
+    int reviews;
+  };
+  const std::vector<Case> cases = {
+      {"three stars", "tap Star3\n", false, "", 0},
+      {"five stars, no review service", "tap Star5\n", false, "market://details?id=com.tallfern.glyphtrek", 0},
+      {"no star at all", "", false, "market://details?id=com.tallfern.glyphtrek", 0},
+      {"five stars with the review", "tap Star5\n", true, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Settings({{"review.available", c.reviewAvailable}});
+    const std::string play = PlayToTheRatingLevel();
+    ASSERT_FALSE(play.empty());
+    Fresh();
+    Settings({{"review.available", c.reviewAvailable}});
+    const auto run = Run(play + "dump\n" + c.taps + "tap SendRateButton\nwait 1\ndump\n", "--start-level 4");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+    EXPECT_EQ(run.dumps[0]["currentPuzzleIndex"], 4);
+    EXPECT_EQ(run.dumps[0]["ActiveScreen"], "RatePanel");
+    EXPECT_TRUE(run.dumps[0]["rate"]["open"]);
+    const auto& after = run.dumps[1];
+    EXPECT_FALSE(after["rate"]["open"]);
+    EXPECT_NE(after["ActiveScreen"], "RatePanel");
+    EXPECT_EQ(after["rate"]["DontAskAgainRatePanel"], 1);
+    EXPECT_EQ(after["rate"]["reviews"], c.reviews);
+    if (std::string(c.opened).empty()) {
+      EXPECT_TRUE(after["openedUrls"].empty()) << after["openedUrls"];
+    } else {
+      ASSERT_EQ(after["openedUrls"].size(), 1u) << after["openedUrls"];
+      EXPECT_EQ(after["openedUrls"][0]["url"], c.opened);
+    }
+  }
+}
+
+TEST_F(SettingsE2E, TheSupportMailEncodesADeviceModelWithAmpersandAndHash) {
+  Settings({{"device.model", "Pixel & Co #7"}});
+  const auto run = Run("wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap SupportButtonOnSettings\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 1u) << run.output;
+  const auto& opened = run.dumps[0]["openedUrls"];
+  ASSERT_EQ(opened.size(), 1u) << opened;
+  const std::string link = opened[0]["url"];
+  const std::string head = "mailto:support@glyphtrek.example?subject=";
+  ASSERT_EQ(link.rfind(head, 0), 0u) << link;
+  // One "&" between subject and body, no "#" that would cut the link, no
+  // space or line break left raw.
+  EXPECT_EQ(std::count(link.begin(), link.end(), '&'), 1) << link;
+  EXPECT_EQ(link.find('#'), std::string::npos) << link;
+  EXPECT_EQ(link.find(' '), std::string::npos) << link;
+  EXPECT_EQ(link.find('\n'), std::string::npos) << link;
+  EXPECT_NE(link.find("Model%3A%20Pixel%20%26%20Co%20%237%0A%0AOS%3A%20"), std::string::npos) << link;
+  EXPECT_NE(link.find("GlyphTrek%20support&body="), std::string::npos) << link;
+  // The install id is stable across runs.
+  const auto again = Run("wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap SupportButtonOnSettings\nwait 1\ndump\n");
+  ASSERT_EQ(again.dumps.size(), 1u) << again.output;
+  EXPECT_EQ(again.dumps[0]["openedUrls"][0]["url"], link);
+}
+
+TEST_F(SettingsE2E, SettingsChangeTheMusicAndSwitchRemindersOffAndTheBackKeyCloses) {
+  const auto run = Run(
+      "wait 8\ntap SettingsButtonInMainScreen\nwait 1\ndump\ntap MusicSlider\ntap NotificationToggleButton\n"
+      "wait 1\ndump\nback\nwait 1\ndump\npause\nwait 1\ndump\nresume\nrestart\nwait 8\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 5u) << run.output;
+  const auto& opened = run.dumps[0];
+  EXPECT_EQ(opened["ActiveScreen"], "SettingsPanel");
+  EXPECT_TRUE(opened["settings"]["languageButton"]);
+  EXPECT_FLOAT_EQ(opened["settings"]["music"].get<float>(), 0.25f);
+  const auto& changed = run.dumps[1];
+  // A tap in the middle of the bar sets the middle value.
+  EXPECT_NEAR(changed["settings"]["music"].get<float>(), 0.5f, 0.02f);
+  EXPECT_EQ(changed["settings"]["AllowNotification"], 0);
+  EXPECT_EQ(run.dumps[2]["ActiveScreen"], "WelcomeScreen");
+  EXPECT_FALSE(run.dumps[2]["settings"]["open"]);
+  // Away with reminders off: nothing is scheduled.
+  EXPECT_EQ(run.dumps[3]["reminders"], nlohmann::json::array());
+  // Both choices were kept.
+  EXPECT_NEAR(run.dumps[4]["settings"]["music"].get<float>(), 0.5f, 0.02f);
+  EXPECT_EQ(run.dumps[4]["settings"]["AllowNotification"], 0);
+}
+
+TEST_F(SettingsE2E, TheLanguageIsChangedFromTheSettingsPanelButNotOfferedDuringALevel) {
+  const auto run = Run(
+      "wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap LanguageButtonOnSettings\nwait 1\ntap SpanishButton\n"
+      "tap LanguageConfirmButton\nwait 3\ndump\ntap CloseSettingsButton\nwait 1\ntap PlayButtonInMainScreen\nwait 3\n"
+      "tap SettingsButton\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+  EXPECT_EQ(run.dumps[0]["language"], "es");
+  EXPECT_EQ(run.dumps[0]["ActiveScreen"], "SettingsPanel");
+  EXPECT_EQ(run.dumps[1]["ActiveScreen"], "SettingsPanel");
+  EXPECT_FALSE(run.dumps[1]["settings"]["languageButton"]);
+}
+
+TEST_F(SettingsE2E, ShareCopiesTheShareTextAndTheSocialButtonIsUsableAgainWhenNothingOpened) {
+  const auto run = Run(
+      "wait 8\ntap FaceBookInviteButtonInWelcomeScreen\nframes 2\ndump\nopener fails\n"
+      "tap SettingsButtonInMainScreen\nwait 1\ntap SocialButton\nframes 2\ndump\nwait 2\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 3u) << run.output;
+  const auto& clip = run.dumps[0]["clipboard"];
+  ASSERT_EQ(clip.size(), 1u) << clip;
+  EXPECT_NE(clip[0].get<std::string>().find("https://"), std::string::npos) << clip;
+  EXPECT_TRUE(run.dumps[1]["settings"]["twitterPending"]);
+  EXPECT_FALSE(run.dumps[2]["settings"]["twitterPending"]);
+  EXPECT_FALSE(run.dumps[2]["appOpen"]["IsSafeExit"]);
+}
