@@ -1,5 +1,7 @@
 #include "screens/GameManager.h"
 
+#include <algorithm>
+
 #include "ads/MyAdManager.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Engine.h"
@@ -95,7 +97,7 @@ void GameManager::Update() {
 }
 
 void GameManager::Back() {
-  if (backButtonDisabled) return;
+  if (backButtonDisabled || ExplanationUp()) return;
   if (auto* sound = services::Sound()) sound->PlayButtonClick();
   if (auto* level = wordplay::LevelManager::instance) level->StopLastWordRoutine();
 
@@ -286,9 +288,22 @@ void GameManager::QuitGame() {
 
 // ---- explanation panels -------------------------------------------------------------
 
+bool GameManager::ExplanationUp() const {
+  for (const engine::GameObject* panel : {BonusWordInformPanel, ExtraWordInformPanel, SecondLevelInfoPanel}) {
+    if (panel && panel->activeSelf() &&
+        std::find(explanationsUp_.begin(), explanationsUp_.end(), panel) != explanationsUp_.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void GameManager::OpenInformPanel(engine::GameObject* panel, bool blockEveryStep) {
   backButtonDisabled = true;
   if (!panel) return;
+  if (std::find(explanationsUp_.begin(), explanationsUp_.end(), panel) == explanationsUp_.end()) {
+    explanationsUp_.push_back(panel);
+  }
   std::function<void()> step;
   if (blockEveryStep) {
     engine::Ref<GameManager> self(this);
@@ -304,6 +319,7 @@ void GameManager::CloseInformPanel(engine::GameObject* panel) {
   // when an explanation opened over it (the first extra word, found there).
   const TutorialController* lesson = TutorialController::instance;
   backButtonDisabled = lesson && lesson->enable;
+  std::erase(explanationsUp_, panel);
   if (panel) PopUpPanel::Close(*panel, kInformPanelDuration);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -130,6 +131,12 @@ class GameManager : public engine::Component {
   void OpenSecondLevelInformPanel();
   void CloseSecondLevelInformPanel();
 
+  // Whether an explanation (bonus word, word bag, second level) is up: opened
+  // and not yet closed by the player. While one is up the back key does
+  // nothing, whatever else has unblocked it meanwhile (a hint's end, the
+  // level screen's set-up).
+  bool ExplanationUp() const;
+
   void OpenLeaderBoard();
 
   // The level selection: the city list with a tile per section, one
@@ -169,6 +176,8 @@ class GameManager : public engine::Component {
   void ShowSubLevelButtons(int startindex, int endindex);
   void ApplyCityListScroll(float position);
   engine::CoroutineHandle backgroundLoad_;
+  // The explanation panels opened and not yet closed.
+  std::vector<const engine::GameObject*> explanationsUp_;
 };
 
 // The name of a screen value as scripts and the dump spell it.

@@ -139,7 +139,7 @@ engine::Routine LevelManager::loadGrid() {
   levelWordsLengths = DistinctWordLengths(*level);
   co_await clearGrid();
   if (generation != boardGeneration_) co_return;
-  boardInPlay_ = true;
+  boardInPlay_ = leftBoard_ != generation;
   co_await setGrid();
   if (generation != boardGeneration_) co_return;
 
@@ -179,7 +179,9 @@ engine::Routine LevelManager::loadGrid() {
         text->SetEnabled(false);
       }
     }
-    if (word.isBonusWord && data.isFirstTimeBonusWord()) {
+    // The bonus-word explanation opens over the level screen only: not on a
+    // board the player has already left (it then waits for the next visit).
+    if (word.isBonusWord && boardInPlay_ && data.isFirstTimeBonusWord()) {
       if (auto* gm = screens::GameManager::instance) gm->OpenBonusWordInformPanel();
     }
     co_await engine::NextFrame();

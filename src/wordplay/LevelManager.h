@@ -155,8 +155,12 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   int boardToken() const { return boardGeneration_; }
   bool boardInPlay() const { return boardInPlay_; }
   bool boardInPlay(int token) const { return boardInPlay_ && token == boardGeneration_; }
-  // The player leaves the board (the back key): it is no longer in play.
-  void LeaveBoard() { boardInPlay_ = false; }
+  // The player leaves the board (the back key): it is no longer in play, also
+  // when it is still being built (it is not put in play once laid out).
+  void LeaveBoard() {
+    boardInPlay_ = false;
+    leftBoard_ = boardGeneration_;
+  }
   bool levelInPlay() const override { return boardInPlay_; }
   // A word whose letters are all showing becomes found: it is saved, and the
   // level finishes at once when it was the last.
@@ -263,6 +267,7 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   bool boardReady_ = false;
   bool boardInPlay_ = false;
   int boardGeneration_ = 0;
+  int leftBoard_ = -1;  // the generation of the board last left by the player
   int reservedHintCoins_ = 0;
   int owedCoins_ = 0;
   // The balance and score as they were when the finish began, for the

@@ -35,6 +35,19 @@ TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
   ASSERT_TRUE(first.is_object());
   const std::string toNext = "wait 3\ntrace " + first["PuzzleWords"][1]["word"].get<std::string>() + "\ntrace " +
                              first["PuzzleWords"][0]["word"].get<std::string>() + "\nwait 6\ntap nextButton\n";
+  // The eleventh level (index 10), played and Next tapped: the twelfth
+  // opens with the bonus-word explanation a few frames later, which must not
+  // open over the welcome screen when the back key was quicker.
+  const json eleventh = LevelOf(10);
+  ASSERT_TRUE(eleventh.is_object());
+  std::string toBonus = play;
+  for (const auto& w : eleventh["PuzzleWords"]) toBonus += "trace " + w["word"].get<std::string>() + "\nwait 1\n";
+  toBonus += "wait 7\ntap nextButton\n";
+  // An extra word traced on that level while a multi-letter hint shows its
+  // first letters (too few to end the level): the word-bag explanation
+  // opens, and the hint ends under it.
+  const std::string hintedExtra = ExtraWordOf(hinted);
+  ASSERT_FALSE(hintedExtra.empty());
   struct Case {
     const char* what;
     std::string before;  // brings the screen to front; `back` follows
@@ -62,6 +75,11 @@ TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
        upToLast + "trace " + hintedLast + "\nframes 6\ntap PickUpHintButton\nwait 0.2\n", "wait 0.5\n",
        "LevelFinishPanel", 41},
       {"the frame after Next on the first level", toNext + "frames 1\n", "wait 0.5\n", "Gameplayscreen", 0},
+      {"the frame after Next on the eleventh level, before its explanation", toBonus + "frames 1\n", "wait 0.5\n",
+       "WelcomeScreen", 10},
+      {"the word-bag explanation after a multi-letter hint has ended under it",
+       play + "tap MultiHintButton\nwait 0.2\ntrace " + hintedExtra + "\nwait 2\n", "wait 0.5\n", "Gameplayscreen",
+       41},
   };
   int n = 0;
   for (const Case& c : cases) {

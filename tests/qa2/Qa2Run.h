@@ -88,7 +88,9 @@ inline std::string ScreenMismatch(const json& dump) {
   static const std::map<std::string, std::pair<std::string, std::set<std::string>>> kScreens = {
       {"Gameplayscreen", {"GameplayScreen", {"WellcomeScreen", "YesButton", "DictionaryPanel", "FinishLevelPanel",
                                              "DictionaryTutorialPanel", "ClosePickUpHintButton"}}},
-      {"WelcomeScreen", {"WellcomeScreen", {"YesButton", "GameplayScreen"}}},
+      {"WelcomeScreen",
+       {"WellcomeScreen",
+        {"YesButton", "GameplayScreen", "BonusWordInformPanel", "ExtraWordInformPanel", "SecondLevelInfoPanel"}}},
       {"ExitConfirmPopUp", {"YesButton", {}}},
       {"DictionaryPanelMain", {"DictionaryPanel", {}}},
       {"DictionaryPanelSub", {"DictionaryPanel", {}}},
