@@ -36,6 +36,10 @@ inline std::string ReadText(const fs::path& file) {
 // The first moments of a run: the welcome screen is up and the store and the
 // cloud suite have answered.
 inline constexpr const char* kSettle = "wait 2\n";
+// From the welcome screen into the player's level, past the dictionary's
+// one-time explanation that greets a returning player there.
+inline constexpr const char* kIntoTheLevel =
+    "tap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 0.5\n";
 
 class Player {
  public:

@@ -157,3 +157,25 @@ TEST(Store, ARestoreDeliversTheOwnedNoAdsAgain) {
 
 }  // namespace
 }  // namespace economy_e2e
+
+namespace economy_e2e {
+namespace {
+
+TEST(Shop, OpensFromTheWelcomeAndLevelScreensAndTheBackKeyReturnsToWhereItWasOpened) {
+  Player p("back");
+  const auto run = p.Run(std::string(kSettle) + "dump\n" + kOpenShop + "dump\nback\nwait 1\ndump\n" +
+                         kIntoTheLevel + "dump\n"
+                         "tap Canvas/GameplayScreen/TopBar/ShopButton\nwait 1\ndump\nback\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 6u);
+  const char* screens[] = {"WelcomeScreen", "ShopPanel", "WelcomeScreen", "Gameplayscreen", "ShopPanel",
+                           "Gameplayscreen"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(run.dumps[i]["ActiveScreen"], screens[i]);
+    EXPECT_EQ(run.dumps[i]["shop"]["open"], std::string(screens[i]) == "ShopPanel");
+  }
+}
+
+}  // namespace
+}  // namespace economy_e2e
