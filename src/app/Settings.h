@@ -15,6 +15,13 @@
 //   "demoScene"     false start the small desktop demo scene instead of the game
 //   "ads.*"         the ad networks' account values, see AdAccount() below
 //   "adNetworks"    how the local ad network behaves (src/platform/sdk/LocalAdNetwork.h)
+//   "remoteConfigUrl"       ""  where the remote config is fetched (none: the
+//                               fetch fails and the built-in values stay)
+//   "cloudDependencyStatus" "Available"  what the cloud suite's dependency
+//                               check answers (another status keeps analytics
+//                               and the remote config off for the run)
+//   "storeInitialization"   "ok"  or the reason the test store fails to start
+//   "bannerDpi"             160  the screen density the banner room is made for
 // Keys of later features are read through the same accessors with the
 // default written next to the code that uses them.
 #include <filesystem>
