@@ -90,7 +90,7 @@ std::vector<GameObject*> BuildPassportPages(GameObject& book, GameObject& cover,
   const int pageCount = (static_cast<int>(stems.size()) + screens::kCitiesPerPage - 1) / screens::kCitiesPerPage;
   // Where the five stamps of a page lie: two rows of two and one below.
   static constexpr engine::Vec2 kPlaces[screens::kCitiesPerPage] = {
-      {-62, 112}, {62, 112}, {-62, -4}, {62, -4}, {0, -118}};
+      {-58, 112}, {58, 112}, {-58, -4}, {58, -4}, {0, -118}};
   std::vector<GameObject*> pages{&cover};
   for (int n = 1; n <= pageCount; ++n) {
     GameObject& page = GameObject::Instantiate(pageTemplate, &book);
