@@ -246,10 +246,12 @@ std::string EnglishLine(const std::vector<std::string>& phrases, const std::unor
 }
 
 // "Sinónimos: a, b, c; d, e" from the senses of a thesaurus entry, leaving out
-// vulgar senses and filtered synonyms; "" when nothing is left.
-template <typename Fold>
+// vulgar senses, filtered synonyms and synonyms that are not spelled right
+// (the thesaurus has a few words run together: "causarestranheza"); "" when
+// nothing is left.
+template <typename Fold, typename Spelled>
 std::string SynonymLine(const std::vector<Thesaurus::Sense>& senses, const Lexicon& lex, const std::string& lead,
-                        const std::u16string& self, Fold&& fold) {
+                        const std::u16string& self, Fold&& fold, Spelled&& spelled) {
   std::string out;
   std::size_t used = 0;
   std::set<std::string> seen;
@@ -259,7 +261,7 @@ std::string SynonymLine(const std::vector<Thesaurus::Sense>& senses, const Lexic
     std::string part;
     std::size_t n = 0;
     for (const auto& x : s.synonyms) {
-      if (n >= 4 || !seen.insert(x).second || fold(x) == self) continue;
+      if (n >= 4 || !seen.insert(x).second || fold(x) == self || !spelled(x)) continue;
       if (!part.empty()) part += ", ";
       part += x;
       ++n;
@@ -549,12 +551,29 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   Thesaurus thesaurus, otherThesaurus;
   thesaurus.Load(paths.thesaurus);
   if (!paths.otherThesaurus.empty()) otherThesaurus.Load(paths.otherThesaurus);
+  // Whether every word of a synonym ("sem dúvida", "bem-estar") is spelled
+  // right, each synonym checked once.
+  std::unordered_map<std::string, bool> spelledCache;
+  auto spelled = [&](const std::string& synonym) {
+    auto it = spelledCache.find(synonym);
+    if (it != spelledCache.end()) return it->second;
+    bool ok = true;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= synonym.size() && ok; ++i) {
+      if (i == synonym.size() || synonym[i] == ' ' || synonym[i] == '-') {
+        const std::string piece = synonym.substr(start, i - start);
+        if (!piece.empty()) ok = main.Accepts(piece) || other.Accepts(piece);
+        start = i + 1;
+      }
+    }
+    return spelledCache.emplace(synonym, ok).first->second;
+  };
   auto synonyms = [&](const std::string& spelling) -> std::string {
     const std::string lead = spanish ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
     const std::u16string& self = fold(spelling);
     for (const Thesaurus* t : {&thesaurus, &otherThesaurus}) {
       if (const auto* senses = t->Find(spelling)) {
-        auto line = SynonymLine(*senses, lex, lead, self, fold);
+        auto line = SynonymLine(*senses, lex, lead, self, fold, spelled);
         if (!line.empty()) return line;
       }
     }
