@@ -114,7 +114,8 @@ class GameManager : public engine::Component {
   void OnDestroy() override;
 
   // The back action (also the device back key): ignored while
-  // backButtonDisabled; otherwise by the screen in front.
+  // backButtonDisabled or an explanation is up; otherwise by the screen in
+  // front.
   void Back();
   void Play();
   engine::Routine OpenWellcomeScreen();
