@@ -80,6 +80,7 @@ TEST(RewardedVideos, ThePayoutGoesToTheSourceThatAskedEvenWhenAnotherAsksMeanwhi
   EXPECT_NE(run.output.find("watch Wheel not rewarded"), std::string::npos);
   EXPECT_NE(run.output.find("watch InGame rewarded"), std::string::npos);
   EXPECT_EQ(WatchRvEvents(p), (std::map<std::string, int>{{"InGame", 1}}));
+  EXPECT_EQ(Count(p.Log(), "Analytics: custom event WatchRV {\"InGame\":1}"), 1) << "also in the log";
 }
 
 TEST(RewardedVideos, CoinsOfARewardSurviveAKillARestartOrAPauseDuringTheirFlight) {

@@ -122,6 +122,7 @@ void CloudSuite::LogEvent(const std::string& name) {
 
 void CloudSuite::LogCustomEvent(const std::string& name, const nlohmann::json& parameters) {
   AppendLine({{"time", NowSeconds()}, {"kind", "custom"}, {"name", name}, {"parameters", parameters}});
+  engine::Log::Info("Analytics: custom event " + name + " " + parameters.dump());
 }
 
 void CloudSuite::SetDefaultsAsync(std::map<std::string, nlohmann::json> defaults, std::function<void(TaskOutcome)> done) {
