@@ -6,6 +6,7 @@
 #include "app/Boot.h"
 #include "app/GameRandom.h"
 #include "app/Settings.h"
+#include "app/wiring/KillAutomation.h"
 #include "app/wiring/ServicesWiring.h"
 #include "app/wiring/SoundWiring.h"
 #include "platform/desktop/Window.h"
@@ -60,6 +61,9 @@ bool App::Start(std::string& error) {
     engine::Log::Info("Start level " + std::to_string(*options_.startLevel) + " (--start-level)");
   }
   ScriptRunner::RegisterBuiltins();
+  // From the first frame on, the loading scene included: a kill can fall at
+  // any frame of a run.
+  wiring::RegisterKillAutomation();
   // Sound: the mixer in the window, the recorder when headless.
   if (!audio_) audio_ = wiring::InstallAudio(!options_.headless);
   wiring::RegisterSoundAutomation();

@@ -15,7 +15,6 @@
 #include "app/wiring/LanguageWiring.h"
 #include "app/wiring/LookAutomation.h"
 #include "app/wiring/HelpWiring.h"
-#include "app/wiring/KillAutomation.h"
 #include "app/wiring/ServicesWiring.h"
 #include "app/wiring/MapWiring.h"
 #include "app/wiring/Wiring.h"
@@ -126,7 +125,6 @@ bool BootMainGame(std::string& error) {
   wiring::RegisterLevelScreenAutomation();
   wiring::RegisterHelpAutomation();
   wiring::RegisterScreenFlowAutomation();
-  wiring::RegisterKillAutomation();
   wiring::RegisterAdsAutomation();
   wiring::RegisterEconomyAutomation();
   wiring::RegisterLookAutomation();

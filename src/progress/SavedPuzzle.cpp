@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
 #include "wordplay/Utf16.h"
 
 namespace progress {
@@ -83,7 +84,7 @@ void GameDataController::SetPuzzleState() {
   PlayerPrefs::SetString(kPuzzleExtraWordKey, extra);
   // Written to disk at once: a found word or a paid hint letter must survive
   // the app being killed before the next progress change would flush it.
-  PlayerPrefs::Save();
+  FlushProgress();
 }
 
 std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzzle(std::string& problem) const {
@@ -189,7 +190,7 @@ void GameDataController::ResetPuzzleState() {
   PlayerPrefs::SetString(kHintWordIndexesKey, "");
   PlayerPrefs::SetString(kHintWordCharcterIndexesKey, "");
   PlayerPrefs::SetString(kPuzzleExtraWordKey, "");
-  PlayerPrefs::Save();
+  FlushProgress();
 }
 
 }  // namespace progress

@@ -46,9 +46,22 @@ int LoadProgressValue(const char* key, const char* legacyKey, int defaultValue) 
   return value;
 }
 
+namespace {
+int g_batchDepth = 0;
+}  // namespace
+
+ProgressBatch::ProgressBatch() { ++g_batchDepth; }
+ProgressBatch::~ProgressBatch() {
+  if (--g_batchDepth == 0) engine::PlayerPrefs::Save();
+}
+
+void FlushProgress() {
+  if (g_batchDepth == 0) engine::PlayerPrefs::Save();
+}
+
 void StoreProgressValue(const char* key, int value) {
   PreferenceStoreExtensions::SetToPreferenceStore(SafeInt(value), key);
-  engine::PlayerPrefs::Save();
+  FlushProgress();
 }
 
 void StaticGameDataController::SetHighestPuzzleIndex(int value) {

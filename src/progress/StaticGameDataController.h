@@ -35,8 +35,23 @@ inline constexpr const char* kAdsRemovedKey = "AdsRemoved";
 // as it is until the value is next set); otherwise the legacy value or the
 // default, written under the new key at once.
 int LoadProgressValue(const char* key, const char* legacyKey, int defaultValue);
-// Writes a progress value under its key and flushes the store to disk.
+// Writes a progress value under its key and flushes the store to disk
+// (at the end of the open batch, if there is one).
 void StoreProgressValue(const char* key, int value);
+
+// Several progress values stored as one: while a batch lives, nothing is
+// flushed value by value; the end of the outermost batch flushes them in
+// one save, so that no kill can fall between them (a finished level's score,
+// its coins and the index that moves on; a found word and its coins).
+class ProgressBatch {
+ public:
+  ProgressBatch();
+  ~ProgressBatch();
+  ProgressBatch(const ProgressBatch&) = delete;
+  ProgressBatch& operator=(const ProgressBatch&) = delete;
+};
+// Flushes the store to disk now, or at the end of the open batch.
+void FlushProgress();
 
 class StaticGameDataController {
  public:

@@ -7,6 +7,7 @@
 
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
@@ -359,7 +360,15 @@ engine::Routine LevelManager::SetBackgroundImage() {
   const std::string savedKey = "SavedImage" + name + ".jpg";
   if (engine::PlayerPrefs::HasKey(savedKey)) {
     // A picture downloaded earlier lies in the data folder next to the store.
-    const std::filesystem::path file = engine::PlayerPrefs::FilePath().parent_path() / (name + ".jpg");
+    // The city name comes from the level data: it only ever picks a file
+    // inside the data folder.
+    const std::optional<std::filesystem::path> joined =
+        engine::SafeJoin(engine::PlayerPrefs::FilePath().parent_path(), name + ".jpg");
+    if (!joined) {
+      engine::Log::Error("the city name \"" + name + "\" is no file name; the section's own background stays");
+      co_return;
+    }
+    const std::filesystem::path file = *joined;
     co_await engine::NextFrame();
     int width = 0, height = 0;
     if (!ReadPictureSize(file, width, height)) {

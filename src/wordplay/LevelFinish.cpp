@@ -15,6 +15,7 @@
 #include "economy/ShopController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
@@ -173,6 +174,11 @@ void LevelManager::GameOver() {
   engine::Log::Info("Analytics: level complete " + std::to_string(levelNumber));
   SendLevelMilestone(levelNumber);
   DisableGamePlayButtons(false);
+  // The saved level is cleared in the same save as the completion record
+  // that the finish's first step stores: a kill between the two would
+  // otherwise leave a level neither saved nor recorded, whose rewards a
+  // replay would pay again.
+  progress::ProgressBatch record;
   data.ResetPuzzleState();
   StartCoroutine(OpenFinishLevel());
 }
@@ -272,22 +278,26 @@ engine::Routine LevelManager::OpenFinishLevel() {
   const bool firstCompletion = data.currentPuzzleIndex() == data.highestPuzzleIndex();
   scoreBeforeFinish_ = data.score();
   creditBeforeFinish_ = data.credit();
-  if (firstCompletion) {
-    // The level's score and extra-word coins are stored now, with the index
-    // that moves on, so that no stop of the app from here on can lose them;
-    // the panel below only counts them up on screen.
-    data.AddScore(data.GetScore(data.currentPuzzleIndex()));
-    if (!foundExtraWordsList.empty()) {
-      data.AddCredit(static_cast<long long>(foundExtraWordsList.size()));
+  {
+    // The level's score and extra-word coins are stored now, in one save
+    // with the index that moves on, so that no stop of the app from here on
+    // (a kill in the middle of the frame included) can lose them or pay them
+    // again; the panel below only counts them up on screen.
+    progress::ProgressBatch record;
+    if (firstCompletion) {
+      data.AddScore(data.GetScore(data.currentPuzzleIndex()));
+      if (!foundExtraWordsList.empty()) {
+        data.AddCredit(static_cast<long long>(foundExtraWordsList.size()));
+      }
+      // The last level of a section earns the section gift: owed from now
+      // on, stored with the record.
+      const int count = economy::RemoteConfigController::SectionLevelCount;
+      if (SectionLevelsFinished(data.highestPuzzleIndex() + 1, count) == count) {
+        data.OweSectionGift(economy::RemoteConfigController::level_finish_gift_coin);
+      }
     }
-    // The last level of a section earns the section gift: owed from now on,
-    // stored with the record below.
-    const int count = economy::RemoteConfigController::SectionLevelCount;
-    if (SectionLevelsFinished(data.highestPuzzleIndex() + 1, count) == count) {
-      data.OweSectionGift(economy::RemoteConfigController::level_finish_gift_coin);
-    }
+    data.IncreaseCurrentPuzzleIndex();
   }
-  data.IncreaseCurrentPuzzleIndex();
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::LevelFinishPanel;
   ScaleTo(extraWordPanel, 0);
   StartCoroutine(HideButtons());
@@ -407,18 +417,23 @@ engine::Routine LevelManager::OpenFinishLevel() {
 
 // ---- rewards ----------------------------------------------------------------------------
 
+void LevelManager::OweCoins(int count) {
+  if (count <= 0) return;
+  owedCoins_ += count;
+  Data().AddCredit(count);  // flushed at once, or with the found word's batch
+}
+
 bool LevelManager::TakeOwedCoin() {
   if (owedCoins_ <= 0) return false;
   --owedCoins_;
+  ShowCreditLabel();
   return true;
 }
 
 void LevelManager::PayOwedRewards() {
-  if (owedCoins_ <= 0) return;
-  auto& data = Data();
-  engine::Log::Info("LevelManager: paying " + std::to_string(owedCoins_) + " coins still on their way");
-  data.AddCredit(owedCoins_);
+  // Every coin is stored already: the label stops waiting for the flights.
   owedCoins_ = 0;
+  ShowCreditLabel();
 }
 
 void LevelManager::OnApplicationPause(bool paused) {

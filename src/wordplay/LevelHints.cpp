@@ -118,19 +118,14 @@ void FlyHintCoin(LevelManager& lm, GameObject& cell, int k) {
   if (lm.canvas) coin->SetParent(lm.canvas, true);
   coin->SetAsLastSibling();
   Ref<GameObject> flying(coin);
-  Ref<engine::Text> label(lm.ShopCreditText);
   Ref<LevelManager> owner(&lm);
-  lm.OweCoins(1);  // earned now, paid on landing (or by the app's stop)
+  lm.OweCoins(1);  // earned and stored now; the label counts it on landing
   const engine::Vec3 mid{(start.x + past.x) / 2, (start.y + past.y) / 2, 0};
   engine::Tween::MoveBezier(*coin, {start, past, mid, end}, 0.5f)
       .SetDelay(0.02f * static_cast<float>(k))
-      .SetOnComplete([flying, label, owner] {
+      .SetOnComplete([flying, owner] {
         if (flying) GameObject::Destroy(flying.get(), 0.2f);
-        if (!owner || !owner->TakeOwedCoin()) return;
-        auto* data = GameData();
-        if (!data) return;
-        data->AddCredit(1);
-        if (label) label->text = words::LocalizationController::FormatN0(data->credit());
+        if (owner) owner->TakeOwedCoin();
       });
 }
 

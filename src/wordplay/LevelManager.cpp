@@ -70,7 +70,11 @@ std::mt19937& LevelManager::Random() {
 progress::GameDataController& LevelManager::Data() const { return *progress::GameDataController::instance; }
 
 void LevelManager::ShowCreditLabel() {
-  if (ShopCreditText) ShopCreditText->text = words::LocalizationController::FormatN0(Data().credit());
+  // Coins still flying to the shop are stored already; the label counts
+  // them as they land.
+  if (ShopCreditText) {
+    ShopCreditText->text = words::LocalizationController::FormatN0(std::max(0, Data().credit() - owedCoins_));
+  }
 }
 
 // ---- opening a level ----------------------------------------------------------

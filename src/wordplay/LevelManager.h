@@ -221,14 +221,15 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   void OnCityFinishWatch2XButtonClicked();
 
   // ---- rewards earned but not yet landed ---------------------------------
-  // A bonus word's coins are stored when they land on the shop, while the
-  // found word is stored at once. What has been earned and not yet landed is
-  // owed here and paid at once when the app quits or goes to the background,
-  // so that a stop mid-flight loses nothing. (A finished level's score and
-  // extra-word coins are stored with the completion itself.)
-  void OweCoins(int count) { owedCoins_ += count; }
-  // A coin lands: true when it is still owed (and so is paid now), false
-  // when the stop of the app has paid it already.
+  // A bonus word's coins are stored, and the store flushed, the moment they
+  // are earned, so that no stop of the game (a kill included) can lose them;
+  // the coins that fly to the shop only count the label up. What is still in
+  // flight is owed to the label: it shows the balance less the coins on
+  // their way. (A finished level's score and extra-word coins are stored with
+  // the completion itself.)
+  void OweCoins(int count);
+  // A coin lands: true when it was still owed to the label (which then
+  // counts it), false when the label shows it already.
   bool TakeOwedCoin();
   int owedCoins() const { return owedCoins_; }
   void PayOwedRewards();

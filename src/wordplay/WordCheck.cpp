@@ -11,6 +11,7 @@
 #include "economy/ShopController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "progress/StaticGameDataController.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
@@ -97,16 +98,12 @@ void Pulse(GameObject& obj, float to, float seconds, engine::Ease ease, std::fun
   });
 }
 
-// A bonus word's coin owed for letter k that never took off (its cell went
-// back to the pool first) is paid at once, from what the level screen owes.
+// A bonus word's coin for letter k that never took off (its cell went back
+// to the pool first) is counted on the label at once; it is stored already.
 void PayGroundedCoin(LevelManager& lm, std::vector<bool>& owed, int k) {
   if (k < 0 || k >= static_cast<int>(owed.size()) || !owed[static_cast<std::size_t>(k)]) return;
   owed[static_cast<std::size_t>(k)] = false;
-  if (!lm.TakeOwedCoin()) return;
-  if (auto* data = progress::GameDataController::instance) {
-    data->AddCredit(1);
-    if (lm.ShopCreditText) lm.ShopCreditText->text = words::LocalizationController::FormatN0(data->credit());
-  }
+  lm.TakeOwedCoin();
 }
 
 engine::Routine PayGroundedCoinsAfter(float seconds, std::shared_ptr<std::vector<bool>> owed, Ref<LevelManager> lm) {
@@ -146,13 +143,17 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
       return;
     }
     if (sound) sound->CorrectWord();
-    level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
-    data.foundPuzzleWordIndexes.push_back(index);
-    data.SetPuzzleState();
-    StopLastWordRoutine();
-    co = StartCoroutine(CheckLastWord());
-    StartCoroutine(DecideCelebrate(index));
-    StartCoroutine(PopulateWordInPuzzle(index));
+    {
+      // The found word and a bonus word's coins go to disk in one save.
+      progress::ProgressBatch found;
+      level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
+      data.foundPuzzleWordIndexes.push_back(index);
+      data.SetPuzzleState();
+      StopLastWordRoutine();
+      co = StartCoroutine(CheckLastWord());
+      StartCoroutine(DecideCelebrate(index));
+      StartCoroutine(PopulateWordInPuzzle(index));
+    }
     if (CheckGameOver()) {
       StopLastWordRoutine();
       GameOver();
@@ -212,11 +213,7 @@ void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
   Tween::MoveBezier(*coin, path, 0.5f).SetDelay(0.02f * static_cast<float>(k)).SetOnComplete([coinRef, self] {
     if (auto* sound = services::Sound()) sound->PlayIncreaseCoin(0.25f);
     if (coinRef) GameObject::Destroy(coinRef.get(), 0.2f);
-    if (!self || !self->TakeOwedCoin()) return;
-    if (auto* data = progress::GameDataController::instance) {
-      data->AddCredit(1);
-      self->ShowCreditLabel();
-    }
+    if (self) self->TakeOwedCoin();
   });
 }
 
@@ -234,12 +231,14 @@ engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
   if (payCoins) {
     const int length = static_cast<int>(level->PuzzleWords[static_cast<std::size_t>(index)].word.size());
     owed->assign(static_cast<std::size_t>(length), false);
+    int coins = 0;
     for (int k = 0; k < length; ++k) {
       if (GameObject* cell = CellOf(index, k); cell && cell->Find("coin")) {
-        OweCoins(1);
+        ++coins;
         (*owed)[static_cast<std::size_t>(k)] = true;
       }
     }
+    OweCoins(coins);
   }
   auto payGrounded = [owed](LevelManager& lm, int k) { PayGroundedCoin(lm, *owed, k); };
   if (payCoins) {

@@ -16,6 +16,7 @@
 #include "wordplay/LetterWheel.h"
 #include "wordplay/Utf16.h"
 #include "words/DictionaryController.h"
+#include "words/LocalizationController.h"
 
 namespace wordplay::testing {
 namespace {
@@ -258,8 +259,13 @@ TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
   // Saved before any animation ends.
   EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleWordIndexesKey), std::to_string(know));
   EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), 11);
-  EXPECT_EQ(Data().credit(), credit) << "coins are paid on arrival, not at once";
+  // Stored with the word, so that no kill can lose them; the label counts
+  // them up as they land on the shop.
+  EXPECT_EQ(Data().credit(), credit + 4) << "coins are stored with the word";
+  EXPECT_EQ(progress::LoadProgressValue(progress::kCreditKey, progress::kCreditLegacyKey, -1), credit + 4);
+  EXPECT_EQ(Level()->ShopCreditText->text, words::LocalizationController::FormatN0(credit));
   Wait(2.5f);
+  EXPECT_EQ(Level()->ShopCreditText->text, words::LocalizationController::FormatN0(credit + 4));
   EXPECT_EQ(Data().credit(), credit + 4);
   EXPECT_EQ(progress::LoadProgressValue(progress::kCreditKey, progress::kCreditLegacyKey, -1), credit + 4);
   EXPECT_EQ(CountNamed(*Level(), "coin"), 0);
