@@ -9,6 +9,7 @@
 #include "platform/desktop/Offscreen.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/UI.h"
 
@@ -193,6 +194,42 @@ TEST_F(RendererTest, DrawsSpritesAndAMissingSpriteAsItsColourLoggingOnce) {
   EXPECT_EQ(mentions, 1);
 
   engine::Resources::SetRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
+// A picture named by its full path (a downloaded background) is drawn only
+// from the assets or the data folder; a path elsewhere on the disk is not
+// opened and the object keeps its flat colour, with a warning.
+TEST_F(RendererTest, OpensFullPathPicturesOnlyInsideTheAssetsAndDataFolders) {
+  const auto dir = std::filesystem::temp_directory_path() / ("gt_rawpic_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "data");
+  std::filesystem::create_directories(dir / "elsewhere");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 255, 255));
+  for (const char* sub : {"data", "elsewhere"}) {
+    ASSERT_EQ(IMG_SavePNG(s, (dir / sub / "city.png").string().c_str()), 0);
+  }
+  SDL_FreeSurface(s);
+  const auto oldData = engine::DataFolder();
+  engine::SetDataFolder(dir / "data");
+
+  auto raw = [&](const char* name, Vec2 at, const std::filesystem::path& file) {
+    GameObject& o = Child(*canvas_, name, at, {80, 80});
+    auto& img = o.AddComponent<engine::RawImage>();
+    img.color = Color(1, 1, 1);  // the picture as it is; a flat white without it
+    img.texturePath = file.string();
+  };
+  raw("Inside", {100, 100}, dir / "data" / "city.png");
+  raw("Outside", {300, 100}, dir / "elsewhere" / "city.png");
+  raw("Climbing", {100, 300}, dir / "data" / ".." / "elsewhere" / "city.png");
+  engine::LogCapture log;
+  Render();
+  EXPECT_EQ(At(100, 100), "255,0,255");
+  EXPECT_EQ(At(300, 100), "255,255,255");
+  EXPECT_EQ(At(100, 300), "255,255,255");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "outside the assets and data folders"));
+
+  engine::SetDataFolder(oldData);
   std::filesystem::remove_all(dir);
 }
 

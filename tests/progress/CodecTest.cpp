@@ -119,6 +119,9 @@ TEST(Codec, DamagedTextFailsAtEachLayer) {
       {"JSON of another shape", *SerializationExtensions::Serialize(std::string("five"))},
       {"integer record out of range", Crypto::Encrypt(*GZip::CompressData("{\"value\":4294967296}"))},
       {"not JSON", Crypto::Encrypt(*GZip::CompressData("{value:"))},
+      // A few kilobytes that would inflate to many megabytes.
+      {"inflates beyond the limit",
+       Crypto::Encrypt(*GZip::CompressData("[\"" + std::string(GZip::kMaxInflatedBytes + 1, 'A') + "\"]"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@ namespace {
 // A stored "language" that the game ships no level pack for (a damaged
 // store, a hand edit, a language no longer shipped).
 TEST(DamagedStartTest, AStoredLanguageWithoutALevelPackFallsBackToAPlayableLanguage) {
-  const std::string cases[] = {"xx", "", "../en", "EN"};
+  const std::string cases[] = {"xx", "", "../en", "EN", "en/", "./en"};
   int n = 0;
   for (const std::string& stored : cases) {
     SCOPED_TRACE("stored language \"" + stored + "\"");

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/Resources.h"
 
 namespace desktop {
@@ -533,7 +534,14 @@ const Renderer::PictureEntry* Renderer::Picture(const std::string& path, bool ra
     if (rawPath && p.starts_with("file://")) p = p.substr(7);
     std::error_code ec;
     if (rawPath && std::filesystem::path(p).is_absolute()) {
-      if (std::filesystem::is_regular_file(p, ec)) file = p;
+      // A picture given by its full path (one the game downloaded) is opened
+      // only from the assets or the player's data folder, never from
+      // anywhere else a damaged name could point to.
+      if (!engine::IsInsideFolder(p, engine::Resources::Root()) && !engine::IsInsideFolder(p, engine::DataFolder())) {
+        engine::Log::Warning("Picture outside the assets and data folders is not opened: " + path);
+      } else if (std::filesystem::is_regular_file(p, ec)) {
+        file = p;
+      }
     } else {
       file = engine::Resources::Find(p);
     }

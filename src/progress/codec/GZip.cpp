@@ -89,6 +89,10 @@ std::string GZip::Decompress(std::string_view gzipBytes) {
     s.z.avail_out = sizeof buffer;
     const int rc = inflate(&s.z, Z_NO_FLUSH);
     out.append(buffer, sizeof buffer - s.z.avail_out);
+    if (out.size() > kMaxInflatedBytes) {
+      throw CodecError("gzip: the value inflates to more than " + std::to_string(kMaxInflatedBytes) +
+                       " bytes; it is not read");
+    }
     if (rc == Z_STREAM_END) break;
     if (rc != Z_OK) {
       throw CodecError(std::string("gzip: the stream is damaged (") + (s.z.msg ? s.z.msg : "truncated") +
