@@ -130,7 +130,11 @@ Json ToJson(const std::map<std::string, PlayerPrefs::Value>& values, const std::
 // Why one entry cannot be read, or "" when `out` holds its value.
 std::string ReadEntry(const Json& entry, PlayerPrefs::Value& out) {
   if (!entry.is_object() || entry.size() != 1) return "is not one typed value";
-  const auto& [type, v] = *entry.items().begin();
+  // The one member, read through an iterator that lives as long as the
+  // names do (a binding to items() would outlive its proxy).
+  const auto member = entry.begin();
+  const std::string& type = member.key();
+  const Json& v = member.value();
   if (type == "i") {
     if (!v.is_number_integer()) return "holds no whole number";
     if (v.is_number_unsigned() ? v.get<unsigned long long>() > INT32_MAX
