@@ -97,8 +97,16 @@ void LevelManager::InitializeLevel() {
     const int highest = data.highestPuzzleIndex();
     if (highest == levels) {
       data.SetCurrentPuzzleIndex(0);
-    } else if (highest <= levels - 1) {
+    } else if (highest >= 0 && highest <= levels - 1) {
       data.SetCurrentPuzzleIndex(highest);
+    } else if (levels > 0) {
+      // A damaged store or a pack that shrank: the stored index is kept as
+      // it is, and the nearest level of the pack is played.
+      const int used = highest < 0 ? 0 : levels - 1;
+      engine::Log::Warning("LevelManager: the stored highest level index " + std::to_string(highest) +
+                           " is outside the level pack (" + std::to_string(levels) + " levels); level index " +
+                           std::to_string(used) + " is played instead");
+      data.SetCurrentPuzzleIndex(used);
     }
     foundExtraWordsList.clear();
     if (WordBagCountText) WordBagCountText->text.clear();
