@@ -24,6 +24,11 @@ SafeInt StaticGameDataController::highestPuzzleIndex_{0};
 
 int LoadProgressValue(const char* key, const char* legacyKey, int defaultValue) {
   if (PreferenceStoreExtensions::HasKey(key)) {
+    if (engine::PlayerPrefs::GetString(PreferenceStoreExtensions::EncodedKey(key), "").empty()) {
+      engine::Log::Error("Stored progress value \"" + std::string(key) + "\" holds no encoded text; using " +
+                         std::to_string(defaultValue) + " until it is next set, the stored entry is left as it is");
+      return defaultValue;
+    }
     try {
       return PreferenceStoreExtensions::GetFromPreferenceStore<SafeInt>(key, SafeInt(defaultValue)).Value();
     } catch (const std::exception& e) {
