@@ -24,7 +24,10 @@ SafeInt StaticGameDataController::highestPuzzleIndex_{0};
 
 int LoadProgressValue(const char* key, const char* legacyKey, int defaultValue) {
   if (PreferenceStoreExtensions::HasKey(key)) {
-    if (engine::PlayerPrefs::GetString(PreferenceStoreExtensions::EncodedKey(key), "").empty()) {
+    // An entry of another type (a number where the encoded text belongs)
+    // is named; an empty text is the default, as the codec writes it.
+    const char* const kNoText = "\x01";
+    if (engine::PlayerPrefs::GetString(PreferenceStoreExtensions::EncodedKey(key), kNoText) == kNoText) {
       engine::Log::Error("Stored progress value \"" + std::string(key) + "\" holds no encoded text; using " +
                          std::to_string(defaultValue) + " until it is next set, the stored entry is left as it is");
       return defaultValue;

@@ -195,7 +195,8 @@ std::vector<std::string> Steps(const Plan& plan, std::size_t* lastWordStep) {
 // Plays on from wherever the data folder stands, as a player would: closes
 // the explanation in front, opens the level from the welcome screen, finds
 // what is not yet found, and watches the level's end. The state at the end.
-json PlayToTheEnd(const fs::path& dir, const Plan& plan, const std::string& logName, std::string& trail) {
+json PlayToTheEnd(const fs::path& dir, const Plan& plan, const std::string& logName, std::string& trail,
+                  json* started = nullptr) {
   LiveGame game(dir, logName);
   if (!game.started()) return nullptr;
   game.Send("wait 3\n");
@@ -203,6 +204,7 @@ json PlayToTheEnd(const fs::path& dir, const Plan& plan, const std::string& logN
   for (int step = 0; step < 40; ++step) {
     d = game.Dump();
     if (d.is_null()) return nullptr;
+    if (step == 0 && started) *started = d;
     if (d["highestPuzzleIndex"] != kLevelIndex) break;
     trail += "[" + std::to_string(step) + "] ";
     // The explanation in front is the last one drawn.
@@ -264,7 +266,10 @@ struct Reached {
 };
 Reached Of(const json& d) {
   if (!d.is_object()) return {};
-  return {d["credit"].get<int>(), d["score"].get<int>(), d["highestPuzzleIndex"].get<int>()};
+  auto whole = [&](const char* key) {
+    return d.contains(key) && d[key].is_number_integer() ? d[key].get<int>() : -1;
+  };
+  return {whole("credit"), whole("score"), whole("highestPuzzleIndex")};
 }
 std::string Show(const Reached& r) {
   return "credit " + std::to_string(r.credit) + ", score " + std::to_string(r.score) + ", highest index " +
@@ -339,16 +344,20 @@ class KillTest : public ::testing::Test {
 
   // Kills the play as `kill` says, plays on in a second game, and compares.
   // Returns "" when nothing was lost or paid twice, else what differed.
-  static std::string Trial(const std::string& trialName, const std::function<void(LiveGame&)>& kill) {
+  // `kill` kills the game; it returns the game's state in the frame it was
+  // killed when it knows it (null otherwise), which the game started again
+  // must show unchanged: nothing earned up to that frame is lost.
+  static std::string Trial(const std::string& trialName, const std::function<json(LiveGame&)>& kill) {
     // A name of its own per trial, also when the suite is repeated, so that
     // the folder of a failed trial stays to be read.
     static std::atomic<int> serial{0};
     const std::string name = trialName + "-" + std::to_string(serial++);
     const fs::path dir = Seeded(name);
+    json atKill;
     {
       LiveGame game(dir, "killed.txt");
       if (!game.started()) return name + ": the game did not start";
-      kill(game);
+      atKill = kill(game);
       const int status = game.Kill();
       if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
         return name + ": the game ended by itself (status " + std::to_string(status) + ") instead of being killed";
@@ -357,8 +366,14 @@ class KillTest : public ::testing::Test {
     // The folder as the kill left it, for the report of a failure.
     fs::copy(dir / "data", dir / "as-killed", fs::copy_options::recursive);
     std::string trail;
-    const json end = PlayToTheEnd(dir, plan_, "after.txt", trail);
+    json started;
+    const json end = PlayToTheEnd(dir, plan_, "after.txt", trail, &started);
     if (end.is_null()) return name + ": the game did not start again or did not answer; see " + dir.string();
+    // (Killed while the game still loads, the state is not known yet.)
+    if (Of(atKill).credit >= 0 && Of(started) != Of(atKill)) {
+      return name + ": killed with " + Show(Of(atKill)) + ", started again with " + Show(Of(started)) + " (see " +
+             dir.string() + ")";
+    }
     const Reached got = Of(end);
     if (got == expected_) {
       fs::remove_all(dir);
@@ -415,8 +430,11 @@ TEST_F(KillTest, KilledAtRandomFramesNothingIsLostOrPaidTwice) {
   for (auto& c : cut) c = std::uniform_int_distribution<std::size_t>(1, steps.size())(random);
   RunTrials(static_cast<int>(cut.size()), [&](int i) {
     return Trial("kill-frame-" + std::to_string(i), [&](LiveGame& game) {
-      game.Send(StepsUpTo(steps, cut[static_cast<std::size_t>(i)]) + "kill\n");
+      game.Send(StepsUpTo(steps, cut[static_cast<std::size_t>(i)]));
+      const json atKill = game.Dump();
+      game.Send("kill\n");
       game.Wait();
+      return atKill;
     });
   });
 }
@@ -434,6 +452,7 @@ TEST_F(KillTest, KilledAtRandomMomentsNothingIsLostOrPaidTwice) {
     return Trial("kill-moment-" + std::to_string(i), [&](LiveGame& game) {
       game.Send(script);
       std::this_thread::sleep_for(std::chrono::microseconds(delays[static_cast<std::size_t>(i)]));
+      return json();
     });
   });
 }
@@ -447,8 +466,11 @@ TEST_F(KillTest, KilledAtEveryFrameOfTheLevelEndNothingIsLostOrPaidTwice) {
   const int frames = 300;
   RunTrials(frames + 1, [&](int i) {
     return Trial("kill-end-" + std::to_string(i), [&](LiveGame& game) {
-      game.Send(StepsUpTo(steps, last + 1 + static_cast<std::size_t>(i)) + "kill\n");
+      game.Send(StepsUpTo(steps, last + 1 + static_cast<std::size_t>(i)));
+      const json atKill = game.Dump();
+      game.Send("kill\n");
       game.Wait();
+      return atKill;
     });
   });
 }
