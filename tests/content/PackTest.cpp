@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -215,14 +216,14 @@ TEST(CommittedPacks, EverydayFormsAreAcceptedAndNonWordsGone) {
 TEST(Lexicons, FilterBySenseAndAcceptEveryRealWord) {
   const Lexicon& es = LexiconFor("es");
   for (const std::u16string w : {u"MATA", u"MATO", u"CABO", u"FUE", u"TIENE", u"TENGO", u"ERES", u"HACE", u"A\u00D1OS", u"DIJO",
-                                 u"VAS", u"OYE", u"HORAS", u"OJOS", u"MANOS"}) {
+                                 u"VAS", u"OYE", u"HORAS", u"OJOS", u"MANOS", u"MAMI", u"POLI", u"PELI", u"ALO"}) {
     EXPECT_TRUE(es.InList(w)) << "es " << gtwords::ToUtf8(w);
   }
   for (const std::u16string w : {u"CULO", u"CULOS", u"COJONES"}) {
     EXPECT_TRUE(es.IsOffensive(w) && !es.InList(w)) << "es " << gtwords::ToUtf8(w);
   }
   const Lexicon& pt = LexiconFor("pt");
-  for (const std::u16string w : {u"PRA", u"TCHAU", u"UAU", u"MIDIA", u"SE\u00C7AO", u"SEC\u00C7AO", u"FATO", u"FACTO", u"ASAS", u"BESTA"}) {
+  for (const std::u16string w : {u"PRA", u"TCHAU", u"UAU", u"MIDIA", u"SE\u00C7AO", u"SEC\u00C7AO", u"FATO", u"FACTO", u"ASAS", u"BESTA", u"PERAI"}) {
     EXPECT_TRUE(pt.InList(w)) << "pt " << gtwords::ToUtf8(w);
   }
   const Lexicon& en = LexiconFor("en");
@@ -241,6 +242,40 @@ TEST(Lexicons, MeaningsInTheLanguageItselfThroughHunspellStems) {
   const Lexicon& pt = LexiconFor("pt");
   EXPECT_EQ(pt.Meaning(u"CARRO").rfind("Sin\u00F4nimos: ", 0), 0u) << pt.Meaning(u"CARRO");
   EXPECT_EQ(pt.Meaning(u"CASAS").rfind("Forma de CASA.", 0), 0u) << pt.Meaning(u"CASAS");
+}
+
+// Every word of every synonym a pack shows is spelled right: the thesauri
+// hold a few words run together ("causarestranheza", "abonadoyautorizado").
+TEST(CommittedPacks, SynonymsAreSpelledRight) {
+  for (const auto& [code, stem, other] : {std::tuple{"es", "es_ES", ""}, std::tuple{"pt", "pt_BR", "pt_PT"}}) {
+    SpellingDictionary main, second;
+    ASSERT_TRUE(main.Open(std::string("/usr/share/hunspell/") + stem));
+    if (*other) {
+      ASSERT_TRUE(second.Open(std::string("/usr/share/hunspell/") + other));
+    }
+    std::size_t checked = 0;
+    for (const auto& [word, meaning] : Packs().at(code).dictionary) {
+      std::istringstream lines(meaning);
+      for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(": ");
+        if (line.rfind("Sin", 0) != 0 || colon == std::string::npos) continue;
+        std::string piece;
+        for (std::size_t i = colon + 2; i <= line.size(); ++i) {
+          const char c = i < line.size() ? line[i] : ',';
+          if (c == ',' || c == ';' || c == ' ' || c == '-') {
+            if (!piece.empty()) {
+              ++checked;
+              EXPECT_TRUE(main.Accepts(piece) || second.Accepts(piece)) << code << " " << gtwords::ToUtf8(word) << ": " << line;
+            }
+            piece.clear();
+          } else {
+            piece += c;
+          }
+        }
+      }
+    }
+    EXPECT_GT(checked, 10000u) << code;
+  }
 }
 
 // ---- the validator finds faults ---------------------------------------------
