@@ -229,8 +229,12 @@ TEST(Lexicons, FilterBySenseAndAcceptEveryRealWord) {
   const Lexicon& en = LexiconFor("en");
   for (const std::u16string w : {u"KILLS", u"DAMNED", u"COLOUR"}) EXPECT_TRUE(en.InList(w)) << "en " << gtwords::ToUtf8(w);
   for (const std::u16string w : {u"ASSHOLE", u"GODDAMN", u"SCHMUCK", u"HOOTERS", u"SHAG"}) EXPECT_FALSE(en.InList(w)) << "en " << gtwords::ToUtf8(w);
-  // Colour is accepted, but levels keep the American spelling.
+  // Colour is accepted, but levels keep the American spelling; colloquial
+  // own words the spelling dictionary lacks are accepted but not level words.
   EXPECT_FALSE(en.IsLevelWord(u"COLOUR"));
+  EXPECT_FALSE(es.IsLevelWord(u"PELI"));
+  EXPECT_FALSE(pt.IsLevelWord(u"PERAI"));
+  EXPECT_TRUE(es.IsLevelWord(u"DIA"));
 }
 
 // Meanings in the player's language, base words found by hunspell's stemmer.

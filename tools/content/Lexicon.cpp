@@ -636,6 +636,7 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
   // ours and they count as everyday words.
   for (const auto& [w, meaning] : ReadOwnWords(paths.ownWords, lang)) {
     if (w.size() <= 7) words.insert(w);
+    const bool known = lex.info.count(w) != 0;
     auto& wi = lex.info[w];
     lex.ownWords.insert(w);
     if (!meaning.empty()) {
@@ -644,7 +645,11 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
     }
     wi.score = std::max(wi.score, 100000.0);
     if (wi.rank == 0) wi.rank = 1;
-    wi.mainSpelling = true;
+    // Spanish and Portuguese level words are words of the main spelling
+    // dictionary: an own word that it lacks (colloquial "peli", "peraí") is
+    // accepted when traced but never a level word.
+    if (lang.code == "en") wi.mainSpelling = true;
+    else if (!known) wi.mainSpelling = false;
     wi.rareForm = false;
   }
   // Names and English words among the most used words, for the report.
