@@ -383,4 +383,34 @@ TEST_F(MapPassportE2E, TheEndOfATwoCityPackShowsTheEndPanelThenPlayStartsAtLevel
   EXPECT_EQ(replayed["highestPuzzleIndex"], 108);
 }
 
+TEST_F(MapPassportE2E, APackOfThirtyOneCitiesShowsOnlyTheNextCityThereIsOnTheEndPanel) {
+  // The full pack and one city more (its levels borrowed from the first
+  // city): the list of names holds one coming-soon city, not two.
+  std::vector<std::string> longer = pack_;
+  longer.insert(longer.end(), pack_.begin(), pack_.begin() + 54);
+  const int last = static_cast<int>(longer.size()) - 1;
+  const std::string assets = AssetsWithPackOf(dir_, longer, longer.size());
+  pack_ = longer;
+  Seed(last);
+  std::string script = kStart;
+  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(last) + "tap SectionGiftCollectButton\nwait 22\ndump\n";
+  script += "tap OKButton\nwait 1.5\ntap PlayButtonInMainScreen\nwait 2\ntap TopBar/LevelButton\nwait 1\ndump\n";
+  const auto run = Run(script, assets);
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u) << run.log;
+  const auto names = List("en/CityNames.json", "CityNames");
+  const json& panel = run.dumps[0]["passport"]["gameOver"];
+  EXPECT_TRUE(panel["open"]);
+  ASSERT_TRUE(panel["city1"].is_object());
+  EXPECT_EQ(panel["city1"]["name"], names[31]);
+  EXPECT_TRUE(panel["city2"].is_null()) << "no 33rd city: its place stays empty";
+  EXPECT_NE(run.log.find("no city 33 to show on the end panel"), std::string::npos);
+
+  const json& list = run.dumps[1]["map"]["cities"];
+  ASSERT_EQ(list.size(), 32u);
+  EXPECT_FALSE(list[30]["comingSoon"]) << "the 31st city has levels";
+  EXPECT_TRUE(list[31]["comingSoon"]);
+  EXPECT_NE(run.log.find("coming-soon city 33"), std::string::npos) << "the missing second coming-soon entry is reported";
+}
+
 }  // namespace
