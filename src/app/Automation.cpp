@@ -1,16 +1,18 @@
 #include "app/Automation.h"
-#include "platform/engine/Prefs.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <map>
 #include <ostream>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/UI.h"
+#include "wordplay/Utf16.h"
 
 namespace app {
 namespace {
@@ -118,6 +120,34 @@ void CmdRelease(ScriptHost& host, const ScriptLine& line) {
 void CmdBack(ScriptHost& host, const ScriptLine& line) {
   NoArguments(line);
   engine::Input::BackKey();
+  host.RunFrames(1);
+}
+
+// `type TEXT`: the letters of TEXT as keys of the keyboard, in the order
+// written, dispatched in the next frame (a space is the space bar).
+void CmdType(ScriptHost& host, const ScriptLine& line) {
+  if (line.rest.empty()) throw ScriptError("type needs the letters to type, e.g. \"type CAT\"");
+  for (char16_t unit : wordplay::ToUtf16(line.rest)) {
+    if (unit == u' ') {
+      engine::Input::PressKey(engine::Key::Space);
+    } else {
+      engine::Input::TypeCharacter(static_cast<char32_t>(unit));
+    }
+  }
+  host.RunFrames(1);
+}
+
+// `key NAME`: one named key of the keyboard.
+void CmdKey(ScriptHost& host, const ScriptLine& line) {
+  static const std::map<std::string, engine::Key> keys = {{"enter", engine::Key::Enter},
+                                                          {"backspace", engine::Key::Backspace},
+                                                          {"escape", engine::Key::Escape},
+                                                          {"space", engine::Key::Space}};
+  const auto it = line.args.size() == 1 ? keys.find(line.args[0]) : keys.end();
+  if (it == keys.end()) {
+    throw ScriptError("key needs one of enter, backspace, escape, space; got \"" + line.rest + "\"");
+  }
+  engine::Input::PressKey(it->second);
   host.RunFrames(1);
 }
 
@@ -317,6 +347,8 @@ void ScriptRunner::RegisterBuiltins() {
   ScriptCommands::Register("enter", CmdEnter);
   ScriptCommands::Register("release", CmdRelease);
   ScriptCommands::Register("back", CmdBack);
+  ScriptCommands::Register("type", CmdType);
+  ScriptCommands::Register("key", CmdKey);
   ScriptCommands::Register("pause", CmdPause);
   ScriptCommands::Register("resume", CmdResume);
   ScriptCommands::Register("restart", CmdRestart);

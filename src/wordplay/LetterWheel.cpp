@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+
 #include "app/GameRandom.h"
 #include "economy/RemoteConfigController.h"
 #include "platform/engine/Input.h"
@@ -171,10 +174,18 @@ void TraceManager::Awake() {
 
 void TraceManager::Start() {
   mouseState = MouseStates::Released;
+  if (instance == this && keyHandler_ == 0) {
+    engine::Ref<TraceManager> self(this);
+    keyHandler_ = engine::Input::AddKeyHandler([self](const engine::KeyPress& key) {
+      return self && self->OnKey(key);
+    });
+  }
   if (lineconnectorGo && !lineRenderer) lineRenderer = lineconnectorGo->GetComponent<engine::LineRenderer>();
 }
 
 void TraceManager::OnDestroy() {
+  if (keyHandler_ != 0) engine::Input::RemoveKeyHandler(keyHandler_);
+  keyHandler_ = 0;
   if (instance == this) instance = nullptr;
 }
 
@@ -205,6 +216,7 @@ void TraceManager::InitTraceManger() {
 }
 
 void TraceManager::StartCollecting() {
+  if (typing_) DropTyped();  // a finger on the wheel replaces what was typed
   mouseState = MouseStates::Clicked;
   if (lineFadeRoutine.running()) {
     if (auto* panel = CollectedPanel()) {
@@ -254,7 +266,8 @@ void TraceManager::RebuildTrace() {
     points.push_back(LocalPoint(*obj));
   }
   const std::size_t letters = UILetterController::instance ? UILetterController::instance->LettersInTableString.size() : 0;
-  if (CollectedString.size() < letters && image) {
+  // A finger's trace runs on to the finger; typed letters end at the last.
+  if (!typing_ && CollectedString.size() < letters && image) {
     lastFollower_ = LocalPoint(*image);
     points.push_back(lastFollower_);
   }
@@ -283,6 +296,7 @@ void TraceManager::ReleaseCollecting() {
 }
 
 void TraceManager::checkCollectedString() {
+  typing_ = false;
   if (CollectedString.size() > 1) {
     if (auto* level = LevelManager::instance) level->LookUpWordInPuzzle(CollectedString);
   } else if (auto* panel = CollectedPanel()) {
@@ -309,6 +323,134 @@ engine::Routine TraceManager::FadeLine() {
   }
   ClearedSelectedLetterButtons.clear();
   lineFadeRoutine = {};
+}
+
+
+// ---- typing on the keyboard ------------------------------------------------------
+
+namespace {
+
+// The letter as the wheel shows it: upper case.
+char32_t Upper(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
+
+// The plain letter under an accented one (Ñ -> N, Ç -> C, Á -> A), or the
+// letter itself.
+char32_t Plain(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString parts;
+  if (U_FAILURE(status) || !nfd->getDecomposition(static_cast<UChar32>(c), parts) || parts.isEmpty()) return c;
+  return static_cast<char32_t>(parts.char32At(0));
+}
+
+char32_t LetterOf(GameObject& button) {
+  auto* controller = button.GetComponent<LetterButtonController>();
+  if (!controller) return 0;
+  const std::u16string letter = controller->letter();
+  if (letter.empty()) return 0;
+  return static_cast<char32_t>(letter[0]);  // the wheel's letters are single code units
+}
+
+}  // namespace
+
+bool TraceManager::FingerReaches(GameObject& button) {
+  if (!button.activeInHierarchy()) return false;
+  for (GameObject* hit = engine::Input::HitTest(engine::Input::TouchPoint(button)); hit; hit = hit->parent()) {
+    if (hit == &button) return true;
+  }
+  return false;
+}
+
+bool TraceManager::OnKey(const engine::KeyPress& key) {
+  // A locked wheel, a finger on the wheel, or a wheel not on screen takes no key.
+  if (!touchEnabled || !gameObject().activeInHierarchy() || mouseState == MouseStates::Clicked) return false;
+  switch (key.key) {
+    case engine::Key::Character:
+      return TypeLetter(key.character);
+    case engine::Key::Backspace: {
+      if (!typing_) return false;
+      if (auto* last = SelectedLetterButtons.empty() ? nullptr : SelectedLetterButtons.back().get()) {
+        if (auto* controller = last->GetComponent<LetterButtonController>()) controller->SetDefaultColors();
+      }
+      if (!SelectedLetterButtons.empty()) SelectedLetterButtons.pop_back();
+      if (auto* sound = services::Sound()) sound->ReleaseLetter();
+      if (SelectedLetterButtons.empty()) {
+        DropTyped();
+      } else {
+        RebuildTrace();
+      }
+      return true;
+    }
+    case engine::Key::Escape:
+      if (!typing_) return false;
+      DropTyped();
+      return true;
+    case engine::Key::Enter:
+      if (!typing_) return false;
+      checkCollectedString();
+      return true;
+    case engine::Key::Space: {
+      if (typing_) return true;  // the wheel does not turn under typed letters
+      auto* level = LevelManager::instance;
+      GameObject* shuffle = level ? level->ShuffleButton : nullptr;
+      auto* button = shuffle ? shuffle->GetComponent<engine::Button>() : nullptr;
+      // Space presses the shuffle button, if a finger could.
+      if (!button || !button->IsInteractable() || !FingerReaches(*shuffle)) return false;
+      button->onClick.Invoke();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TraceManager::TypeLetter(char32_t typed) {
+  auto* wheel = UILetterController::instance;
+  if (!wheel) return false;
+  const char32_t wanted = Upper(typed);
+  const std::vector<GameObject*> buttons = wheel->Buttons();
+  auto used = [&](GameObject* b) {
+    return std::any_of(SelectedLetterButtons.begin(), SelectedLetterButtons.end(),
+                       [&](const engine::Ref<GameObject>& r) { return r.get() == b; });
+  };
+  // The first unused button of that letter; a plain letter (N, C) also
+  // stands for the accented one (Ñ, Ç) when the wheel has no plain one.
+  const bool wheelHasIt = std::any_of(buttons.begin(), buttons.end(), [&](GameObject* b) { return LetterOf(*b) == wanted; });
+  GameObject* chosen = nullptr;
+  for (GameObject* b : buttons) {
+    const char32_t letter = LetterOf(*b);
+    const bool matches = letter == wanted || (!wheelHasIt && Plain(letter) == wanted && Plain(wanted) == wanted);
+    if (matches && !used(b) && FingerReaches(*b)) {
+      chosen = b;
+      break;
+    }
+  }
+  if (!chosen) return true;  // a letter the wheel has no more of: nothing happens
+  if (!typing_) {
+    StartCollecting();
+    mouseState = MouseStates::Released;
+    typing_ = true;
+  }
+  SelectedLetterButtons.emplace_back(chosen);
+  if (auto* sound = services::Sound()) sound->PicupLetter();
+  if (auto* controller = chosen->GetComponent<LetterButtonController>(); controller && LevelManager::instance) {
+    controller->SetSelectedColors(LevelManager::instance->LevelColor);
+  }
+  RebuildTrace();
+  return true;
+}
+
+void TraceManager::DropTyped() {
+  typing_ = false;
+  for (auto& ref : SelectedLetterButtons) {
+    if (auto* obj = ref.get()) {
+      if (auto* controller = obj->GetComponent<LetterButtonController>()) controller->SetDefaultColors();
+    }
+  }
+  SelectedLetterButtons.clear();
+  CollectedString.clear();
+  if (CollectedText) CollectedText->text.clear();
+  if (lineRenderer) lineRenderer->SetPositionCount(0);
+  if (auto* panel = CollectedPanel()) panel->SetActive(false);
 }
 
 }  // namespace wordplay

@@ -105,6 +105,17 @@ class TraceManager : public engine::Component {
  private:
   engine::Routine FadeLine();
   void RebuildTrace();
+  // Typing on the keyboard: typed letters light the wheel's letters as a
+  // trace would, Backspace takes the last back, Enter sends the word, Escape
+  // drops it, Space shuffles. False for a key the wheel does not take (then
+  // Escape and Backspace are the back key).
+  bool OnKey(const engine::KeyPress& key);
+  bool TypeLetter(char32_t typed);
+  void DropTyped();
+  // Whether a finger could press the button now (nothing covers it).
+  static bool FingerReaches(engine::GameObject& button);
+  bool typing_ = false;
+  int keyHandler_ = 0;
   engine::Vec3 LocalPoint(engine::GameObject& obj) const;
   engine::Vec3 lastFollower_{};
 };

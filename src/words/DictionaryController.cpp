@@ -10,6 +10,7 @@
 #include "words/LocalizationController.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "economy/RemoteConfigController.h"
 #include "platform/engine/UI.h"
@@ -48,6 +49,8 @@ void DictionaryController::Start() {
 }
 
 void DictionaryController::OnDestroy() {
+  if (pending_.valid()) pending_.wait();  // the worker reads nothing of ours, but must end first
+  pending_ = {};
   if (levelDataSource_ && levelDataSource_ == progress::GameDataController::instance) {
     levelDataSource_->GameDataLoaded.RemoveListener(levelDataListener_);
   }
@@ -60,23 +63,23 @@ engine::Routine DictionaryController::LoadDictionary() {
 }
 
 engine::Routine DictionaryController::LoadDictionary(std::string language) {
+  // The text is read and parsed on a worker thread, so that no frame waits
+  // for it; the finished words go in on the main thread. A load started
+  // before (another language) is waited for and replaced.
+  AwaitLoad();
   isdictonaryReady = false;
-  co_await engine::NextFrame();
-  LoadNow(language.empty() ? std::string("en") : language);
+  if (language.empty()) language = "en";
+  pending_ = std::async(std::launch::async, [language] { return ReadAndParse(language); });
+  while (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    co_await engine::NextFrame();
+  }
+  AwaitLoad();
 }
 
 std::size_t DictionaryController::LoadNow(std::string_view language) {
-  const std::string path = "LevelData/" + std::string(language) + "/Dictionary";
-  tdkdictionary.clear();
-  auto text = engine::Resources::LoadText(path);
-  std::size_t count = 0;
-  if (!text) {
-    engine::Log::Error("DictionaryController: no dictionary at " + path + "; every extra word is refused");
-  } else {
-    count = LoadFromText(*text, path);
-  }
-  isdictonaryReady = true;
-  return count;
+  AwaitLoad();
+  isdictonaryReady = false;
+  return Install(ReadAndParse(std::string(language)));
 }
 
 namespace {
@@ -88,7 +91,8 @@ namespace {
 // anything else in the document is passed over.
 class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit DictionarySax(std::map<std::u16string, std::string>& out) : out_(out) {}
+  DictionarySax(std::map<std::u16string, std::string>& out, std::vector<std::string>& notes)
+      : out_(out), notes_(notes) {}
 
   bool ok() const { return !failed_ && sawItems_; }
 
@@ -133,7 +137,7 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
       // The asset lists its words in order, so each goes in at the end.
       const std::size_t size = out_.size();
       out_.emplace_hint(out_.end(), wordplay::ToUtf16(key_), std::move(value_));
-      if (out_.size() == size) engine::Log::Info(key_ + " kelimesi zaten var!!");
+      if (out_.size() == size) notes_.push_back(key_ + " kelimesi zaten var!!");
     }
     if (depth_ == 3) field_ = Field::Other;
     return true;
@@ -175,6 +179,7 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
   }
 
   std::map<std::u16string, std::string>& out_;
+  std::vector<std::string>& notes_;
   int depth_ = 0;
   bool root_ = false, inItems_ = false, sawItems_ = false, itemsNotArray_ = false, failed_ = false;
   std::string rootKey_;
@@ -185,19 +190,50 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-std::size_t DictionaryController::LoadFromText(std::string_view json, std::string_view source) {
-  tdkdictionary.clear();
-  DictionarySax sax(tdkdictionary);
+DictionaryController::Parsed DictionaryController::Parse(std::string_view json, std::string_view source) {
+  Parsed p;
+  DictionarySax sax(p.words, p.notes);
   const bool parsed = nlohmann::json::sax_parse(json, &sax, nlohmann::json::input_format_t::json, false);
   if (!parsed || !sax.ok() || !sax.rootIsObject() || sax.itemsNotArray()) {
-    tdkdictionary.clear();
-    engine::Log::Error("DictionaryController: " + std::string(source) + " is not a dictionary ({\"items\": [...]})");
-    return 0;
+    p.words.clear();
+    p.error = "DictionaryController: " + std::string(source) + " is not a dictionary ({\"items\": [...]})";
   }
+  return p;
+}
+
+DictionaryController::Parsed DictionaryController::ReadAndParse(const std::string& language) {
+  const std::string path = "LevelData/" + language + "/Dictionary";
+  auto text = engine::Resources::LoadText(path);
+  if (!text) {
+    Parsed p;
+    p.error = "DictionaryController: no dictionary at " + path + "; every extra word is refused";
+    return p;
+  }
+  return Parse(*text, path);
+}
+
+std::size_t DictionaryController::Install(Parsed parsed) {
+  for (const std::string& note : parsed.notes) engine::Log::Info(note);
+  if (!parsed.error.empty()) engine::Log::Error(parsed.error);
+  tdkdictionary = std::move(parsed.words);
+  isdictonaryReady = true;
   return tdkdictionary.size();
 }
 
-bool DictionaryController::ContainsKey(std::u16string_view word) const {
+std::size_t DictionaryController::LoadFromText(std::string_view json, std::string_view source) {
+  AwaitLoad();
+  isdictonaryReady = false;
+  return Install(Parse(json, source));
+}
+
+void DictionaryController::AwaitLoad() {
+  if (!pending_.valid()) return;
+  // A word traced before the background read is over waits for it here.
+  Install(pending_.get());
+}
+
+bool DictionaryController::ContainsKey(std::u16string_view word) {
+  AwaitLoad();
   return tdkdictionary.find(std::u16string(word)) != tdkdictionary.end();
 }
 
@@ -209,7 +245,8 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 }  // namespace
 
-std::string DictionaryController::getDefiniton(std::u16string_view word) const {
+std::string DictionaryController::getDefiniton(std::u16string_view word) {
+  AwaitLoad();
   auto it = tdkdictionary.find(std::u16string(word));
   if (!isdictonaryReady || it == tdkdictionary.end()) return LocalizationController::Get("no_words_found");
   std::string meaning = it->second;

@@ -6,6 +6,7 @@
 // them from the level-end screen, the found ones from the level screen), each
 // word's meaning, or one word's meaning straight from a tapped board cell.
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -55,7 +56,8 @@ class DictionaryController : public engine::Component {
   void OnDestroy() override;
 
   // Resumable: reloads the dictionary of the stored language, or of the
-  // given one (after a change of language).
+  // given one (after a change of language). The asset is read on a worker
+  // thread; the routine ends when its words are in.
   engine::Routine LoadDictionary();
   engine::Routine LoadDictionary(std::string language);
   // The load itself, at once. A missing or broken asset leaves an empty
@@ -65,8 +67,10 @@ class DictionaryController : public engine::Component {
   // Builds the dictionary from the asset's JSON text.
   std::size_t LoadFromText(std::string_view json, std::string_view source);
 
-  bool ContainsKey(std::u16string_view word) const;
-  std::string getDefiniton(std::u16string_view word) const;
+  // Both wait for a load still under way, so a word traced in the first
+  // frames is judged against the whole dictionary.
+  bool ContainsKey(std::u16string_view word);
+  std::string getDefiniton(std::u16string_view word);
 
   void ShowDictionaryButton();
   void HideDictionaryButton();
@@ -91,6 +95,20 @@ class DictionaryController : public engine::Component {
   engine::GameObject* definitionView() const;
 
  private:
+  // A dictionary read off the main thread: its words, the notes to log and
+  // why it could not be read ("" when it could).
+  struct Parsed {
+    std::map<std::u16string, std::string> words;
+    std::vector<std::string> notes;
+    std::string error;
+  };
+  static Parsed Parse(std::string_view json, std::string_view source);
+  static Parsed ReadAndParse(const std::string& language);
+  std::size_t Install(Parsed parsed);
+  // Puts the words of a background read still under way in, waiting for it.
+  void AwaitLoad();
+  std::future<Parsed> pending_;
+
   void ShowList(bool allWords);
   void BuildWordList(bool allWords);
   void AnimateIn();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "hints/HelpHarness.h"
 #include "platform/engine/Prefs.h"
@@ -144,3 +145,24 @@ TEST(DictionaryTest, TheListHoldsEachWordOnceSortedWithFoundExtraWords) {
 
 }  // namespace
 }  // namespace help::testing
+
+// The dictionary is read on a worker thread so that no frame waits for it; a
+// word asked about before the read is over (a word traced in the first
+// frames) waits for the words instead of being refused.
+TEST(DictionaryTest, AWordAskedWhileTheDictionaryIsReadInTheBackgroundWaitsForIt) {
+  engine::Log::SetEcho(false);
+  engine::Engine::Get().Reset();
+  engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("Dictionary");
+  auto& dictionary = holder.AddComponent<words::DictionaryController>();
+  dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("en")));
+  EXPECT_FALSE(dictionary.isdictonaryReady) << "the words are still being read off the main thread";
+  EXPECT_TRUE(dictionary.ContainsKey(u"HOUSE")) << "the question waited for the read";
+  EXPECT_TRUE(dictionary.isdictonaryReady);
+  // The routine ends quietly in a later frame, and a second load (another
+  // language) replaces the words.
+  for (int i = 0; i < 3; ++i) engine::Engine::Get().Frame(1.0f / 60.0f);
+  dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("es")));
+  EXPECT_FALSE(dictionary.ContainsKey(u"HOUSE"));
+  EXPECT_TRUE(dictionary.ContainsKey(u"CASA"));
+  engine::Engine::Get().Reset();
+}

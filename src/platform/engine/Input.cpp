@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-enum class EventKind : std::uint8_t { Down, Move, Up, Scroll, Back, PressObject, EnterObject, Release };
+enum class EventKind : std::uint8_t { Down, Move, Up, Scroll, Back, PressObject, EnterObject, Release, Key };
 
 struct QueuedEvent {
   EventKind kind;
@@ -20,6 +20,7 @@ struct QueuedEvent {
   Vec2 position;
   Vec2 delta;
   Ref<GameObject> target;
+  KeyPress key{};
 };
 
 struct Pointer {
@@ -36,6 +37,8 @@ struct InputState {
   std::map<int, Pointer> pointers;
   bool backDown = false;
   bool multiTouch = true;
+  int nextKeyHandler = 0;
+  std::vector<std::pair<int, Input::KeyHandler>> keyHandlers;  // in the order added
 };
 
 InputState& S() {
@@ -220,6 +223,19 @@ void Input::PointerMove(Vec2 pos, int id) { S().queue.push_back({EventKind::Move
 void Input::PointerUp(Vec2 pos, int id) { S().queue.push_back({EventKind::Up, id, pos, {}, {}}); }
 void Input::Scroll(Vec2 pos, Vec2 delta) { S().queue.push_back({EventKind::Scroll, 0, pos, delta, {}}); }
 void Input::BackKey() { S().queue.push_back({EventKind::Back, 0, {}, {}, {}}); }
+void Input::TypeCharacter(char32_t character) {
+  S().queue.push_back({EventKind::Key, 0, {}, {}, {}, KeyPress{Key::Character, character}});
+}
+void Input::PressKey(Key key) { S().queue.push_back({EventKind::Key, 0, {}, {}, {}, KeyPress{key, 0}}); }
+int Input::AddKeyHandler(KeyHandler handler) {
+  InputState& s = S();
+  s.keyHandlers.emplace_back(++s.nextKeyHandler, std::move(handler));
+  return s.nextKeyHandler;
+}
+void Input::RemoveKeyHandler(int id) {
+  auto& handlers = S().keyHandlers;
+  std::erase_if(handlers, [id](const auto& h) { return h.first == id; });
+}
 void Input::PressObject(GameObject& obj, int id) {
   S().queue.push_back({EventKind::PressObject, id, {}, {}, Ref<GameObject>(&obj)});
 }
@@ -254,6 +270,15 @@ void Input::Dispatch() {
   for (auto& ev : events) {
     switch (ev.kind) {
       case EventKind::Back: s.backDown = true; break;
+      case EventKind::Key: {
+        // The newest handler first; a copy, since a handler may remove itself.
+        const auto handlers = s.keyHandlers;
+        bool taken = false;
+        for (auto h = handlers.rbegin(); h != handlers.rend() && !taken; ++h) taken = h->second(ev.key);
+        // Escape and Backspace that nothing takes are the phone's back key.
+        if (!taken && (ev.key.key == Key::Escape || ev.key.key == Key::Backspace)) s.backDown = true;
+        break;
+      }
       case EventKind::Down:
         if (Counts(ev.pointerId)) DoDown(ev.pointerId, ev.position, HitTest(ev.position));
         break;
@@ -312,6 +337,7 @@ void Input::Reset() {
   s.pointers.clear();
   s.backDown = false;
   s.multiTouch = true;
+  s.keyHandlers.clear();
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Pointer input with hit testing, and the device back key.
 //
 // A pointer position is in canvas space (logical pixels, y up). Hit testing
@@ -64,6 +65,14 @@ class IScrollHandler {
   virtual void OnScroll(const PointerEventData& e, Vec2 delta) = 0;
 };
 
+// A key of the desktop's keyboard: a typed character (as the keyboard's
+// layout makes it, so Ñ and Ç arrive as themselves) or a named key.
+enum class Key : std::uint8_t { Character, Backspace, Enter, Escape, Space };
+struct KeyPress {
+  Key key = Key::Character;
+  char32_t character = 0;  // for Key::Character
+};
+
 class Input {
  public:
   // Queue pointer events; they are dispatched in the input phase of the next
@@ -73,6 +82,14 @@ class Input {
   static void PointerUp(Vec2 canvasPos, int pointerId = 0);
   static void Scroll(Vec2 canvasPos, Vec2 delta);
   static void BackKey();
+  // Keyboard keys, queued like the pointer events. In the input phase each
+  // goes to the key handlers, newest first, until one takes it; Escape and
+  // Backspace that none takes count as the back key, other keys are dropped.
+  static void TypeCharacter(char32_t character);
+  static void PressKey(Key key);
+  using KeyHandler = std::function<bool(const KeyPress&)>;
+  static int AddKeyHandler(KeyHandler handler);
+  static void RemoveKeyHandler(int id);
 
   // Scripted play ("press NAME" etc.) as a real finger: queued like the
   // others, and in the input phase the pointer goes to the object's centre
