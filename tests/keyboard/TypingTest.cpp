@@ -83,7 +83,7 @@ TEST_F(TypingTest, ATypedWordIsJudgedLikeATracedOneAndTheKeysTakeLettersBack) {
     ASSERT_EQ(d["level"]["LettersInPuzzle"], "ORME") << "the pack changed: pick another level";
     EXPECT_EQ(Found(d, "ORE"), c.oreFound);
     EXPECT_EQ(Found(d, "MORE"), c.moreFound);
-    EXPECT_EQ(d["ActiveScreen"], "LevelScreen") << "no key left the level screen";
+    EXPECT_EQ(d["ActiveScreen"], "Gameplayscreen") << "no key left the level screen";
   }
 }
 
@@ -94,8 +94,8 @@ TEST_F(TypingTest, EscapeIsTheBackKeyOnceNothingIsTyped) {
   const auto run = Run(dir, "type MO\nkey escape\nwait 0.5\ndump\nkey escape\nwait 2\ndump\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
   ASSERT_EQ(run.dumps.size(), 2u);
-  EXPECT_EQ(run.dumps[0]["ActiveScreen"], "LevelScreen");
-  EXPECT_NE(run.dumps[1]["ActiveScreen"], "LevelScreen");
+  EXPECT_EQ(run.dumps[0]["ActiveScreen"], "Gameplayscreen");
+  EXPECT_NE(run.dumps[1]["ActiveScreen"], "Gameplayscreen");
 }
 
 // Spanish level 90: SROEÑ with SER, ESO and SEÑOR; the wheel has no plain N,
