@@ -72,6 +72,8 @@ TEST_F(LevelScreenTest, TheMainSceneWiresEveryComponentAndOpensTheFirstLevel) {
   ASSERT_NE(UILetterController::instance, nullptr);
   ASSERT_NE(TraceManager::instance, nullptr);
   ASSERT_NE(words::DictionaryController::instance, nullptr);
+  // The dictionary is read in the background; a word asked about waits for it.
+  EXPECT_TRUE(words::DictionaryController::instance->ContainsKey(u"THE"));
   EXPECT_FALSE(words::DictionaryController::instance->tdkdictionary.empty()) << "the real dictionary is loaded";
   EXPECT_NE(economy::ShopController::instance, nullptr);
   EXPECT_EQ(screens::GameManager::instance->ActiveScreen, screens::GameManager::Screens::Gameplayscreen);
