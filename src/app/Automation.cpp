@@ -1,17 +1,20 @@
 #include "app/Automation.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <istream>
 #include <map>
 #include <ostream>
+#include <thread>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/UI.h"
+#include "platform/sdk/WebClient.h"
 #include "wordplay/Utf16.h"
 
 namespace app {
@@ -149,6 +152,32 @@ void CmdKey(ScriptHost& host, const ScriptLine& line) {
   }
   engine::Input::PressKey(it->second);
   host.RunFrames(1);
+}
+
+// `webwait [SECONDS]`: frames run until no web request is in flight and the
+// answers are delivered, for at most SECONDS of real time (10 by default).
+// A headless game's clock runs far faster than any server answers, so a
+// script that needs an answer waits for it here instead of guessing a time.
+void CmdWebWait(ScriptHost& host, const ScriptLine& line) {
+  double limit = 10;
+  if (line.args.size() > 1) throw ScriptError("webwait takes at most one number of seconds, got \"" + line.rest + "\"");
+  if (line.args.size() == 1) {
+    char* end = nullptr;
+    limit = std::strtod(line.args[0].c_str(), &end);
+    if (end == line.args[0].c_str() || *end != '\0' || !(limit > 0 && limit <= 600)) {
+      throw ScriptError("webwait: the seconds must be a number from 0 to 600, got \"" + line.args[0] + "\"");
+    }
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+  while (sdk::WebClient::InFlight() > 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      throw ScriptError("webwait: " + std::to_string(sdk::WebClient::InFlight()) + " web request(s) still unanswered after " +
+                        line.rest + " s");
+    }
+    host.RunFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  host.RunFrames(1);  // the answers are handed to the game in the frame after they arrive
 }
 
 void CmdPause(ScriptHost&, const ScriptLine& line) {
@@ -349,6 +378,7 @@ void ScriptRunner::RegisterBuiltins() {
   ScriptCommands::Register("back", CmdBack);
   ScriptCommands::Register("type", CmdType);
   ScriptCommands::Register("key", CmdKey);
+  ScriptCommands::Register("webwait", CmdWebWait);
   ScriptCommands::Register("pause", CmdPause);
   ScriptCommands::Register("resume", CmdResume);
   ScriptCommands::Register("restart", CmdRestart);

@@ -112,9 +112,11 @@ TEST_F(ConsentE2E, ThePrivacyButtonFollowsTheRegionAndAGarbageAnswerIsNotStored)
     Settings({{"privacy.regionLookupUrl", server.Url("/json")}});
     // The privacy button sits on the welcome screen; a custom region opens
     // the custom panel, whose do-not-sell switch is kept at once.
-    std::string script = "wait 4\ndump\n";
+    // The game's clock runs faster than the server answers: the script
+    // waits for the answer before it looks.
+    std::string script = "wait 4\nwebwait\ndump\n";
     if (c.custom) script += "tap PrivacySettingsButton\nframes 2\ndump\ntap DoNotSellToggle\nframes 2\ndump\n";
-    script += "restart\nwait 4\ndump\n";
+    script += "restart\nwait 4\nwebwait\ndump\n";
     const auto run = Run(script, "--start-level 2");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), c.custom ? 4u : 2u) << run.output;
