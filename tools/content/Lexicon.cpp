@@ -415,12 +415,116 @@ std::unordered_map<std::u16string, std::vector<std::string>> EnglishGlosses(cons
   return glosses;
 }
 
+// Writes the meanings of Spanish and Portuguese words. Each thread has one of
+// its own: it keeps its own caches and spelling dictionaries; everything else
+// it reads is shared and no longer changes.
+class MeaningWriter {
+ public:
+  MeaningWriter(const Lexicon& lex, const SpellingDictionary& main, const SpellingDictionary& other,
+                const Thesaurus& thesaurus, const Thesaurus& otherThesaurus,
+                const std::unordered_map<std::u16string, std::vector<std::string>>& glosses,
+                const std::unordered_set<std::u16string>& englishFilter)
+      : lex_(lex), main_(main), other_(other), thesaurus_(thesaurus), otherThesaurus_(otherThesaurus),
+        glosses_(glosses), englishFilter_(englishFilter), spanish_(lex.lang->code == "es") {}
+
+  // Folded spellings, each folded once: the same words come back as bases
+  // and synonyms of many others.
+  const std::u16string& Fold(const std::string& spelling) {
+    auto it = folded_.find(spelling);
+    if (it == folded_.end()) it = folded_.emplace(spelling, FoldWord(spelling, *lex_.lang)).first;
+    return it->second;
+  }
+
+  // Whether every word of a synonym ("sem dúvida", "bem-estar") is spelled
+  // right, each synonym checked once.
+  bool Spelled(const std::string& synonym) {
+    auto it = spelled_.find(synonym);
+    if (it != spelled_.end()) return it->second;
+    bool ok = true;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= synonym.size() && ok; ++i) {
+      if (i == synonym.size() || synonym[i] == ' ' || synonym[i] == '-') {
+        const std::string piece = synonym.substr(start, i - start);
+        if (!piece.empty()) ok = main_.Accepts(piece) || other_.Accepts(piece);
+        start = i + 1;
+      }
+    }
+    return spelled_.emplace(synonym, ok).first->second;
+  }
+
+  std::string Synonyms(const std::string& spelling) {
+    const std::string lead = spanish_ ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
+    const std::u16string self = Fold(spelling);
+    auto fold = [this](const std::string& x) -> const std::u16string& { return Fold(x); };
+    auto spelled = [this](const std::string& x) { return Spelled(x); };
+    for (const Thesaurus* t : {&thesaurus_, &otherThesaurus_}) {
+      if (const auto* senses = t->Find(spelling)) {
+        auto line = SynonymLine(*senses, lex_, lead, self, fold, spelled);
+        if (!line.empty()) return line;
+      }
+    }
+    return "";
+  }
+
+  std::string English(const std::u16string& w) const {
+    auto g = glosses_.find(w);
+    return g == glosses_.end() ? "" : EnglishLine(g->second, englishFilter_, lex_.englishLine);
+  }
+
+  // The meaning of a word from its spellings (most used first) and its base
+  // words: synonyms first, then the English line; through the base word
+  // ("Forma de TENER." and the base's meanings) for what the word lacks.
+  // `nativeFound` tells whether synonyms in the language itself were found.
+  std::string Meaning(const std::u16string& w, const std::vector<std::string>& spellings,
+                      const std::vector<std::string>& bases, bool& nativeFound) {
+    std::string native, formOf, englishText = English(w);
+    for (const auto& s : spellings) {
+      native = Synonyms(s);
+      if (!native.empty()) break;
+    }
+    if (native.empty() || englishText.empty()) {
+      for (const auto& b : bases) {
+        const std::u16string fb = Fold(b);
+        if (fb.empty() || fb == w || lex_.offensive.count(fb)) continue;
+        const std::string n = native.empty() ? Synonyms(b) : native;
+        const std::string e = englishText.empty() ? English(fb) : englishText;
+        if (n.empty() && e.empty()) continue;
+        if (native.empty() && !n.empty()) formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";
+        native = n;
+        englishText = e;
+        break;
+      }
+    }
+    nativeFound = !native.empty();
+    std::string meaning = formOf + native;
+    if (!englishText.empty()) meaning += (meaning.empty() ? "" : "\n") + englishText;
+    return meaning;
+  }
+
+ private:
+  const Lexicon& lex_;
+  const SpellingDictionary& main_;
+  const SpellingDictionary& other_;
+  const Thesaurus& thesaurus_;
+  const Thesaurus& otherThesaurus_;
+  const std::unordered_map<std::u16string, std::vector<std::string>>& glosses_;
+  const std::unordered_set<std::u16string>& englishFilter_;
+  const bool spanish_;
+  std::unordered_map<std::string, std::u16string> folded_;
+  std::unordered_map<std::string, bool> spelled_;
+};
+
 void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16string>& words) {
   const Language& lang = *lex.lang;
   const bool spanish = lang.code == "es";
   SpellingDictionary main, other;
-  main.Open(paths.spelling);
-  if (!paths.otherSpelling.empty()) other.Open(paths.otherSpelling);
+  {
+    auto otherOpened = std::async(std::launch::async, [&] {
+      if (!paths.otherSpelling.empty()) other.Open(paths.otherSpelling);
+    });
+    main.Open(paths.spelling);
+    otherOpened.get();
+  }
   // Finding base words is the slowest step, so it is shared out among a few
   // threads, each with dictionaries of its own (hunspell is not
   // thread-safe); these load meanwhile.
@@ -437,6 +541,42 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
       return s;
     }));
   }
+
+  // Files read meanwhile: the thesauri and the bilingual dictionaries.
+  auto thesauri = std::async(std::launch::async, [&paths] {
+    auto t = std::make_unique<std::pair<Thesaurus, Thesaurus>>();
+    t->first.Load(paths.thesaurus);
+    if (!paths.otherThesaurus.empty()) t->second.Load(paths.otherThesaurus);
+    return t;
+  });
+  auto glossesRead = std::async(std::launch::async, [&paths, &lang] { return EnglishGlosses(paths, lang); });
+  // The frequency list's words are checked against the dictionaries while
+  // the forms are listed (listing reads only files, so the dictionaries are
+  // free): which dictionary spells each entry, and whether one of the most
+  // used knows it only with a capital ("Londres") or only in capitals
+  // ("ONU"), which makes it a name or an abbreviation.
+  const auto ranked = ReadRankedWords(paths.rankedWords);
+  struct RankedCheck {
+    bool inMain = false, inOther = false, capitalOnly = false;
+  };
+  auto rankedChecks = std::async(std::launch::async, [&] {
+    std::vector<RankedCheck> checks(ranked.size());
+    const icu::Locale locale(lang.locale.c_str());
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+      checks[k].inMain = main.Accepts(ranked[k]);
+      checks[k].inOther = !checks[k].inMain && other.Accepts(ranked[k]);
+      if (k >= 20000) continue;
+      icu::UnicodeString title = icu::UnicodeString::fromUTF8(ranked[k]);
+      icu::UnicodeString upper(title);
+      upper.toUpper(locale);
+      title.replace(0, 1, icu::UnicodeString(title, 0, 1).toUpper(locale));
+      std::string capital, capitals;
+      title.toUTF8String(capital);
+      upper.toUTF8String(capitals);
+      checks[k].capitalOnly = main.Accepts(capital) || other.Accepts(capital) || main.Accepts(capitals) || other.Accepts(capitals);
+    }
+    return checks;
+  });
 
   // Every spelling (lower case, accents kept) of each folded word, and which
   // folded words the main dictionary spells.
@@ -465,33 +605,21 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   for (const auto& f : otherForms.get()) add(f, false);
   // Words of everyday speech that the dictionaries accept although no
   // dictionary entry lists them as a form ("pra", prefixed words).
-  const auto ranked = ReadRankedWords(paths.rankedWords);
+  const auto checks = rankedChecks.get();
   if (words.empty() && ranked.empty()) throw std::runtime_error(lang.code + ": no spelling dictionary and no word list");
   std::unordered_map<std::u16string, int> rank;
   RankWords(ranked, lang, rank, lex.common);
   std::unordered_map<std::string, int> spellingRank;
   for (std::size_t k = 0; k < ranked.size(); ++k) spellingRank.emplace(ranked[k], static_cast<int>(k) + 1);
-  for (const auto& entry : ranked) {
-    const bool inMain = main.Accepts(entry);
-    if (inMain || other.Accepts(entry)) add(entry, inMain);
+  for (std::size_t k = 0; k < ranked.size(); ++k) {
+    if (checks[k].inMain || checks[k].inOther) add(ranked[k], checks[k].inMain);
   }
   // Most used words that the dictionaries know only with a capital are
   // names of places and people ("Londres"), or only in capitals are
   // abbreviations ("ONU", "DVD"): the report sets them aside.
   for (std::size_t k = 0; k < ranked.size() && k < 20000; ++k) {
     const auto w = FoldWord(ranked[k], lang);
-    if (w.empty() || words.count(w)) continue;
-    const icu::Locale locale(lang.locale.c_str());
-    icu::UnicodeString title = icu::UnicodeString::fromUTF8(ranked[k]);
-    icu::UnicodeString upper(title);
-    upper.toUpper(locale);
-    title.replace(0, 1, icu::UnicodeString(title, 0, 1).toUpper(locale));
-    std::string capital, capitals;
-    title.toUTF8String(capital);
-    upper.toUTF8String(capitals);
-    if (main.Accepts(capital) || other.Accepts(capital) || main.Accepts(capitals) || other.Accepts(capitals)) {
-      lex.setAside.insert(w);
-    }
+    if (!w.empty() && !words.count(w) && checks[k].capitalOnly) lex.setAside.insert(w);
   }
   // The most used spelling of a word first.
   for (auto& [w, s] : spellings) {
@@ -517,16 +645,16 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
       }
     }
   };
+  std::vector<std::unique_ptr<Spellers>> spellers;
+  for (auto& f : moreSpellers) spellers.push_back(f.get());
+  const std::size_t share = (wordOrder.size() + stemThreads - 1) / stemThreads;
+  auto from = [&](std::size_t t) { return std::min(wordOrder.size(), t * share); };
   {
-    const std::size_t share = (wordOrder.size() + stemThreads - 1) / stemThreads;
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < stemThreads; ++t) {
-      workers.emplace_back([&, t] {
-        const auto s = moreSpellers[t - 1].get();  // freed on this thread when done
-        stemRange(s->main, s->other, std::min(wordOrder.size(), t * share), std::min(wordOrder.size(), (t + 1) * share));
-      });
+      workers.emplace_back([&, t] { stemRange(spellers[t - 1]->main, spellers[t - 1]->other, from(t), from(t + 1)); });
     }
-    stemRange(main, other, 0, std::min(wordOrder.size(), share));
+    stemRange(main, other, from(0), from(1));
     for (auto& w : workers) w.join();
   }
   // The most used base word first: "casas" is a form of "casa" before "casar".
@@ -548,83 +676,51 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     }
   }
 
-  Thesaurus thesaurus, otherThesaurus;
-  thesaurus.Load(paths.thesaurus);
-  if (!paths.otherThesaurus.empty()) otherThesaurus.Load(paths.otherThesaurus);
-  // Whether every word of a synonym ("sem dúvida", "bem-estar") is spelled
-  // right, each synonym checked once.
-  std::unordered_map<std::string, bool> spelledCache;
-  auto spelled = [&](const std::string& synonym) {
-    auto it = spelledCache.find(synonym);
-    if (it != spelledCache.end()) return it->second;
-    bool ok = true;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= synonym.size() && ok; ++i) {
-      if (i == synonym.size() || synonym[i] == ' ' || synonym[i] == '-') {
-        const std::string piece = synonym.substr(start, i - start);
-        if (!piece.empty()) ok = main.Accepts(piece) || other.Accepts(piece);
-        start = i + 1;
-      }
-    }
-    return spelledCache.emplace(synonym, ok).first->second;
-  };
-  auto synonyms = [&](const std::string& spelling) -> std::string {
-    const std::string lead = spanish ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
-    const std::u16string& self = fold(spelling);
-    for (const Thesaurus* t : {&thesaurus, &otherThesaurus}) {
-      if (const auto* senses = t->Find(spelling)) {
-        auto line = SynonymLine(*senses, lex, lead, self, fold, spelled);
-        if (!line.empty()) return line;
-      }
-    }
-    return "";
-  };
-  const auto glosses = EnglishGlosses(paths, lang);
+  const auto thesauriRead = thesauri.get();
+  const Thesaurus& thesaurus = thesauriRead->first;
+  const Thesaurus& otherThesaurus = thesauriRead->second;
+  const auto glosses = glossesRead.get();
   const auto englishFilter = ReadFilter(paths.englishOffensive, LanguageFor("en"));
   lex.englishLine = spanish ? "En ingl\xC3\xA9s: " : "Em ingl\xC3\xAAs: ";
-  auto english = [&](const std::u16string& w) -> std::string {
-    auto g = glosses.find(w);
-    return g == glosses.end() ? "" : EnglishLine(g->second, englishFilter, lex.englishLine);
-  };
 
-  for (std::size_t k = 0; k < wordOrder.size(); ++k) {
-    const auto& w = wordOrder[k];
-    WordInfo wi;
-    if (auto r = rank.find(w); r != rank.end()) {
-      wi.rank = r->second;
-      wi.score = 1e8 / r->second;
-    }
-    wi.mainSpelling = mainWords.count(w) != 0;
-    wi.rareForm = spanish && FutureSubjunctive(w) && (wi.rank == 0 || wi.rank > 3000);
-    std::string native, formOf, englishText = english(w);
-    for (const auto& s : spellings[w]) {
-      native = synonyms(s);
-      if (!native.empty()) break;
-    }
-    if (native.empty() || englishText.empty()) {
-      // Through the base word: "Forma de TENER." and the base's meanings.
-      for (const auto& b : baseOf[k]) {
-        const std::u16string& fb = fold(b);
-        if (fb.empty() || fb == w || lex.offensive.count(fb)) continue;
-        const std::string n = native.empty() ? synonyms(b) : native;
-        const std::string e = englishText.empty() ? english(fb) : englishText;
-        if (n.empty() && e.empty()) continue;
-        if (native.empty() && !n.empty()) formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";
-        native = n;
-        englishText = e;
-        break;
+  // Every word's rank and meaning, on the same threads as the base words;
+  // each thread frees its own dictionaries when it is done.
+  std::vector<WordInfo> infos(wordOrder.size());
+  auto describeRange = [&](const SpellingDictionary& m, const SpellingDictionary& o, std::size_t first, std::size_t last) {
+    MeaningWriter writer(lex, m, o, thesaurus, otherThesaurus, glosses, englishFilter);
+    for (std::size_t k = first; k < last; ++k) {
+      const auto& w = wordOrder[k];
+      WordInfo& wi = infos[k];
+      if (auto r = rank.find(w); r != rank.end()) {
+        wi.rank = r->second;
+        wi.score = 1e8 / r->second;
       }
+      wi.mainSpelling = mainWords.count(w) != 0;
+      wi.rareForm = spanish && FutureSubjunctive(w) && (wi.rank == 0 || wi.rank > 3000);
+      wi.meaning = writer.Meaning(w, spellings.at(w), baseOf[k], wi.native);
     }
-    wi.native = !native.empty();
-    wi.meaning = formOf + native;
-    if (!englishText.empty()) wi.meaning += (wi.meaning.empty() ? "" : "\n") + englishText;
-    lex.info.emplace(w, std::move(wi));
+  };
+  {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < stemThreads; ++t) {
+      workers.emplace_back([&, t] {
+        describeRange(spellers[t - 1]->main, spellers[t - 1]->other, from(t), from(t + 1));
+        spellers[t - 1].reset();
+      });
+    }
+    describeRange(main, other, from(0), from(1));
+    for (auto& w : workers) w.join();
   }
+  for (std::size_t k = 0; k < wordOrder.size(); ++k) lex.info.emplace(wordOrder[k], std::move(infos[k]));
 }
+
 
 }  // namespace
 
 Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
+  // The spoken-English counts (a large JSON file) are read meanwhile; the
+  // report takes its names from them.
+  auto countsRead = std::async(std::launch::async, [&paths] { return ReadWordCounts(paths.wordCounts); });
   Lexicon lex;
   lex.lang = &lang;
   LoadFilters(lex, paths);
@@ -653,7 +749,7 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
     wi.rareForm = false;
   }
   // Names and English words among the most used words, for the report.
-  for (const auto& [word, count] : ReadWordCounts(paths.wordCounts)) {
+  for (const auto& [word, count] : countsRead.get()) {
     if (StartsUpper(word)) lex.setAside.insert(FoldWord(word, lang));
   }
   for (const auto& path : paths.nameLists) {
