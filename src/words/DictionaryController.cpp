@@ -49,8 +49,9 @@ void DictionaryController::Start() {
 }
 
 void DictionaryController::OnDestroy() {
-  if (pending_.valid()) pending_.wait();  // the worker reads nothing of ours, but must end first
-  pending_ = {};
+  // A read still under way ends first, and what it found to say (a damaged
+  // dictionary) is logged even when the game stops before the words are in.
+  AwaitLoad();
   if (levelDataSource_ && levelDataSource_ == progress::GameDataController::instance) {
     levelDataSource_->GameDataLoaded.RemoveListener(levelDataListener_);
   }
