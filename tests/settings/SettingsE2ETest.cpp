@@ -34,16 +34,42 @@ class SettingsE2E : public ::testing::Test {
   }
   // Plays the level with index 3 to its end, so that the game reaches index
   // 4, a rating level; the level's words are read from a first run.
-  std::string PlayToTheRatingLevel() {
-    const auto look = Run("wait 8\ntap PlayButtonInMainScreen\nwait 3\ndump\n", "--start-level 4");
-    EXPECT_EQ(look.exitCode, 0) << look.log;
-    if (look.dumps.empty() || look.dumps[0]["level"].is_null()) return "";
+  std::string PlayToTheRatingLevel() { return PlayLevel(4); }
+  // A script that plays level `number` (from --start-level `number`) to its
+  // end; the words are read from a run on a copy of the data folder.
+  std::string PlayLevel(int number) {
+    // The one-time explanations the level opens with are closed first, one
+    // after another as they come up.
+    const std::vector<std::pair<std::string, std::string>> explanations = {
+        {"BonusWordInformPanel", "tap BonusWordInformPanel/BG/CloseButton\nwait 1\n"},
+        {"ExtraWordInformPanel", "tap ExtraWordInformPanel/BG/CloseButton\nwait 1\n"},
+        {"SecondLevelInfoPanel", "tap SecondLevelInfoPanel/BG/CloseButton\nwait 1\n"},
+        {"CloseDictionaryTutorialButton", "tap CloseDictionaryTutorialButton\nwait 1\n"},
+    };
     std::string script = "wait 8\ntap PlayButtonInMainScreen\nwait 3\n";
-    if (look.dumps[0]["ActiveScreen"] == "DictionaryTutorialPanel") script += "tap CloseDictionaryTutorialButton\nwait 1\n";
-    for (const auto& w : look.dumps[0]["level"]["PuzzleWords"]) {
-      if (!w["isBonusWord"].get<bool>()) script += "trace " + w["word"].get<std::string>() + "\nwait 1\n";
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      const fs::path copy = dir_ / "look";
+      fs::remove_all(copy);
+      fs::copy(dir_ / "data", copy, fs::copy_options::recursive);
+      const auto look = gt_testing::RunHeadless(dir_, copy, script + "dump\n", "", 7,
+                                                "--start-level " + std::to_string(number));
+      fs::remove_all(copy);
+      EXPECT_EQ(look.exitCode, 0) << look.log;
+      if (look.dumps.empty() || look.dumps[0]["level"].is_null()) return "";
+      const auto& d = look.dumps[0];
+      bool closed = false;
+      for (const auto& [name, tap] : explanations) {
+        if (Visible(d, name)) {
+          script += tap;
+          closed = true;
+          break;
+        }
+      }
+      if (closed) continue;
+      for (const auto& w : d["level"]["PuzzleWords"]) script += "trace " + w["word"].get<std::string>() + "\nwait 1\n";
+      return script + "wait 12\n";
     }
-    return script + "wait 12\n";
+    return "";
   }
   fs::path dir_;
 };
@@ -70,8 +96,6 @@ TEST_F(SettingsE2E, TheRatingPanelAtItsLevelSendsHappyPlayersToTheReviewOrTheSto
     Settings({{"review.available", c.reviewAvailable}});
     const std::string play = PlayToTheRatingLevel();
     ASSERT_FALSE(play.empty());
-    Fresh();
-    Settings({{"review.available", c.reviewAvailable}});
     const auto run = Run(play + "dump\n" + c.taps + "tap SendRateButton\nwait 1\ndump\n", "--start-level 4");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 2u) << run.output;
@@ -164,4 +188,54 @@ TEST_F(SettingsE2E, ShareCopiesTheShareTextAndTheSocialButtonIsUsableAgainWhenNo
   EXPECT_TRUE(run.dumps[1]["settings"]["twitterPending"]);
   EXPECT_FALSE(run.dumps[2]["settings"]["twitterPending"]);
   EXPECT_FALSE(run.dumps[2]["appOpen"]["IsSafeExit"]);
+}
+
+TEST_F(SettingsE2E, AMilestoneIsSentOnceOverAReplayAndANewPlayerIsTimeGated) {
+  const auto attribution = [this] {
+    std::ifstream in(dir_ / "data" / "attribution.jsonl");
+    std::vector<std::string> tokens;
+    for (std::string line; std::getline(in, line);) tokens.push_back(nlohmann::json::parse(line)["event"]);
+    return tokens;
+  };
+  struct Case {
+    const char* name;
+    bool startsNew;
+    std::size_t eventsAfterFifty;
+  };
+  for (const Case c : {Case{"a returning player", false, 2}, Case{"a new player", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    if (c.startsNew) {
+      // A first start with no progress: a new player.
+      ASSERT_EQ(Run("wait 3\n", "").exitCode, 0);
+    }
+    for (int round = 0; round < 2; ++round) {  // level 20, then the same level replayed
+      const std::string play = PlayLevel(20);
+      ASSERT_FALSE(play.empty());
+      const auto run = Run(play + "dump\n", "--start-level 20");
+      ASSERT_EQ(run.exitCode, 0) << run.log;
+      EXPECT_EQ(run.dumps.back()["currentPuzzleIndex"], 20);
+      EXPECT_EQ(attribution().size(), 1u);
+    }
+    const std::string play = PlayLevel(50);
+    ASSERT_FALSE(play.empty());
+    const auto run = Run(play + "dump\n", "--start-level 50");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const auto tokens = attribution();
+    EXPECT_EQ(tokens.size(), c.eventsAfterFifty);
+    // The best and the last total score are kept on the board.
+    EXPECT_GT(run.dumps.back()["leaderboard"]["best"].get<long long>(), 0);
+    EXPECT_EQ(run.dumps.back()["leaderboard"]["last"], run.dumps.back()["score"]);
+  }
+}
+
+TEST_F(SettingsE2E, PlayTimeIsKeptWhenTheGameGoesAwayAndCountedOnce) {
+  const auto run = Run("wait 30\npause\nwait 5\nresume\npause\nresume\nkill\n", "");
+  const auto again = Run("wait 1\ndump\n", "");
+  ASSERT_EQ(again.exitCode, 0) << again.log;
+  ASSERT_EQ(again.dumps.size(), 1u);
+  // 35 s were kept before the kill (the second pause added nothing twice).
+  const long long played = again.dumps[0]["playTime"];
+  EXPECT_GE(played, 35);
+  EXPECT_LE(played, 37);
 }

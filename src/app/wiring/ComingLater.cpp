@@ -16,7 +16,7 @@ namespace {
 constexpr bool kHideSettings = false;       // the settings screen (gear buttons)
 constexpr bool kHideDailyGift = true;       // the daily gift
 constexpr bool kHideShare = false;          // sharing with friends
-constexpr bool kHideLeaderboard = true;     // the games-services leaderboard
+constexpr bool kHideLeaderboard = false;    // the games-services leaderboard
 constexpr bool kHideCrossPromotion = true;  // the sister games' tile
 
 struct Feature {

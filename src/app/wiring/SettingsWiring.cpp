@@ -8,9 +8,12 @@
 #include "platform/desktop/SdlClipboard.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "platform/sdk/Attribution.h"
 #include "platform/sdk/Clipboard.h"
 #include "platform/sdk/DeviceInfo.h"
+#include "services/AdjustEventManager.h"
 #include "services/HandOff.h"
+#include "services/LeaderBoardManager.h"
 #include "services/OrvelNotificationController.h"
 #include "services/RateController.h"
 #include "services/SettingsController.h"
@@ -23,6 +26,10 @@ namespace {
 std::unique_ptr<sdk::Clipboard>& ClipboardSlot() {
   static std::unique_ptr<sdk::Clipboard> c;
   return c;
+}
+std::unique_ptr<sdk::JsonLinesAttribution>& AttributionSlot() {
+  static std::unique_ptr<sdk::JsonLinesAttribution> a;
+  return a;
 }
 std::unique_ptr<sdk::LocalReviewService>& ReviewSlot() {
   static std::unique_ptr<sdk::LocalReviewService> r;
@@ -55,6 +62,10 @@ void InstallSettingsServices(bool window, const std::filesystem::path& dataDir) 
   l.termsUrl = Settings::GetString("privacy.termsUrl", defaults.termsUrl);
   l.privacyUrl = Settings::GetString("privacy.privacyUrl", defaults.privacyUrl);
   l.dataDir = dataDir;
+
+  AttributionSlot() = std::make_unique<sdk::JsonLinesAttribution>(dataDir / "attribution.jsonl");
+  sdk::InstallAttribution(AttributionSlot().get());
+  services::LeaderBoardManager::SetFile(dataDir / "leaderboard.json");
 }
 
 void UninstallSettingsServices() {
@@ -62,6 +73,9 @@ void UninstallSettingsServices() {
   sdk::InstallReviewService(nullptr);
   ClipboardSlot().reset();
   ReviewSlot().reset();
+  sdk::InstallAttribution(nullptr);
+  AttributionSlot().reset();
+  services::LeaderBoardManager::SetFile({});
 }
 
 bool WireSettings(SceneWiring& w) {
@@ -166,6 +180,25 @@ bool WireSettings(SceneWiring& w) {
   OnClick(w, rbg + "GotoStoreForLevelButton", rwith(&RateController::GotoStoreForLevelButton));
   engine::GameObject* toast = w.Object("Canvas/ShareToast");
   OnClick(w, "Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen", [toast] { services::ShareGame(toast); });
+  // The play-time gate of the milestones, after the progress store on the
+  // same object.
+  systems->AttachComponent(std::make_unique<services::FraudPreventionHelper>());
+
+  const std::string lp = "Canvas/Panels/LeaderboardPanel";
+  engine::GameObject* board = w.Object(lp);
+  if (!board) return false;
+  auto boardPanel = std::make_unique<services::LeaderboardPanel>();
+  boardPanel->bestText = w.Get<engine::Text>(lp + "/BG/BestScoreText", "Text");
+  boardPanel->lastText = w.Get<engine::Text>(lp + "/BG/LastScoreText", "Text");
+  if (!w.ok()) return false;
+  const engine::Ref<services::LeaderboardPanel> bref(boardPanel.get());
+  // The panel's object is inactive until opened: the button reaches it
+  // through this reference.
+  services::LeaderboardPanel::instance = boardPanel.get();
+  board->AttachComponent(std::move(boardPanel));
+  OnClick(w, lp + "/BG/CloseLeaderboardButton", [bref] {
+    if (auto* p = bref.get()) p->Close();
+  });
   return w.ok();
 }
 
@@ -194,6 +227,15 @@ void RegisterSettingsAutomation() {
     j["reviews"] = ReviewSlot() ? ReviewSlot()->launches : 0;
     return j;
   });
+  DumpFields::Register("leaderboard", []() -> nlohmann::json {
+    const auto e = services::LeaderBoardManager::Read();
+    nlohmann::json j;
+    j["open"] = services::LeaderboardPanel::instance && services::LeaderboardPanel::instance->gameObject().activeSelf();
+    j["best"] = e ? e->best : 0;
+    j["last"] = e ? e->last : 0;
+    return j;
+  });
+  DumpFields::Register("playTime", [] { return services::FraudPreventionHelper::PlayTimeSeconds(); });
   DumpFields::Register("clipboard", [] {
     nlohmann::json list = nlohmann::json::array();
     if (auto* rec = dynamic_cast<sdk::RecordingClipboard*>(ClipboardSlot().get())) {
