@@ -12,11 +12,9 @@ namespace services {
 namespace {
 // Game time already counted into the stored play time in this run.
 double g_counted = 0;
-bool g_isNewUser = false;
 const bool g_resetHook = [] {
   engine::Engine::Get().AddResetHook([] {
     g_counted = 0;
-    g_isNewUser = false;
   });
   return true;
 }();
@@ -41,7 +39,7 @@ bool AdjustEventManager::IsEventSentBefore(const std::string& adjustEventToken) 
   return engine::PlayerPrefs::HasKey("ADJUSTEVENT_" + adjustEventToken);
 }
 
-bool FraudPreventionHelper::IsNewUser() { return g_isNewUser || engine::PlayerPrefs::GetInt(IsNewUserKey, 0) == 1; }
+bool FraudPreventionHelper::IsNewUser() { return engine::PlayerPrefs::GetInt(IsNewUserKey, 0) == 1; }
 
 long long FraudPreventionHelper::PlayTimeSeconds() {
   const double unstored = engine::Time::timeExact() - g_counted;
@@ -61,7 +59,6 @@ void FraudPreventionHelper::Start() {
     engine::PlayerPrefs::SetInt(IsNewUserKey, 1);
     engine::PlayerPrefs::Save();
   }
-  g_isNewUser = engine::PlayerPrefs::GetInt(IsNewUserKey, 0) == 1;
 }
 
 void FraudPreventionHelper::StorePlayTime() {

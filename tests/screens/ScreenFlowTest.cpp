@@ -2,6 +2,10 @@
 // the virtual clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "platform/sdk/Attribution.h"
+
 #include "economy/RemoteConfigController.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
@@ -19,6 +23,7 @@ namespace {
 
 using screens::GameManager;
 using S = GameManager::Screens;
+namespace fs = std::filesystem;
 using P = GameManager::PreviousScreen;
 
 class ScreenFlow : public wordplay::testing::LevelScreenTest {
@@ -317,6 +322,9 @@ class Milestones : public wordplay::testing::LevelScreenTest {};
 TEST_F(Milestones, EachNeedsThePreviousOneAndEnoughPlayTimeForNewPlayers) {
   using services::AdjustEventManager;
   using services::FraudPreventionHelper;
+  // The attribution service takes the events into a file of its own.
+  sdk::JsonLinesAttribution attribution(fs::temp_directory_path() / ("gt-attribution-" + std::to_string(getpid())));
+  sdk::InstallAttribution(&attribution);
   wordplay::SendLevelMilestone(50);
   EXPECT_FALSE(AdjustEventManager::IsEventSentBefore(wordplay::kMilestone50Token)) << "level 20's event was not sent";
   wordplay::SendLevelMilestone(20);
@@ -333,6 +341,8 @@ TEST_F(Milestones, EachNeedsThePreviousOneAndEnoughPlayTimeForNewPlayers) {
   wordplay::SendLevelMilestone(49);
   wordplay::SendLevelMilestone(500);
   EXPECT_FALSE(AdjustEventManager::IsEventSentBefore(wordplay::kMilestone500Token));
+  sdk::InstallAttribution(nullptr);
+  fs::remove(fs::temp_directory_path() / ("gt-attribution-" + std::to_string(getpid())));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr bool kHideSettings = false;       // the settings screen (gear buttons
 constexpr bool kHideDailyGift = true;       // the daily gift
 constexpr bool kHideShare = false;          // sharing with friends
 constexpr bool kHideLeaderboard = false;    // the games-services leaderboard
-constexpr bool kHideCrossPromotion = true;  // the sister games' tile
+constexpr bool kHideCrossPromotion = false; // the sister games' tile
 
 struct Feature {
   const char* name;

@@ -1,12 +1,15 @@
 #include "app/wiring/SettingsWiring.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/Automation.h"
 #include "app/Settings.h"
 #include "app/wiring/Wiring.h"
 #include "platform/desktop/SdlClipboard.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/Clipboard.h"
@@ -14,6 +17,7 @@
 #include "services/AdjustEventManager.h"
 #include "services/HandOff.h"
 #include "services/LeaderBoardManager.h"
+#include "services/RemoteContent.h"
 #include "services/OrvelNotificationController.h"
 #include "services/RateController.h"
 #include "services/SettingsController.h"
@@ -34,6 +38,30 @@ std::unique_ptr<sdk::JsonLinesAttribution>& AttributionSlot() {
 std::unique_ptr<sdk::LocalReviewService>& ReviewSlot() {
   static std::unique_ptr<sdk::LocalReviewService> r;
   return r;
+}
+
+// The cross-promotion list's language id for the device's language.
+std::string CrossPromoLanguageId() {
+  static const std::vector<std::pair<const char*, const char*>> ids = {
+      {"en", "EN"}, {"ar", "AR"}, {"de", "DE"}, {"es", "ES"}, {"fr", "FR"}, {"id", "ID"}, {"it", "IT"},
+      {"ja", "JP"}, {"ko", "KR"}, {"pl", "PL"}, {"pt", "PT"}, {"ru", "RU"}, {"th", "TH"}, {"tr", "TR"},
+      {"vi", "VN"}, {"zh", "CN"}, {"cs", "CZ"}, {"hu", "HU"}, {"ro", "RO"}};
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    const std::string code = std::string(value).substr(0, 2);
+    for (const auto& [lang, id] : ids) {
+      if (code == lang) return id;
+    }
+    return "";
+  }
+  return "";
+}
+
+// A base address as the settings give it, with the "/" it must end in.
+std::string Folder(std::string url) {
+  if (!url.empty() && url.back() != '/') url += '/';
+  return url;
 }
 
 void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
@@ -180,6 +208,40 @@ bool WireSettings(SceneWiring& w) {
   OnClick(w, rbg + "GotoStoreForLevelButton", rwith(&RateController::GotoStoreForLevelButton));
   engine::GameObject* toast = w.Object("Canvas/ShareToast");
   OnClick(w, "Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen", [toast] { services::ShareGame(toast); });
+  // Remote content: one download queue for the city pictures and the sister
+  // games' videos.
+  engine::GameObject& remote = *systems;
+  remote.AddComponent<services::DownloadQueue>();
+  auto pictures = std::make_unique<services::RemoteImageDownloader>();
+  pictures->baseUrl = Folder(Settings::GetString("remote.cityImagesBaseUrl", ""));
+  remote.AttachComponent(std::move(pictures));
+  auto promo = std::make_unique<services::CrossPromoController>();
+  const std::string host = Folder(Settings::GetString("remote.crossPromoHost", ""));
+  promo->listBaseUrl = host.empty() ? "" : host + "cross/android/";
+  promo->videoBaseUrl = host.empty() ? "" : host + "cross/video/";
+  promo->languageId = CrossPromoLanguageId();
+  remote.AttachComponent(std::move(promo));
+  // The two tiles show a sister game once its video is on the device.
+  const char* lang = std::getenv("LC_ALL");
+  if (!lang || !*lang) lang = std::getenv("LC_MESSAGES");
+  if (!lang || !*lang) lang = std::getenv("LANG");
+  const std::string languageCode = lang ? std::string(lang).substr(0, 2) : "";
+  for (const std::string path : {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
+                                 "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}) {
+    engine::GameObject* tile = w.Object(path);
+    if (!tile) return false;
+    auto script = std::make_unique<services::CrossPromoScript>();
+    script->label = w.Get<engine::Text>(path + "/Label", "Text");
+    script->group = &tile->AddComponent<engine::CanvasGroup>();
+    script->languageCode = languageCode;
+    if (auto* localized = tile->Find("Label")->GetComponent<words::LocalizedText>()) localized->SetEnabled(false);
+    const engine::Ref<services::CrossPromoScript> ref(script.get());
+    tile->AttachComponent(std::move(script));
+    OnClick(w, path, [ref] {
+      if (auto* c = ref.get()) c->OnClick();
+    });
+  }
+
   // The play-time gate of the milestones, after the progress store on the
   // same object.
   systems->AttachComponent(std::make_unique<services::FraudPreventionHelper>());
@@ -233,6 +295,23 @@ void RegisterSettingsAutomation() {
     j["open"] = services::LeaderboardPanel::instance && services::LeaderboardPanel::instance->gameObject().activeSelf();
     j["best"] = e ? e->best : 0;
     j["last"] = e ? e->last : 0;
+    return j;
+  });
+  DumpFields::Register("remote", []() -> nlohmann::json {
+    nlohmann::json j;
+    if (auto* q = services::DownloadQueue::instance) {
+      j["requests"] = q->requests();
+      j["stopped"] = q->stopped();
+      j["pending"] = q->pending();
+    }
+    if (auto* p = services::CrossPromoController::Instance) {
+      nlohmann::json games = nlohmann::json::array();
+      for (std::size_t i = 0; i < p->Names.size(); ++i) {
+        games.push_back({{"name", p->Names[i]}, {"appId", p->AndroidAppBundleID[i]},
+                         {"ready", p->IsReady(static_cast<int>(i))}});
+      }
+      j["crossPromo"] = games;
+    }
     return j;
   });
   DumpFields::Register("playTime", [] { return services::FraudPreventionHelper::PlayTimeSeconds(); });

@@ -1,0 +1,158 @@
+#pragma once
+// Content fetched from the maker's servers after start-up: city pictures
+// for the level backgrounds and the list of sister games with their videos.
+//
+// What comes from a server is checked before it touches the disk:
+//   - a file name from a remote list is only ever a plain name (letters,
+//     digits, ".", "-", "_"; not "." or ".."; at most 100 characters), an
+//     application id only dot-separated words; anything else drops that
+//     entry with a warning;
+//   - lists are read within their length (a count that is not a number, is
+//     negative or promises more entries than there are);
+//   - a download is written under a temporary name and kept only after a
+//     whole 2xx answer and, for pictures, a whole JPEG or PNG file; only then
+//     is it renamed into place and marked as saved;
+//   - downloads go one at a time and back off after a failure (5 s, doubling,
+//     at most 5 minutes); a 404 stops them for the run.
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+
+namespace services {
+
+bool IsPlainFileName(const std::string& name);
+bool IsApplicationId(const std::string& id);
+// The file is a whole JPEG (ends with its end marker) or PNG (ends with its
+// end chunk) with a size in its header.
+bool IsWholePicture(const std::filesystem::path& file);
+
+struct CrossPromoGame {
+  std::string name;
+  std::string appId;
+  std::string videoFile;
+};
+// The cross-promotion list: the count on the first line, then name, app id
+// and video file name per game (empty lines skipped). Nothing when the count
+// is not a number or is negative; entries that are missing or fail the
+// checks above are dropped with a warning.
+std::optional<std::vector<CrossPromoGame>> ParseCrossPromoList(const std::string& text);
+
+struct DownloadJob {
+  std::string url;
+  std::filesystem::path target;
+  bool picture = false;
+  std::function<void(bool saved)> done;  // once per try that ended (saved or not)
+};
+
+// One download at a time, with the back-off and the 404 stop above.
+class DownloadQueue : public engine::Component {
+ public:
+  static DownloadQueue* instance;
+  float pauseBetweenSeconds = 2;  // after a saved file, before the next
+  std::size_t maxBytes = 8 * 1024 * 1024;
+
+  const char* TypeName() const override { return "DownloadQueue"; }
+  void Awake() override;
+  void OnDestroy() override;
+  void Add(DownloadJob job);
+  int requests() const { return requests_; }
+  bool stopped() const { return stopped_; }
+  std::size_t pending() const { return jobs_.size(); }
+
+ private:
+  engine::Routine Run();
+  std::deque<DownloadJob> jobs_;
+  bool running_ = false;
+  bool stopped_ = false;
+  int requests_ = 0;
+};
+
+// The city pictures: every section's picture of every city, fetched once
+// and kept in the data folder as "<city><section>.jpg" with
+// "SavedImage<name>" set; the level screen shows them.
+class RemoteImageDownloader : public engine::Component {
+ public:
+  std::string baseUrl;  // empty: nothing is fetched
+  std::string runKey = "-desktop-1.0";
+  float startDelaySeconds = 10;
+  int totalFiles = 0;
+  int downloadedFiles = 0;
+
+  const char* TypeName() const override { return "RemoteImageDownloader"; }
+  void Start() override;
+
+ private:
+  engine::Routine Run();
+  void Reported(bool saved, const std::string& name);
+};
+
+// The sister games' list, read at every start, and their videos, fetched
+// once into the data folder.
+class CrossPromoController : public engine::Component {
+ public:
+  static CrossPromoController* Instance;
+  std::string listBaseUrl;   // ".../cross/android/"; empty: nothing is fetched
+  std::string videoBaseUrl;  // ".../cross/video/"
+  std::string remoteGameFilename = "glyphtrek";
+  std::string languageId;    // "EN", "ES", "PT", ... (empty: the neutral list)
+  std::vector<std::string> Names, AndroidAppBundleID, VideoClipRemoteURL, VideoClipLocalURL;
+
+  const char* TypeName() const override { return "CrossPromoController"; }
+  void Awake() override;
+  void OnDestroy() override;
+  void Start() override;
+  // The next game to show, wrapping after the last (0 without a list).
+  int GetShowIndex();
+  bool hasList() const { return !Names.empty(); }
+  // The game's video is on the device, whole.
+  bool IsReady(int index) const;
+
+ private:
+  engine::Routine Run();
+  int showCounter_ = 0;
+};
+
+}  // namespace services
+
+namespace engine {
+class CanvasGroup;
+class Text;
+}  // namespace engine
+
+namespace services {
+
+// The play label of a cross-promotion tile in the device's language.
+std::string CrossPromoPlayLabel(const std::string& languageCode);
+
+// On a cross-promotion tile: while shown, it takes the next sister game and
+// appears only once that game's video is whole on the device (there is no
+// video decoder here: the tile shows the game's card, its name and a play
+// label). A tap opens the game's store page as a hand-off.
+class CrossPromoScript : public engine::Component {
+ public:
+  engine::Text* label = nullptr;
+  engine::CanvasGroup* group = nullptr;
+  std::string languageCode;  // the device's, for the play label
+  bool isLogFirebaseEvent = true;
+  std::string firebaseShowEventName = "ce_crosspromo_show";
+  std::string firebaseClickEventName = "ce_crosspromo_click";
+
+  const char* TypeName() const override { return "CrossPromoScript"; }
+  void OnEnable() override;
+  void OnClick();
+  bool shown() const { return index_ >= 0; }
+
+ private:
+  engine::Routine ShowWhenReady(int index);
+  void Hide();
+  int index_ = -1;
+};
+
+}  // namespace services
