@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/RemoteConfigController.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "services/SoundManager.h"
 #include "words/LocalizationController.h"
@@ -74,6 +75,15 @@ void LeaderBoardManager::ShowLeaderboard() {
 long long LeaderBoardManager::lastReportedScore() { return gLastScore; }
 
 LeaderboardPanel* LeaderboardPanel::instance = nullptr;
+
+namespace {
+// The panel's object may never have been shown, so its component may go
+// without being told: a new run forgets it.
+const bool g_resetHook = [] {
+  engine::Engine::Get().AddResetHook([] { LeaderboardPanel::instance = nullptr; });
+  return true;
+}();
+}  // namespace
 
 void LeaderboardPanel::Awake() { instance = this; }
 void LeaderboardPanel::OnDestroy() {
