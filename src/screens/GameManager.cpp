@@ -98,6 +98,12 @@ void GameManager::Update() {
 
 void GameManager::Back() {
   if (backButtonDisabled || ExplanationUp()) return;
+  // The leaderboard panel lies over the screen in front without being a
+  // screen of its own: the back key closes it first.
+  if (auto* board = services::LeaderboardPanel::instance; board && board->gameObject().activeSelf()) {
+    board->Close();
+    return;
+  }
   if (auto* sound = services::Sound()) sound->PlayButtonClick();
   if (auto* level = wordplay::LevelManager::instance) level->StopLastWordRoutine();
 

@@ -239,3 +239,33 @@ TEST_F(SettingsE2E, PlayTimeIsKeptWhenTheGameGoesAwayAndCountedOnce) {
   EXPECT_GE(played, 35);
   EXPECT_LE(played, 37);
 }
+
+TEST_F(SettingsE2E, TheLeaderboardPanelShowsTheKeptScoresAndTheBackKeyClosesIt) {
+  std::ofstream(dir_ / "data" / "leaderboard.json") << R"({"best": 1234, "last": 56})";
+  const auto run = Run("wait 8\ntap LeaderboardButtonInMainScreen\nwait 1\ndump\nback\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+  EXPECT_TRUE(run.dumps[0]["leaderboard"]["open"]);
+  EXPECT_EQ(run.dumps[0]["leaderboard"]["best"], 1234);
+  EXPECT_FALSE(run.dumps[1]["leaderboard"]["open"]);
+  EXPECT_EQ(run.dumps[1]["ActiveScreen"], "WelcomeScreen");  // not the exit question
+  // A damaged board starts again instead of stopping the game.
+  std::ofstream(dir_ / "data" / "leaderboard.json") << "{\"best\": \"lots\"";
+  const auto damaged = Run("wait 8\ntap LeaderboardButtonInMainScreen\nwait 1\ndump\n");
+  ASSERT_EQ(damaged.exitCode, 0) << damaged.log;
+  EXPECT_EQ(damaged.dumps[0]["leaderboard"]["best"], 0);
+}
+
+TEST_F(SettingsE2E, APlayerWhoConsentedCanChangeTheAnswerFromThePrivacyOptions) {
+  Settings({{"consent.regulatedRegion", true}});
+  const auto run = Run(
+      "wait 4\ntap ConsentAgreeButton\nwait 5\ndump\ntap PrivacySettingsButton\nwait 1\ndump\n"
+      "tap ConsentRefuseButton\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 3u) << run.output;
+  EXPECT_EQ(run.dumps[0]["privacy"]["GdprType"], "Default");
+  EXPECT_TRUE(Visible(run.dumps[0], "PrivacySettingsButton")) << run.dumps[0]["visible"];
+  EXPECT_TRUE(run.dumps[1]["privacy"]["formOpen"]);
+  EXPECT_EQ(run.dumps[2]["privacy"]["storedAnswer"], false);
+  EXPECT_FALSE(run.dumps[2]["privacy"]["formOpen"]);
+}
