@@ -14,6 +14,7 @@
 #include "screens/PassportController.h"
 #include "screens/PopUpPanel.h"
 #include "screens/TutorialController.h"
+#include "services/FacebookController.h"
 #include "services/LeaderBoardManager.h"
 #include "services/RateController.h"
 #include "services/SettingsController.h"
@@ -141,10 +142,7 @@ void GameManager::Back() {
       if (auto* settings = services::SettingsController::instance) settings->CloseSettingsPanel();
       break;
     case S::FacebookInvitePanel:
-      // The invite panel opens no panel yet, so this screen cannot be in
-      // front; there is nothing to close.
-      engine::Log::Warning(std::string("GameManager: back on ") + ScreenName(ActiveScreen) +
-                           ", which has no panel to close yet");
+      if (auto* facebook = services::FacebookController::instance) facebook->CloseFacebookPanel();
       break;
     case S::RatePanel:
       services::RateController::CloseRatePanel();

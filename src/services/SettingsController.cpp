@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Tween.h"
+#include "services/FacebookController.h"
 #include "services/HandOff.h"
 #include "services/OrvelNotificationController.h"
 #include "services/ReturnReminders.h"
@@ -81,6 +82,7 @@ void SettingsController::OpenSettingsPanel() {
     if (musicSlider) musicSlider->SetValue(sound->musicVolumeValue);
     if (soundSlider) soundSlider->SetValue(sound->soundVolumeValue);
   }
+  if (auto* facebook = FacebookController::instance) facebook->SetLoginButtonOnSettingsScreen();
   AnimatePanelIn(*bg, backdrop);
 }
 

@@ -178,8 +178,8 @@ TEST_F(SettingsE2E, TheLanguageIsChangedFromTheSettingsPanelButNotOfferedDuringA
 
 TEST_F(SettingsE2E, ShareCopiesTheShareTextAndTheSocialButtonIsUsableAgainWhenNothingOpened) {
   const auto run = Run(
-      "wait 8\ntap FaceBookInviteButtonInWelcomeScreen\nframes 2\ndump\nopener fails\n"
-      "tap SettingsButtonInMainScreen\nwait 1\ntap SocialButton\nframes 2\ndump\nwait 2\ndump\n");
+      "wait 8\ntap FaceBookInviteButtonInWelcomeScreen\nwait 1\ntap CopyLinkButton\nframes 2\ndump\nback\nwait 1\n"
+      "opener fails\ntap SettingsButtonInMainScreen\nwait 1\ntap SocialButton\nframes 2\ndump\nwait 2\ndump\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
   ASSERT_EQ(run.dumps.size(), 3u) << run.output;
   const auto& clip = run.dumps[0]["clipboard"];
@@ -268,4 +268,31 @@ TEST_F(SettingsE2E, APlayerWhoConsentedCanChangeTheAnswerFromThePrivacyOptions) 
   EXPECT_TRUE(run.dumps[1]["privacy"]["formOpen"]);
   EXPECT_EQ(run.dumps[2]["privacy"]["storedAnswer"], false);
   EXPECT_FALSE(run.dumps[2]["privacy"]["formOpen"]);
+}
+
+TEST_F(SettingsE2E, InvitingFriendsLogsInFirstAndTheSocialCardStopsGameTime) {
+  const auto run = Run(
+      "wait 8\nsocial next cancel\ntap FaceBookInviteButtonInWelcomeScreen\nwait 1\ntap FacebookInviteButton\nwait 1\ndump\n"
+      "social next ask\ntap FacebookInviteButton\nframes 2\ndump\ntap SocialOkButton\nframes 2\ndump\n"
+      "tap SocialOkButton\nframes 2\ndump\nback\nwait 1\ntap SettingsButtonInMainScreen\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 5u) << run.output;
+  // Cancelled login: the request is still asked for, and cancelled too.
+  EXPECT_FALSE(run.dumps[0]["social"]["loggedIn"]);
+  EXPECT_EQ(run.dumps[0]["social"]["invites"], 0);
+  EXPECT_TRUE(run.dumps[0]["social"]["panelOpen"]);
+  EXPECT_TRUE(Visible(run.dumps[0], "FacebookInviteButton"));
+  // The card asks to log in; game time stands still under it.
+  EXPECT_TRUE(run.dumps[1]["social"]["cardOpen"]);
+  EXPECT_EQ(run.dumps[1]["social"]["timeScale"], 0.0);
+  // Logged in, the invite question follows on the same card.
+  EXPECT_TRUE(run.dumps[2]["social"]["loggedIn"]);
+  EXPECT_TRUE(run.dumps[2]["social"]["cardOpen"]);
+  EXPECT_FALSE(run.dumps[3]["social"]["cardOpen"]);
+  EXPECT_EQ(run.dumps[3]["social"]["invites"], 1);
+  EXPECT_EQ(run.dumps[3]["social"]["timeScale"], 1.0);
+  // The back key closed the invite panel; the settings offer to log out.
+  EXPECT_EQ(run.dumps[4]["ActiveScreen"], "SettingsPanel");
+  EXPECT_FALSE(run.dumps[4]["social"]["panelOpen"]);
+  EXPECT_EQ(run.dumps[4]["social"]["loginLabel"], "Log out");
 }

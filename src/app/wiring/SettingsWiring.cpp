@@ -14,7 +14,10 @@
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/Clipboard.h"
 #include "platform/sdk/DeviceInfo.h"
+#include "platform/sdk/SocialService.h"
+#include "platform/engine/Time.h"
 #include "services/AdjustEventManager.h"
+#include "services/FacebookController.h"
 #include "services/HandOff.h"
 #include "services/LeaderBoardManager.h"
 #include "services/RemoteContent.h"
@@ -34,6 +37,18 @@ std::unique_ptr<sdk::Clipboard>& ClipboardSlot() {
 std::unique_ptr<sdk::JsonLinesAttribution>& AttributionSlot() {
   static std::unique_ptr<sdk::JsonLinesAttribution> a;
   return a;
+}
+std::unique_ptr<sdk::LocalSocialService>& SocialSlot() {
+  static std::unique_ptr<sdk::LocalSocialService> s;
+  return s;
+}
+// The social service's card answers once per question.
+struct SocialCardState {
+  std::function<void(bool)> answer;
+};
+SocialCardState& SocialCard() {
+  static SocialCardState s;
+  return s;
 }
 std::unique_ptr<sdk::LocalReviewService>& ReviewSlot() {
   static std::unique_ptr<sdk::LocalReviewService> r;
@@ -91,6 +106,9 @@ void InstallSettingsServices(bool window, const std::filesystem::path& dataDir) 
   l.privacyUrl = Settings::GetString("privacy.privacyUrl", defaults.privacyUrl);
   l.dataDir = dataDir;
 
+  SocialSlot() = std::make_unique<sdk::LocalSocialService>();
+  SocialSlot()->nextAnswer = Settings::GetString("social.answer", "ask");
+  sdk::InstallSocialService(SocialSlot().get());
   AttributionSlot() = std::make_unique<sdk::JsonLinesAttribution>(dataDir / "attribution.jsonl");
   sdk::InstallAttribution(AttributionSlot().get());
   services::LeaderBoardManager::SetFile(dataDir / "leaderboard.json");
@@ -103,6 +121,9 @@ void UninstallSettingsServices() {
   ReviewSlot().reset();
   sdk::InstallAttribution(nullptr);
   AttributionSlot().reset();
+  sdk::InstallSocialService(nullptr);
+  SocialSlot().reset();
+  SocialCard() = {};
   services::LeaderBoardManager::SetFile({});
 }
 
@@ -130,7 +151,7 @@ bool WireSettings(SceneWiring& w) {
     s->aboveLanguage.push_back(w.Object(bg + name));
   }
   for (const char* name : {"ShopButtonOnSettings", "SupportButtonOnSettings", "PrivacyPolicyButton", "TermsButton",
-                           "SocialButton", "RestoreButton"}) {
+                           "SocialButton", "FacebookLoginButtonOnSettingsScreen", "RestoreButton"}) {
     s->belowLanguage.push_back(w.Object(bg + name));
   }
   if (!w.ok()) return false;
@@ -207,7 +228,53 @@ bool WireSettings(SceneWiring& w) {
   OnClick(w, rbg + "SupportButtonOnRate", rwith(&RateController::SendMail));
   OnClick(w, rbg + "GotoStoreForLevelButton", rwith(&RateController::GotoStoreForLevelButton));
   engine::GameObject* toast = w.Object("Canvas/ShareToast");
-  OnClick(w, "Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen", [toast] { services::ShareGame(toast); });
+  // Inviting friends: the invite panel, the social service's card.
+  const std::string fp = "Canvas/Panels/FacebookInvitePanel";
+  auto facebook = std::make_unique<services::FacebookController>();
+  services::FacebookController* f = facebook.get();
+  f->FacebookInvitePanel = w.Object(fp);
+  f->bg = w.Object(fp + "/BG");
+  f->backdrop = w.Get<engine::Image>(fp, "Image");
+  f->InformText = w.Object(fp + "/BG/InformText");
+  f->FacebookInviteButton = w.Object(fp + "/BG/FacebookInviteButton");
+  f->loginLabel = w.Get<engine::Text>(bg + "FacebookLoginButtonOnSettingsScreen/Text", "Text");
+  if (!w.ok()) return false;
+  const engine::Ref<services::FacebookController> fref(f);
+  systems->AttachComponent(std::move(facebook));
+  auto fwith = [fref](void (services::FacebookController::*m)()) {
+    return [fref, m] {
+      if (auto* c = fref.get()) (c->*m)();
+    };
+  };
+  OnClick(w, "Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen",
+          fwith(&services::FacebookController::OpenFacebookPanel));
+  OnClick(w, fp + "/BG/FacebookInviteButton", fwith(&services::FacebookController::AppRequest));
+  OnClick(w, fp + "/BG/CloseFacebookButton", fwith(&services::FacebookController::CloseFacebookPanel));
+  OnClick(w, fp + "/BG/CopyLinkButton", [toast] { services::ShareGame(toast); });
+  OnClick(w, bg + "FacebookLoginButtonOnSettingsScreen", fwith(&services::FacebookController::LoginButtonOnSettingsScreen));
+  engine::GameObject* card = w.Object("Canvas/SocialCard");
+  engine::Text* question = w.Get<engine::Text>("Canvas/SocialCard/Card/Question", "Text");
+  if (!w.ok()) return false;
+  auto answer = [card](bool ok) {
+    auto pending = std::move(SocialCard().answer);
+    SocialCard().answer = nullptr;
+    card->SetActive(false);
+    if (pending) pending(ok);
+  };
+  OnClick(w, "Canvas/SocialCard/Card/SocialOkButton", [answer] { answer(true); });
+  OnClick(w, "Canvas/SocialCard/Card/SocialCancelButton", [answer] { answer(false); });
+  if (auto& social = SocialSlot()) {
+    social->presenter = [card, question](const std::string& kind, std::function<void(bool)> done) {
+      if (SocialCard().answer) {  // one question at a time: the earlier one is cancelled
+        auto earlier = std::move(SocialCard().answer);
+        SocialCard().answer = nullptr;
+        earlier(false);
+      }
+      question->text = words::LocalizationController::Get(kind == "login" ? "social_login_question" : "social_invite_question");
+      SocialCard().answer = std::move(done);
+      card->SetActive(true);
+    };
+  }
   // Remote content: one download queue for the city pictures and the sister
   // games' videos.
   engine::GameObject& remote = *systems;
@@ -312,6 +379,28 @@ void RegisterSettingsAutomation() {
       }
       j["crossPromo"] = games;
     }
+    return j;
+  });
+  ScriptCommands::Register("social", [](ScriptHost&, const ScriptLine& line) {
+    auto& social = SocialSlot();
+    if (!social) throw ScriptError("social: no social service");
+    const auto& a = line.args;
+    if (a.size() == 2 && a[0] == "next" && (a[1] == "ask" || a[1] == "ok" || a[1] == "cancel" || a[1] == "error")) {
+      social->nextAnswer = a[1];
+    } else {
+      throw ScriptError("social needs \"next ask|ok|cancel|error\", got \"" + line.rest + "\"");
+    }
+  });
+  DumpFields::Register("social", []() -> nlohmann::json {
+    nlohmann::json j;
+    auto& social = SocialSlot();
+    j["loggedIn"] = social && social->IsLoggedIn();
+    j["invites"] = social ? static_cast<int>(social->requests.size()) : 0;
+    j["cardOpen"] = static_cast<bool>(SocialCard().answer);
+    j["panelOpen"] = services::FacebookController::instance && services::FacebookController::instance->isOpen();
+    j["timeScale"] = engine::Time::timeScale();
+    auto* f = services::FacebookController::instance;
+    j["loginLabel"] = f && f->loginLabel ? f->loginLabel->text : "";
     return j;
   });
   DumpFields::Register("playTime", [] { return services::FraudPreventionHelper::PlayTimeSeconds(); });
