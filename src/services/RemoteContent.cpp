@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
+#include "platform/sdk/DeviceInfo.h"
 #include "platform/sdk/WebClient.h"
 #include "progress/GameDataController.h"
 
@@ -358,6 +359,171 @@ void CrossPromoScript::OnClick() {
   const std::string& id = promo->AndroidAppBundleID[static_cast<std::size_t>(index_)];
   if (!id.empty()) HandOff("market://details?id=" + id);
   if (isLogFirebaseEvent) economy::RemoteConfigController::SendFirebaseData(firebaseClickEventName);
+}
+
+}  // namespace services
+
+#include "progress/StaticGameDataController.h"
+
+namespace services {
+
+namespace {
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : '\n';
+    if (c == '\r' || c == '\n') {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+std::optional<double> Number(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const double v = std::stod(s, &used);
+    if (used != s.size() || !(v == v)) return std::nullopt;
+    return v;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+}  // namespace
+
+std::optional<BannerFile> ParseBannerFile(const std::string& text) {
+  const auto lines = Lines(text);
+  if (lines.size() < 4) {
+    engine::Log::Info("lines count o :" + std::to_string(lines.size()));
+    return std::nullopt;
+  }
+  BannerFile f;
+  for (int i = 0; i < 3; ++i) {
+    if (!IsApplicationId(lines[static_cast<std::size_t>(i)])) break;
+    f.apps.push_back(lines[static_cast<std::size_t>(i)]);
+  }
+  const auto count = Number(lines[3]);
+  if (!count || *count != static_cast<int>(*count) || *count < 0 || *count > 3) {
+    engine::Log::Warning("Sister games: the banner count \"" + lines[3] + "\" is not 0 to 3");
+    return std::nullopt;
+  }
+  f.count = std::min(static_cast<int>(*count), static_cast<int>(f.apps.size()));
+  if (f.count > 0 && lines.size() > 4) {
+    const auto duration = Number(lines[4]);
+    if (!duration || *duration <= 0 || *duration > 3600) {
+      engine::Log::Warning("Sister games: the banner duration \"" + lines[4] + "\" is not a positive number of seconds");
+      return std::nullopt;
+    }
+    f.duration = static_cast<float>(*duration);
+  }
+  for (std::size_t i = 5; i < lines.size() && i < 8; ++i) f.links.push_back(lines[i]);
+  engine::Log::Info("banner count " + std::to_string(f.count));
+  return f;
+}
+
+std::optional<DialogFile> ParseDialogFile(const std::string& text) {
+  const auto lines = Lines(text);
+  if (lines.size() < 2) return std::nullopt;
+  const auto code = Number(lines[0]);
+  if (!code || *code != static_cast<int>(*code)) return std::nullopt;
+  if (!IsApplicationId(lines[1])) {
+    engine::Log::Warning("Sister games: \"" + lines[1] + "\" is not an application id");
+    return std::nullopt;
+  }
+  return DialogFile{static_cast<int>(*code), lines[1]};
+}
+
+void ImageDownloader::Start() {
+  if (bannerBaseUrl.empty()) {
+    engine::Log::Info("Sister games: no address is set (\"remote.sisterGamesHost\"); nothing to fetch");
+    return;
+  }
+  if (progress::StaticGameDataController::IsAdsRemoved()) return;
+  StartCoroutine(Banners());
+  StartCoroutine(Dialog());
+}
+
+engine::Routine ImageDownloader::FetchText(std::string base, std::string* out) {
+  const std::string language = engine::PlayerPrefs::GetString("language", "en");
+  const std::string named = base + "runeway_" + (IsPlainFileName(language) ? language : "en") + ".txt";
+  sdk::WebRequestOptions o;
+  o.timeoutSeconds = 10;
+  o.maxBodyBytes = 16 * 1024;
+  sdk::WebRequest head = sdk::WebClient::Head(named, o);
+  co_await head.Wait();
+  const std::string url = head.response().ok() ? named : base + "runeway_tr.txt";
+  sdk::WebRequest get = sdk::WebClient::Get(url, o);
+  co_await get.Wait();
+  const sdk::WebResponse& res = get.response();
+  if (!res.ok()) {
+    engine::Log::Info(url + " : " + (res.completed() ? "status " + std::to_string(res.status) : sdk::WebErrorName(res.error)));
+    co_return;
+  }
+  if (res.body.empty()) engine::Log::Info("long string is null or empty");
+  *out = res.body;
+}
+
+engine::Routine ImageDownloader::Banners() {
+  co_await engine::WaitForSecondsRealtime{startDelaySeconds};
+  std::string text;
+  co_await StartCoroutine(FetchText(bannerBaseUrl, &text));
+  auto parsed = ParseBannerFile(text);
+  if (!parsed) co_return;
+  banners = *parsed;
+  auto* queue = DownloadQueue::instance;
+  if (!queue) co_return;
+  const engine::Ref<ImageDownloader> self(this);
+  for (int i = 0; i < banners.count; ++i) {
+    const std::string file = banners.apps[static_cast<std::size_t>(i)] + "_banner.png";
+    const fs::path target = engine::DataFolder() / file;
+    const bool last = i + 1 == banners.count;
+    queue->Add({bannerBaseUrl + sdk::PercentEncode(file), target, true, [self, target, last](bool saved) {
+                  auto* me = self.get();
+                  if (!me) return;
+                  if (saved) me->bannerFiles.push_back(target);
+                  if (last) me->isReadyToSetImages = true;
+                }});
+  }
+}
+
+engine::Routine ImageDownloader::Dialog() {
+  co_await engine::WaitForSecondsRealtime{startDelaySeconds};
+  std::string text;
+  co_await StartCoroutine(FetchText(dialogBaseUrl, &text));
+  if (!text.empty()) engine::Log::Info(text);
+  const auto dialog = ParseDialogFile(text);
+  if (!dialog) co_return;
+  if (engine::PlayerPrefs::HasKey("promoteNumber") && engine::PlayerPrefs::GetInt("promoteNumber", 0) == dialog->code) {
+    co_return;  // this promotion was offered before
+  }
+  engine::PlayerPrefs::SetInt("promoteNumber", dialog->code);
+  engine::PlayerPrefs::Save();
+  promotedApp = dialog->app;
+  promotedLink = "market://details?id=" + dialog->app;
+  isDialogFileDownLoadCompleted = true;
+  auto* queue = DownloadQueue::instance;
+  if (!queue) co_return;
+  const engine::Ref<ImageDownloader> self(this);
+  const char* parts[] = {"_main.png", "_yes.png", "_no.png"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = dialog->app + parts[i];
+    const bool last = i == 2;
+    queue->Add({dialogBaseUrl + sdk::PercentEncode(file), engine::DataFolder() / file, true, [self, last](bool) {
+                  if (auto* me = self.get(); me && last) me->isReadyToSetDialogImages = true;
+                }});
+  }
+}
+
+void ImageDownloader::changeBanner() {
+  if (activeBanner >= 1 && activeBanner <= static_cast<int>(bannerFiles.size()) &&
+      activeBanner <= static_cast<int>(banners.apps.size())) {
+    activeLink = "market://details?id=" + banners.apps[static_cast<std::size_t>(activeBanner - 1)];
+  }
+  activeBanner = banners.count > 0 ? activeBanner % banners.count + 1 : 1;
 }
 
 }  // namespace services

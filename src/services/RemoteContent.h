@@ -156,3 +156,55 @@ class CrossPromoScript : public engine::Component {
 };
 
 }  // namespace services
+
+namespace services {
+
+// The sister games' banner file: three app ids, the number of banners (0 to
+// 3, never more than the app ids given), the seconds each stays (above 0;
+// 10 when absent) and up to three links.
+struct BannerFile {
+  std::vector<std::string> apps;
+  int count = 0;
+  float duration = 10;
+  std::vector<std::string> links;
+};
+// Nothing (logged) when the count or the duration is not a number or out of
+// range; an app id that is not one ends the banners at that app.
+std::optional<BannerFile> ParseBannerFile(const std::string& text);
+
+struct DialogFile {
+  int code = 0;
+  std::string app;
+};
+std::optional<DialogFile> ParseDialogFile(const std::string& text);
+
+// The sister games' banners and end dialog: reads the two small files and
+// fetches their pictures into the data folder (whole, or not at all). No
+// screen shows them yet; their store links and ready flags are prepared.
+class ImageDownloader : public engine::Component {
+ public:
+  std::string bannerBaseUrl;  // ".../android/"; empty: nothing is fetched
+  std::string dialogBaseUrl;  // ".../android/endDialog/"
+  float startDelaySeconds = 5;
+
+  BannerFile banners;
+  std::vector<std::filesystem::path> bannerFiles;  // the pictures kept, in order
+  int activeBanner = 1;
+  std::string activeLink;
+  std::string promotedApp, promotedLink;
+  bool isReadyToSetImages = false;
+  bool isDialogFileDownLoadCompleted = false;
+  bool isReadyToSetDialogImages = false;
+
+  const char* TypeName() const override { return "ImageDownloader"; }
+  void Start() override;
+  // The next banner becomes the active one (after the last, the first).
+  void changeBanner();
+
+ private:
+  engine::Routine Banners();
+  engine::Routine Dialog();
+  engine::Routine FetchText(std::string base, std::string* out);
+};
+
+}  // namespace services

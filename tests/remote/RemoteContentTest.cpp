@@ -142,6 +142,37 @@ TEST(RemoteNames, TheCrossPromotionListIsReadWithinItsLength) {
   }
 }
 
+TEST(RemoteNames, TheSisterGameFilesAreReadWithinTheirRanges) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<int> count;  // none: the file is refused
+    float duration;
+  };
+  const std::vector<Case> cases = {
+      {"three banners", "com.a.one\ncom.b.two\ncom.c.three\n3\n7.5\nhttp://a\n", 3, 7.5f},
+      {"no duration: ten seconds", "com.a.one\ncom.b.two\ncom.c.three\n2\n", 2, 10},
+      {"a count above the app ids given", "com.a.one\nnot an id\ncom.c.three\n3\n5\n", 1, 5},
+      {"a count of four", "com.a.one\ncom.b.two\ncom.c.three\n4\n5\n", std::nullopt, 0},
+      {"a negative count", "com.a.one\ncom.b.two\ncom.c.three\n-1\n5\n", std::nullopt, 0},
+      {"a duration of zero", "com.a.one\ncom.b.two\ncom.c.three\n2\n0\n", std::nullopt, 0},
+      {"a duration that is not a number", "com.a.one\ncom.b.two\ncom.c.three\n2\nsoon\n", std::nullopt, 0},
+      {"a file shorter than its count line", "com.a.one\ncom.b.two\n", std::nullopt, 0},
+      {"zero banners", "com.a.one\ncom.b.two\ncom.c.three\n0\n", 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto f = services::ParseBannerFile(c.text);
+    ASSERT_EQ(f.has_value(), c.count.has_value());
+    if (!f) continue;
+    EXPECT_EQ(f->count, *c.count);
+    EXPECT_FLOAT_EQ(f->duration, c.duration);
+  }
+  EXPECT_EQ(services::ParseDialogFile("12\ncom.tallfern.fernpath\n")->code, 12);
+  EXPECT_FALSE(services::ParseDialogFile("12\n../../prefs\n"));
+  EXPECT_FALSE(services::ParseDialogFile("twelve\ncom.tallfern.fernpath\n"));
+}
+
 TEST_F(RemoteContentTest, APictureIsKeptOnlyWholeAndA404StopsTheRun) {
   const std::string whole = Jpeg();
   server_.Route("/img/good1.jpg", HttpReply().Body(whole));

@@ -288,6 +288,11 @@ bool WireSettings(SceneWiring& w) {
   promo->videoBaseUrl = host.empty() ? "" : host + "cross/video/";
   promo->languageId = CrossPromoLanguageId();
   remote.AttachComponent(std::move(promo));
+  auto sister = std::make_unique<services::ImageDownloader>();
+  const std::string sisterHost = Folder(Settings::GetString("remote.sisterGamesHost", ""));
+  sister->bannerBaseUrl = sisterHost.empty() ? "" : sisterHost + "android/";
+  sister->dialogBaseUrl = sisterHost.empty() ? "" : sisterHost + "android/endDialog/";
+  remote.AttachComponent(std::move(sister));
   // The two tiles show a sister game once its video is on the device.
   const char* lang = std::getenv("LC_ALL");
   if (!lang || !*lang) lang = std::getenv("LC_MESSAGES");
