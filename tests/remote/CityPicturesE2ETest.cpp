@@ -1,0 +1,64 @@
+// City pictures in a scripted headless game against a local HTTP server:
+// every section of every city is fetched once, kept, and not asked for again
+// at the next start.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/HeadlessRun.h"
+#include "support/LocalHttpServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Jpeg() {
+  std::string b = "\xFF\xD8\xFF\xC0";
+  b += std::string("\x00\x11\x08\x00\x10\x00\x10\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 17);
+  b += std::string(64, '\x42');
+  b += "\xFF\xD9";
+  return b;
+}
+
+nlohmann::json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in);
+}
+
+}  // namespace
+
+TEST(CityPicturesE2E, EveryPictureIsFetchedOnceAndKeptForTheNextStart) {
+  const fs::path dir = fs::temp_directory_path() / ("gt-e2e-pictures-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  const fs::path assets = fs::path(GT_SOURCE_DIR) / "assets" / "LevelData";
+  const auto cities = ReadJson(assets / "CityNamesForCDN.json")["CityNamesForCDN"];
+  const std::size_t levels = ReadJson(assets / "en" / "PuzzleWords.json")["PuzzleWords"].size();
+  const std::size_t count = std::min<std::size_t>(levels / 54, cities.size());
+  ASSERT_GT(count, 0u);
+  gt_testing::LocalHttpServer server;
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < count; ++k) {
+    for (int s = 1; s <= 6; ++s) {
+      names.push_back(cities[k].get<std::string>() + std::to_string(s) + ".jpg");
+      server.Route("/img/" + names.back(), gt_testing::HttpReply().Body(Jpeg()));
+    }
+  }
+  std::ofstream(dir / "data" / "settings.json") << nlohmann::json{{"remote.cityImagesBaseUrl", server.Url("/img")}}.dump();
+  std::string script = "wait 11\n";
+  for (std::size_t i = 0; i < names.size() + 2; ++i) script += "webwait\nwait 2.1\n";
+  script += "dump\n";
+  const auto first = gt_testing::RunHeadless(dir, dir / "data", script, "", 7, "--start-level 2");
+  ASSERT_EQ(first.exitCode, 0) << first.log;
+  ASSERT_EQ(first.dumps.size(), 1u);
+  EXPECT_EQ(first.dumps[0]["remote"]["requests"], names.size());
+  EXPECT_EQ(first.dumps[0]["remote"]["pending"], 0);
+  for (const auto& n : names) EXPECT_TRUE(fs::exists(dir / "data" / n)) << n;
+  EXPECT_EQ(server.Requests().size(), names.size());
+
+  const auto second = gt_testing::RunHeadless(dir, dir / "data", "wait 15\nwebwait\ndump\n", "", 7, "--start-level 2");
+  ASSERT_EQ(second.exitCode, 0) << second.log;
+  EXPECT_EQ(second.dumps[0]["remote"]["requests"], 0);
+  EXPECT_EQ(server.Requests().size(), names.size());
+  fs::remove_all(dir);
+}
