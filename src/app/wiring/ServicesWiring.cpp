@@ -1,8 +1,6 @@
 #include "app/wiring/ServicesWiring.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "ads/AppOpenAdManager.h"
 #include "app/Automation.h"
@@ -15,7 +13,6 @@
 #include "platform/sdk/DesktopNotifications.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/sdk/WallClock.h"
-#include "platform/sdk/WebClient.h"
 #include "progress/GameDataController.h"
 #include "services/NotificationManager.h"
 #include "services/OrvelNotificationController.h"
@@ -63,29 +60,6 @@ void CmdOpener(ScriptHost& host, const ScriptLine& line) {
   } else {
     throw ScriptError("opener needs \"opens\" or \"fails\", got \"" + line.rest + "\"");
   }
-}
-
-// Web requests take real time while a script's frames take none: this runs
-// frames until no request is on its way (at most SECONDS of real time, 10
-// by default), so a scripted run sees the answers.
-void CmdWebWait(ScriptHost& host, const ScriptLine& line) {
-  double limit = 10;
-  if (line.args.size() == 1) {
-    try {
-      limit = std::stod(line.args[0]);
-    } catch (...) {
-      limit = -1;
-    }
-  }
-  if (line.args.size() > 1 || !(limit > 0 && limit <= 600)) {
-    throw ScriptError("webwait takes at most one number of seconds (0 to 600), got \"" + line.rest + "\"");
-  }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-  while (sdk::WebClient::InFlight() > 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    host.RunFrames(1);
-  }
-  host.RunFrames(1);
 }
 
 }  // namespace
@@ -143,7 +117,6 @@ void HoldServicesForRestart() { sdk::WallClock::HoldForRestart(); }
 void RegisterServicesAutomation() {
   ScriptCommands::Register("clock", CmdClock);
   ScriptCommands::Register("opener", CmdOpener);
-  ScriptCommands::Register("webwait", CmdWebWait);
   RegisterPrivacyAutomation();
   RegisterSettingsAutomation();
   DumpFields::Register("clock", [] { return sdk::WallClock::Now().ToIso(); });
