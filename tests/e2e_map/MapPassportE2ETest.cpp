@@ -154,9 +154,10 @@ TEST_F(MapPassportE2E, ACitySectionAndLevelChosenOnTheMapArePlayedAndTheBackKeyR
   script += PlayLevel(19) + "dump\n";                                       // 5: its finish
   script += "tap nextButton\nwait 3\ntap TopBar/LevelButton\nwait 1\ntap " + kCities + "City1/Sections/Tile3\nwait 1.5\n";
   script += "back\nwait 0.5\ndump\nback\nwait 1\ndump\n";                   // 6, 7: cities, welcome
+  script += "tap PassportButtonInWelcomeScreen\nwait 1\ndump\n";                 // 8: no city finished yet
   const auto run = Run(script);
   ASSERT_EQ(run.exitCode, 0) << run.log;
-  ASSERT_EQ(run.dumps.size(), 8u) << run.log;
+  ASSERT_EQ(run.dumps.size(), 9u) << run.log;
 
   const json& cities = run.dumps[0];
   EXPECT_EQ(cities["ActiveScreen"], "MainLevelScreen");
@@ -226,6 +227,16 @@ TEST_F(MapPassportE2E, ACitySectionAndLevelChosenOnTheMapArePlayedAndTheBackKeyR
   const auto saved = store.find(progress::kPuzzleIndexToSaveKey);
   EXPECT_TRUE(saved == store.end() || saved->second != engine::PlayerPrefs::Value(20))
       << "opening another level discarded the saved one";
+
+  const json& book = run.dumps[8]["passport"];
+  EXPECT_EQ(run.dumps[8]["ActiveScreen"], "PassportPanel");
+  EXPECT_TRUE(book["open"]);
+  EXPECT_TRUE(book["stamps"].empty()) << "no finished city, no stamp";
+  EXPECT_EQ(book["pageShown"], 0) << "the book opens on its cover";
+  EXPECT_FALSE(book["preInteractable"]);
+  std::stringstream analytics;
+  analytics << std::ifstream(data() / "analytics.jsonl").rdbuf();
+  EXPECT_NE(analytics.str().find("\"ce_passport_click_main\""), std::string::npos) << "opened from the welcome screen";
 }
 
 TEST_F(MapPassportE2E, AFinishedCityIsStampedOnceAndKeepsItsDateWhenItsLastLevelIsReplayedLater) {
