@@ -20,6 +20,7 @@
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/Utf16.h"
+#include "wordplay/WordJudge.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
 
@@ -125,52 +126,51 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
   if (!level || !progress::GameDataController::instance) return;
   auto& data = Data();
   auto* sound = services::Sound();
-  const int length = static_cast<int>(s.size());
-  if (std::find(levelWordsLengths.begin(), levelWordsLengths.end(), length) == levelWordsLengths.end()) {
-    ShowWarningPanel(words::LocalizationController::Format(words::LocalizationController::Get("warning_by_length"),
-                                                           std::to_string(length)));
-    if (sound) sound->WrongWord();
-    StartCoroutine(PopulateNoWord());
-    return;
-  }
-  const auto& list = level->PuzzleWords;
-  auto it = std::find_if(list.begin(), list.end(), [&](const PuzzleWord& w) { return w.word == s; });
-  if (it != list.end()) {
-    const int index = static_cast<int>(it - list.begin());
-    if (it->isFound) {
+  auto* dictionary = words::DictionaryController::instance;
+  IsDictionaryWord inDictionary;
+  if (dictionary) inDictionary = [dictionary](std::u16string_view w) { return dictionary->ContainsKey(w); };
+  const WordVerdict verdict = JudgeWord(*level, inDictionary, foundExtraWordsList, s);
+  switch (verdict.kind) {
+    case WordVerdictKind::WrongLength:
+      ShowWarningPanel(words::LocalizationController::Format(words::LocalizationController::Get("warning_by_length"),
+                                                             std::to_string(verdict.length)));
+      if (sound) sound->WrongWord();
+      StartCoroutine(PopulateNoWord());
+      return;
+    case WordVerdictKind::LevelWordAgain:
       if (sound) sound->CorrectWordButFound();
-      StartCoroutine(PopulateFoundWordInPuzzle(index));
+      StartCoroutine(PopulateFoundWordInPuzzle(verdict.wordIndex));
+      return;
+    case WordVerdictKind::NewLevelWord: {
+      const int index = verdict.wordIndex;
+      if (sound) sound->CorrectWord();
+      {
+        // The found word and a bonus word's coins go to disk in one save.
+        progress::ProgressBatch found;
+        level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
+        data.foundPuzzleWordIndexes.push_back(index);
+        data.SetPuzzleState();
+        StopLastWordRoutine();
+        co = StartCoroutine(CheckLastWord());
+        StartCoroutine(DecideCelebrate(index));
+        StartCoroutine(PopulateWordInPuzzle(index));
+      }
+      if (CheckGameOver()) {
+        StopLastWordRoutine();
+        GameOver();
+      }
       return;
     }
-    if (sound) sound->CorrectWord();
-    {
-      // The found word and a bonus word's coins go to disk in one save.
-      progress::ProgressBatch found;
-      level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
-      data.foundPuzzleWordIndexes.push_back(index);
-      data.SetPuzzleState();
-      StopLastWordRoutine();
-      co = StartCoroutine(CheckLastWord());
-      StartCoroutine(DecideCelebrate(index));
-      StartCoroutine(PopulateWordInPuzzle(index));
-    }
-    if (CheckGameOver()) {
-      StopLastWordRoutine();
-      GameOver();
-    }
-    return;
+    case WordVerdictKind::NotAWord:
+      if (sound) sound->WrongWord();
+      StartCoroutine(PopulateNoWord());
+      return;
+    case WordVerdictKind::ExtraWordAgain:
+      StartCoroutine(PopulateFoundWordExtraWord());
+      return;
+    case WordVerdictKind::NewExtraWord:
+      break;
   }
-  auto* dictionary = words::DictionaryController::instance;
-  if (!dictionary || !dictionary->ContainsKey(s)) {
-    if (sound) sound->WrongWord();
-    StartCoroutine(PopulateNoWord());
-    return;
-  }
-  if (std::find(foundExtraWordsList.begin(), foundExtraWordsList.end(), s) != foundExtraWordsList.end()) {
-    StartCoroutine(PopulateFoundWordExtraWord());
-    return;
-  }
-  // A new extra word.
   if (data.isFirstTimeExtraWord()) {
     if (auto* gm = screens::GameManager::instance) gm->OpenExtraWordInformPanel();
     if (WordBagButton) {
@@ -179,8 +179,9 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
     }
   }
   foundExtraWordsList.push_back(s);
+  const auto& list = level->PuzzleWords;
   const bool anyFound = std::any_of(list.begin(), list.end(), [](const PuzzleWord& w) { return w.isFound; });
-  if (foundExtraWordsList.size() == 1 && !anyFound) dictionary->ShowDictionaryButton();
+  if (foundExtraWordsList.size() == 1 && !anyFound && dictionary) dictionary->ShowDictionaryButton();
   StartCoroutine(PopulateWordExtraWord(s));
   data.SetPuzzleState();
 }
