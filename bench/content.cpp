@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "content/LevelBuilder.h"
-#include "content/Lexicon.h"
-#include "content/Pack.h"
+#include "tools/content/LevelBuilder.h"
+#include "tools/content/Lexicon.h"
+#include "tools/content/Pack.h"
 #include "platform/engine/Log.h"
 
 namespace fs = std::filesystem;

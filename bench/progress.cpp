@@ -12,7 +12,7 @@
 #include "progress/LevelData.h"
 #include "progress/anticheat/SafeInt.h"
 #include "progress/codec/SerializationHelper.h"
-#include "wordplay/LevelLine.h"
+#include "puzzle/LevelLine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
-#include "words/AnagramIndex.h"
-#include "words/WordText.h"
-#include "words/WordTools.h"
+#include "tools/words/AnagramIndex.h"
+#include "tools/words/WordText.h"
+#include "tools/words/WordTools.h"
 
 namespace fs = std::filesystem;
 

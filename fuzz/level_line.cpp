@@ -3,7 +3,7 @@
 // PuzzleError, which the game reports; anything else must build or fail the
 // same way.
 #include "FuzzSupport.h"
-#include "wordplay/LevelLine.h"
+#include "puzzle/LevelLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::QuietLog();

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/Boot.h"
-#include "app/GameRandom.h"
+#include "platform/engine/GameRandom.h"
 #include "app/Settings.h"
 #include "app/wiring/KillAutomation.h"
 #include "app/wiring/ServicesWiring.h"
@@ -41,8 +41,8 @@ bool App::Start(std::string& error) {
   const auto settingsFile = options_.settingsFile.empty() ? dataDir_ / kSettingsFileName : options_.settingsFile;
   Settings::Load(settingsFile);
   engine::Log::SetEchoInfo(Settings::GetBool("logInfo", false));
-  if (options_.seed) GameRandom::Seed(*options_.seed);
-  engine::Log::Info("Random seed " + std::to_string(GameRandom::seed()));
+  if (options_.seed) engine::GameRandom::Seed(*options_.seed);
+  engine::Log::Info("Random seed " + std::to_string(engine::GameRandom::seed()));
   if (fonts_.Load(error)) {
     measurer_ = std::make_unique<desktop::FontMeasurer>(fonts_);
     engine::SetTextMeasurer(measurer_.get());

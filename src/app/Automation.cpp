@@ -15,7 +15,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/UI.h"
 #include "platform/sdk/WebClient.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 namespace app {
 namespace {

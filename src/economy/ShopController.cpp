@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/GameRandom.h"
+#include "platform/engine/GameRandom.h"
 #include "economy/IAPManager.h"
 #include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
@@ -453,8 +453,8 @@ void ShopController::FlyToken(int index, int tokens, int kind, std::shared_ptr<i
   }
   const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
   const int third = std::max(1, static_cast<int>(canvas.x / 3));
-  const float dx = static_cast<float>(app::GameRandom::Range(-third, third));
-  const float dy = static_cast<float>(app::GameRandom::Range(-third, third));
+  const float dx = static_cast<float>(engine::GameRandom::Range(-third, third));
+  const float dy = static_cast<float>(engine::GameRandom::Range(-third, third));
   engine::Vec2 corners[4];
   FlightCanvas->rect().GetWorldCorners(corners);
   const engine::Vec3 centre{(corners[0].x + corners[2].x) / 2 + dx, (corners[0].y + corners[2].y) / 2 + dy, 0};

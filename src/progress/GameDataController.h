@@ -20,8 +20,8 @@
 #include "progress/LevelData.h"
 #include "progress/StaticGameDataController.h"
 #include "progress/anticheat/SafeInt.h"
-#include "wordplay/LevelLine.h"
-#include "wordplay/Puzzle.h"
+#include "puzzle/LevelLine.h"
+#include "puzzle/Puzzle.h"
 
 namespace progress {
 

@@ -7,7 +7,7 @@
 #include "platform/engine/Prefs.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 namespace progress {
 

@@ -8,7 +8,7 @@
 #include "wordplay/BlockUIController.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "words/LocalizationController.h"
 
 namespace screens {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sdk/WallClock.h"
-#include "wordplay/Puzzle.h"
+#include "puzzle/Puzzle.h"
 
 namespace services {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/GameRandom.h"
+#include "platform/engine/GameRandom.h"
 #include "economy/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -11,7 +11,7 @@
 #include "services/NotificationManager.h"
 #include "services/OrvelNotificationController.h"
 #include "services/ReminderTimes.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "words/LocalizationController.h"
 
 namespace services {
@@ -83,7 +83,7 @@ std::optional<std::string> ReturnReminders::PickText(const std::string& key, con
     Log::Warning("Reminders: \"" + key + "\" has no text to pick; that reminder is skipped");
     return std::nullopt;
   }
-  const std::string& piece = pieces[static_cast<std::size_t>(app::GameRandom::Range(0, static_cast<int>(pieces.size())))];
+  const std::string& piece = pieces[static_cast<std::size_t>(engine::GameRandom::Range(0, static_cast<int>(pieces.size())))];
   return FillPlaceholder(piece, fill);
 }
 
@@ -130,7 +130,7 @@ void ReturnReminders::SetRepeatNotification() {
     }
   }
   if (!decided) {
-    const int r = app::GameRandom::Range(0, 2);
+    const int r = engine::GameRandom::Range(0, 2);
     text = (r == 0 && gap >= kDaySeconds) ? PickText("noti_type_3", "") : PickText("noti_type_1", CityText());
   }
   if (text) Send(*text, fire, 7);
@@ -140,7 +140,7 @@ void ReturnReminders::SetNextDayNotification() {
   const LocalDateTime now = sdk::WallClock::Now();
   const LocalDateTime fire = GetNextNotificationTime();
   const std::int64_t gap = fire.utcSeconds - now.utcSeconds;
-  const int r = app::GameRandom::Range(0, 2);
+  const int r = engine::GameRandom::Range(0, 2);
   const std::optional<std::string> text =
       (r == 0 && gap >= kDaySeconds) ? PickText("noti_type_3", "") : PickText("noti_type_1", CityText());
   if (text) Send(*text, fire, 0);

@@ -9,7 +9,7 @@
 #include "screens/GameManager.h"
 #include "services/SoundManager.h"
 #include "wordplay/LevelManager.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 namespace wordplay {
 

@@ -5,7 +5,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
-#include "app/GameRandom.h"
+#include "platform/engine/GameRandom.h"
 #include "economy/RemoteConfigController.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -13,7 +13,7 @@
 #include "platform/engine/UI.h"
 #include "services/SoundManager.h"
 #include "wordplay/LevelManager.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 namespace wordplay {
 
@@ -102,7 +102,7 @@ void UILetterController::ShuffleLettersLikeWordSpace() {
   if (auto* sound = services::Sound()) sound->PlaySoundFx("shuffleorposcard");
   for (GameObject* button : Buttons()) {
     if (free.empty()) break;
-    const auto slot = static_cast<std::size_t>(app::GameRandom::Range(0, static_cast<int>(free.size())));
+    const auto slot = static_cast<std::size_t>(engine::GameRandom::Range(0, static_cast<int>(free.size())));
     // A second shuffle during the first one's moves starts from where the
     // letters are now instead of fighting the running moves.
     engine::Tween::Cancel(*button);

@@ -22,7 +22,7 @@
 #include "wordplay/RandomHintController.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "wordplay/WatchButtonController.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ads/MyAdManager.h"
-#include "app/GameRandom.h"
+#include "platform/engine/GameRandom.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
@@ -12,7 +12,7 @@
 #include "screens/TutorialController.h"
 #include "services/SoundManager.h"
 #include "wordplay/LetterWheel.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "wordplay/WatchButtonController.h"
 #include "words/LocalizationController.h"
 
@@ -63,7 +63,7 @@ void LevelManager::OnDestroy() {
 }
 
 std::mt19937& LevelManager::Random() {
-  static std::mt19937 engine(static_cast<std::mt19937::result_type>(app::GameRandom::Next()));
+  static std::mt19937 engine(static_cast<std::mt19937::result_type>(engine::GameRandom::Next()));
   return engine;
 }
 

@@ -21,7 +21,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "progress/GameDataController.h"
-#include "wordplay/Puzzle.h"
+#include "puzzle/Puzzle.h"
 
 namespace engine {
 class Image;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/GameRandom.h"
+#include "platform/engine/GameRandom.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -19,7 +19,7 @@
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "wordplay/WordJudge.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
@@ -201,7 +201,7 @@ void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
     end = ShopButton->rect().position();
   }
   const float width = engine::Engine::Get().canvasSize().x;
-  const int bulge = app::GameRandom::Range(static_cast<int>(width / 8), static_cast<int>(width / 5));
+  const int bulge = engine::GameRandom::Range(static_cast<int>(width / 8), static_cast<int>(width / 5));
   // The path bows out to the side of the straight line by `bulge` pixels.
   const Vec2 along = (end - start).xy();
   const float len = std::max(along.Length(), 1.0f);
@@ -413,7 +413,7 @@ void LevelManager::Celebrate() {
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  const std::string praise = pieces[static_cast<std::size_t>(app::GameRandom::Range(0, static_cast<int>(pieces.size())))];
+  const std::string praise = pieces[static_cast<std::size_t>(engine::GameRandom::Range(0, static_cast<int>(pieces.size())))];
   if (CelebrationText) CelebrationText->text = praise;
   if (!CelebrationPanel) return;
   GameObject& panel = *CelebrationPanel;

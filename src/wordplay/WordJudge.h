@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wordplay/Puzzle.h"
+#include "puzzle/Puzzle.h"
 
 namespace wordplay {
 

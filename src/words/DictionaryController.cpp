@@ -6,7 +6,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "words/LocalizationController.h"
 
 #include <algorithm>

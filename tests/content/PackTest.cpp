@@ -16,14 +16,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/ContentText.h"
-#include "content/Lexicon.h"
-#include "content/Pack.h"
-#include "content/PackCheck.h"
-#include "content/Sources.h"
-#include "content/Spelling.h"
-#include "content/Thesaurus.h"
-#include "words/WordText.h"
+#include "tools/content/ContentText.h"
+#include "tools/content/Lexicon.h"
+#include "tools/content/Pack.h"
+#include "tools/content/PackCheck.h"
+#include "tools/content/Sources.h"
+#include "tools/content/Spelling.h"
+#include "tools/content/Thesaurus.h"
+#include "tools/words/WordText.h"
 
 namespace fs = std::filesystem;
 using namespace gtcontent;

@@ -7,7 +7,7 @@
 #include "progress/anticheat/PreferenceStoreExtensions.h"
 #include "progress/anticheat/SafeInt.h"
 #include "ProgressHarness.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 namespace {
 

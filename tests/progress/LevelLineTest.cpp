@@ -2,8 +2,8 @@
 // words in one or two columns.
 #include <gtest/gtest.h>
 
-#include "wordplay/LevelLine.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/LevelLine.h"
+#include "puzzle/Utf16.h"
 
 namespace {
 

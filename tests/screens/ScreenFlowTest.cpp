@@ -14,9 +14,9 @@
 #include "screens/SectionGiftAnimator.h"
 #include "services/AdjustEventManager.h"
 #include "wordplay/LevelFinish.h"
-#include "wordplay/LevelLine.h"
+#include "puzzle/LevelLine.h"
 #include "wordplay/LevelScreenHarness.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "words/LocalizationController.h"
 
 namespace {

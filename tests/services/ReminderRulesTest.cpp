@@ -3,7 +3,7 @@
 
 #include "platform/sdk/WallClock.h"
 #include "services/ReminderTimes.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 using sdk::LocalDateTime;
 using namespace services;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "wordplay/LetterWheel.h"
-#include "wordplay/LevelLine.h"
+#include "puzzle/LevelLine.h"
 #include "wordplay/LevelManager.h"
 
 namespace wordplay {

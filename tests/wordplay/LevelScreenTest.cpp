@@ -14,7 +14,7 @@
 #include "services/SoundManager.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
 

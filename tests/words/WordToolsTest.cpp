@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "platform/engine/Log.h"
-#include "words/AnagramIndex.h"
-#include "words/WordText.h"
-#include "words/WordTools.h"
+#include "tools/words/AnagramIndex.h"
+#include "tools/words/WordText.h"
+#include "tools/words/WordTools.h"
 
 namespace fs = std::filesystem;
 using gtwords::FileManager;

@@ -1,4 +1,4 @@
-#include "content/ContentText.h"
+#include "tools/content/ContentText.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>

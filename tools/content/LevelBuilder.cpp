@@ -1,4 +1,4 @@
-#include "content/LevelBuilder.h"
+#include "tools/content/LevelBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "platform/engine/Log.h"
-#include "words/AnagramIndex.h"
-#include "words/WordText.h"
+#include "tools/words/AnagramIndex.h"
+#include "tools/words/WordText.h"
 
 namespace gtcontent {
 

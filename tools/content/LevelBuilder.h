@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "content/Lexicon.h"
+#include "tools/content/Lexicon.h"
 
 namespace gtcontent {
 

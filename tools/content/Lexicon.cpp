@@ -1,4 +1,4 @@
-#include "content/Lexicon.h"
+#include "tools/content/Lexicon.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "content/Sources.h"
-#include "content/Spelling.h"
-#include "content/Thesaurus.h"
+#include "tools/content/Sources.h"
+#include "tools/content/Spelling.h"
+#include "tools/content/Thesaurus.h"
 #include "platform/engine/Log.h"
-#include "words/WordText.h"
+#include "tools/words/WordText.h"
 
 namespace gtcontent {
 

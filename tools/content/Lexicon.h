@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "content/ContentText.h"
+#include "tools/content/ContentText.h"
 
 namespace gtcontent {
 

@@ -1,4 +1,4 @@
-#include "content/Pack.h"
+#include "tools/content/Pack.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,13 +7,13 @@
 #include <map>
 #include <stdexcept>
 
-#include "content/LevelBuilder.h"
-#include "content/Lexicon.h"
-#include "content/PackCheck.h"
-#include "content/PackWriter.h"
-#include "content/Sources.h"
+#include "tools/content/LevelBuilder.h"
+#include "tools/content/Lexicon.h"
+#include "tools/content/PackCheck.h"
+#include "tools/content/PackWriter.h"
+#include "tools/content/Sources.h"
 #include "platform/engine/Log.h"
-#include "words/WordText.h"
+#include "tools/words/WordText.h"
 
 namespace gtcontent {
 

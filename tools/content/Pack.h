@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/PackWriter.h"
+#include "tools/content/PackWriter.h"
 
 namespace gtcontent {
 

@@ -1,4 +1,4 @@
-#include "content/PackCheck.h"
+#include "tools/content/PackCheck.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <set>
 
-#include "content/LevelBuilder.h"
-#include "content/Sources.h"
-#include "words/AnagramIndex.h"
-#include "words/WordText.h"
+#include "tools/content/LevelBuilder.h"
+#include "tools/content/Sources.h"
+#include "tools/words/AnagramIndex.h"
+#include "tools/words/WordText.h"
 
 namespace gtcontent {
 

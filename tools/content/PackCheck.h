@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "content/ContentText.h"
-#include "content/Lexicon.h"
+#include "tools/content/ContentText.h"
+#include "tools/content/Lexicon.h"
 
 namespace gtcontent {
 

@@ -1,4 +1,4 @@
-#include "content/PackWriter.h"
+#include "tools/content/PackWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,9 +9,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "content/Sources.h"
-#include "words/AnagramIndex.h"
-#include "words/WordText.h"
+#include "tools/content/Sources.h"
+#include "tools/words/AnagramIndex.h"
+#include "tools/words/WordText.h"
 
 namespace gtcontent {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "content/LevelBuilder.h"
-#include "content/Lexicon.h"
+#include "tools/content/LevelBuilder.h"
+#include "tools/content/Lexicon.h"
 
 namespace gtcontent {
 

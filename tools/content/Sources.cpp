@@ -1,4 +1,4 @@
-#include "content/Sources.h"
+#include "tools/content/Sources.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "content/Spelling.h"
+#include "tools/content/Spelling.h"
 
 #include <hunspell/hunspell.hxx>
 #include <fcntl.h>

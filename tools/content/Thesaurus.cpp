@@ -1,6 +1,6 @@
-#include "content/Thesaurus.h"
+#include "tools/content/Thesaurus.h"
 
-#include "content/Sources.h"
+#include "tools/content/Sources.h"
 #include "platform/engine/Log.h"
 
 namespace gtcontent {

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "content/Lexicon.h"
-#include "content/Pack.h"
-#include "content/PackCheck.h"
-#include "words/WordText.h"
+#include "tools/content/Lexicon.h"
+#include "tools/content/Pack.h"
+#include "tools/content/PackCheck.h"
+#include "tools/words/WordText.h"
 #include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
-#include "words/AnagramIndex.h"
+#include "tools/words/AnagramIndex.h"
 
 #include <algorithm>
 
-#include "words/WordText.h"
+#include "tools/words/WordText.h"
 
 namespace gtwords {
 

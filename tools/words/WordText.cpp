@@ -1,4 +1,4 @@
-#include "words/WordText.h"
+#include "tools/words/WordText.h"
 
 #include <unicode/unistr.h>
 

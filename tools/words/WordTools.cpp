@@ -1,4 +1,4 @@
-#include "words/WordTools.h"
+#include "tools/words/WordTools.h"
 
 #include <algorithm>
 #include <fstream>
@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "platform/engine/Log.h"
-#include "words/AnagramIndex.h"
-#include "words/WordText.h"
+#include "tools/words/AnagramIndex.h"
+#include "tools/words/WordText.h"
 
 namespace gtwords {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "words/AnagramIndex.h"
+#include "tools/words/AnagramIndex.h"
 
 namespace gtwords {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
-#include "words/WordTools.h"
+#include "tools/words/WordTools.h"
 
 namespace {
 

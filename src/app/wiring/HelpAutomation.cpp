@@ -14,7 +14,7 @@
 #include "wordplay/MultiHintController.h"
 #include "wordplay/PickUpHintController.h"
 #include "wordplay/RandomHintController.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 #include "words/DictionaryController.h"
 
 namespace app::wiring {

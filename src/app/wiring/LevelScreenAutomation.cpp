@@ -16,7 +16,7 @@
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 namespace app::wiring {
 

@@ -4,12 +4,13 @@
 // entropy (the seed is logged so that a run can still be repeated). The
 // numbers come from a 64-bit mixing generator computed here, not from the
 // standard library's distributions, so a seed gives the same game on every
-// compiler and machine. Header-only and free of the engine, so any part of
-// the game may use it.
+// compiler and machine. Header-only and needing nothing else of the engine;
+// it lives here, at the bottom of the folders, so that every part of the
+// game may use it.
 #include <cstdint>
 #include <random>
 
-namespace app {
+namespace engine {
 
 class GameRandom {
  public:
@@ -68,4 +69,4 @@ class GameRandom {
   }
 };
 
-}  // namespace app
+}  // namespace engine

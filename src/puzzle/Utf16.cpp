@@ -1,4 +1,4 @@
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 #include <unicode/unistr.h>
 

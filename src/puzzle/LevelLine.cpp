@@ -1,9 +1,9 @@
-#include "wordplay/LevelLine.h"
+#include "puzzle/LevelLine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "wordplay/Utf16.h"
+#include "puzzle/Utf16.h"
 
 namespace wordplay {
 
