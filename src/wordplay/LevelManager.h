@@ -4,10 +4,12 @@
 // words in the word bag and pays bonus-word coins. One live instance,
 // reached through `instance`.
 //
-// The operations of the level finish, the hints and the in-game watch offer
-// are declared here too, so that everything on the level screen is called by
-// one name; their bodies live in LevelManagerPlaceholders.cpp until those
-// parts of the screen are built.
+// The whole level screen is called by this one name. Its bodies are spread
+// by role: WordCheck.cpp (what a traced word is and how the screen answers;
+// the rules themselves are JudgeWord in WordJudge.h), LevelBoard.cpp,
+// ExtraWords.cpp, LevelHints.cpp, LevelFinish.cpp and LevelManager.cpp; the
+// in-game watch offer, which never shows yet, is in
+// LevelManagerPlaceholders.cpp.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -197,7 +199,7 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   // The word-bag panel's text: the extra words sorted, joined with ", ".
   std::string ExtraWordsPanelText();
 
-  // ---- hints on the board (placeholders until the hints are built) --------
+  // ---- hints on the board (LevelHints.cpp) ----------------------------------
   engine::Routine PopulateHint();
   engine::Routine PopulateMultiHint();
   engine::Routine PopulatePickUpHint();
@@ -207,7 +209,7 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   void ShowHint();
   engine::Routine PopulateNoHint();
 
-  // ---- level finish (placeholders until the finish panel is built) --------
+  // ---- level finish (LevelFinish.cpp) -------------------------------------
   void GameOver();
   engine::Routine OpenFinishLevel();
   void InitFinishPanel();

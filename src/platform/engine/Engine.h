@@ -9,7 +9,8 @@
 //      enabled component, in tree order;
 //   4. waiting routines that are due resume;
 //   5. tweens advance;
-//   6. the main-thread queue (util/ThreadDispatcher) drains;
+//   6. the main-thread queue drains: callbacks handed over with Post, then
+//      the drain hook (which a layer above the engine may install);
 //   7. deferred destroys happen;
 //   8. layout groups place their children;
 //   9. the frame's preference saves go to the writer thread as one snapshot;
@@ -75,10 +76,10 @@ class Engine {
   void Post(std::function<void()> action);
 
   // Called after every SetScene, once the new scene's objects have awoken
-  // (the main-thread dispatcher creates itself from here).
+  // (a layer above the engine may create its own objects from here).
   void AddSceneLoadedHook(std::function<void(Scene&)> hook);
-  // Called at the end of every Reset, so that process-wide state of the
-  // utilities (a quitting flag, a shared host) starts afresh too.
+  // Called at the end of every Reset, so that process-wide state kept above
+  // the engine (a quitting flag, a shared host) starts afresh too.
   void AddResetHook(std::function<void()> hook);
   // Number of SetScene calls since start or the last Reset.
   int sceneLoadCount() const { return sceneLoads_; }

@@ -12,8 +12,8 @@
 //     co_await handle;                  // a routine started elsewhere ends
 //   }
 //
-// A Routine does nothing until it is started (Component::StartCoroutine or
-// the shared host of util/CoroutineManager). Starting runs the first step
+// A Routine does nothing until it is started (Component::StartCoroutine, on
+// any component that is to own it). Starting runs the first step
 // inside the start call. When a nested routine ends, the routine that awaits
 // it resumes at once, in the same frame. Waiting routines resume in the
 // routine phase of the frame (see Engine.h for the frame order), in the order
