@@ -4,6 +4,7 @@
 // every value is read back, and the store writes it out again on close.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // In memory where the system has it: every close saves, and a save syncs.
   static const fs::path dir = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
                               ("glyphtrek-fuzz-prefs-" + std::to_string(::getpid()));
+  // The folder goes with the process (libFuzzer ends by exit()).
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    });
+    return true;
+  }();
+  (void)cleanup;
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
