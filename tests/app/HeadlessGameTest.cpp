@@ -14,6 +14,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "support/HeadlessRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,17 +49,12 @@ class HeadlessGameTest : public ::testing::Test {
   // Runs glyphtrek with `args` (the script, when given, is written first).
   Result Launch(const std::string& args, const std::string& script = "") {
     if (!script.empty()) std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" GT_BUILD_DIR
-                            "/glyphtrek' " + args + " > out.txt 2> err.txt";
-    const int status = std::system(cmd.c_str());
+    const gt_testing::HeadlessRun run = gt_testing::RunGame(dir_, args, "env -u DISPLAY -u WAYLAND_DISPLAY");
     Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Read(dir_ / "out.txt");
-    r.err = Read(dir_ / "err.txt");
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      r.dumps.push_back(nlohmann::json::parse(line, nullptr, false));
-    }
+    r.code = run.exitCode;
+    r.out = run.output;
+    r.err = run.log;
+    r.dumps = run.dumps;
     return r;
   }
   Result RunScript(const std::string& script, const std::string& extra = "") {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/Options.h"
+#include "support/HeadlessRun.h"
 
 namespace {
 
@@ -44,18 +45,12 @@ TEST(StartLevel, TheGameOpensAtThatLevelAlsoGoingBack) {
   const fs::path dir = fs::temp_directory_path() / ("gt_start_level_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
-  std::ofstream(dir / "script.txt") << "frames 180\ntap PlayButtonInMainScreen\nwait 3\ndump\n";
   auto run = [&](int level) {
-    const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY LANG=en_US.UTF-8 '" +
-                            GT_BUILD_DIR "/glyphtrek' --headless --data-dir data --seed 3 --start-level " +
-                            std::to_string(level) + " --script script.txt > out.txt 2> err.txt";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    std::ifstream in(dir / "out.txt");
-    std::string line;
-    nlohmann::json last;
-    while (std::getline(in, line)) last = nlohmann::json::parse(line, nullptr, false);
-    return last;
+    const gt_testing::HeadlessRun ran = gt_testing::RunHeadless(
+        dir, dir / "data", "frames 180\ntap PlayButtonInMainScreen\nwait 3\ndump\n",
+        "env -u DISPLAY -u WAYLAND_DISPLAY LANG=en_US.UTF-8", 3, "--start-level " + std::to_string(level));
+    EXPECT_EQ(ran.exitCode, 0) << ran.log;
+    return ran.dumps.empty() ? nlohmann::json() : ran.dumps.back();
   };
   const auto later = run(713);
   ASSERT_TRUE(later.is_object());

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/HeadlessRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,16 +49,12 @@ class HelpScriptTest : public ::testing::Test {
 
   // Runs the script on this test's data folder (kept between runs).
   GameRun Play(const std::string& script, const std::string& env = "LANG=en_US.UTF-8") {
-    std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES " +
-                            env + " '" GT_BUILD_DIR "/glyphtrek' --headless --data-dir data --seed 5 " +
-                            "--script script.txt > out.txt 2> err.txt";
-    const int status = std::system(cmd.c_str());
+    const gt_testing::HeadlessRun run = gt_testing::RunHeadless(
+        dir_, dir_ / "data", script, "env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES " + env, 5);
     GameRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = Read(dir_ / "err.txt");
-    std::istringstream lines(Read(dir_ / "out.txt"));
-    for (std::string line; std::getline(lines, line);) r.dumps.push_back(json::parse(line, nullptr, false));
+    r.code = run.exitCode;
+    r.err = run.log;
+    r.dumps = run.dumps;
     return r;
   }
 

@@ -1,8 +1,9 @@
-// Runs the real glyphtrek binary headless under a script, the way QA does:
-// the script is written into a work folder, the game plays it on the given
-// data folder, and its exit code, its dump lines, its standard output and its
-// log (standard error) come back. Both outputs are also kept in the work
-// folder, so a failing test leaves them to read.
+// Runs the real glyphtrek binary the way QA does, for every test that plays a
+// scripted game: the game runs in a work folder (relative paths on its command
+// line and in its script are taken from there), and its exit code, its dump
+// lines, its standard output and its log (standard error) come back. Both
+// outputs are also kept in the work folder, so a failing test leaves them to
+// read.
 #pragma once
 
 #include <sys/wait.h>
@@ -25,17 +26,14 @@ struct HeadlessRun {
   std::string log;                    // standard error: every log line of the run
 };
 
-// `env` is put in front of the command (for example "GLYPHTREK_ASSETS='...'"),
-// `extraArgs` after the game's own arguments (for example "--start-level 2").
-inline HeadlessRun RunHeadless(const std::filesystem::path& workDir, const std::filesystem::path& dataDir,
-                               const std::string& script, const std::string& env = "", int seed = 7,
-                               const std::string& extraArgs = "") {
-  const std::filesystem::path file = workDir / "script.txt";
+// Runs `glyphtrek ARGS` in `workDir`. `env` is put in front of the command
+// (for example "GLYPHTREK_ASSETS='...'" or "env -u DISPLAY LANG=es_ES.UTF-8").
+inline HeadlessRun RunGame(const std::filesystem::path& workDir, const std::string& args,
+                           const std::string& env = "") {
   const std::filesystem::path errFile = workDir / "stderr.txt";
-  std::ofstream(file) << script;
-  std::string command = env.empty() ? "" : env + " ";
-  command += std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" + dataDir.string() + "' --seed " +
-             std::to_string(seed) + " --script '" + file.string() + "' " + extraArgs + " 2>'" + errFile.string() + "'";
+  std::string command = "cd '" + workDir.string() + "' && ";
+  if (!env.empty()) command += env + " ";
+  command += "'" + std::string(GT_BUILD_DIR) + "/glyphtrek' " + args + " 2>'" + errFile.string() + "'";
   HeadlessRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -53,6 +51,20 @@ inline HeadlessRun RunHeadless(const std::filesystem::path& workDir, const std::
   e << err.rdbuf();
   run.log = e.str();
   return run;
+}
+
+// Plays `script` headless on `dataDir` with a fixed seed; the script is
+// written into the work folder first. `extraArgs` go after the game's own
+// arguments (for example "--start-level 2").
+inline HeadlessRun RunHeadless(const std::filesystem::path& workDir, const std::filesystem::path& dataDir,
+                               const std::string& script, const std::string& env = "", int seed = 7,
+                               const std::string& extraArgs = "") {
+  const std::filesystem::path file = workDir / "script.txt";
+  std::ofstream(file) << script;
+  return RunGame(workDir,
+                 "--headless --data-dir '" + dataDir.string() + "' --seed " + std::to_string(seed) + " --script '" +
+                     file.string() + "' " + extraArgs,
+                 env);
 }
 
 }  // namespace gt_testing
