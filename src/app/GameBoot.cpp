@@ -11,6 +11,7 @@
 #include "app/wiring/AdsWiring.h"
 #include "app/wiring/EconomyWiring.h"
 #include "app/wiring/ComingLater.h"
+#include "app/wiring/ExplanationWiring.h"
 #include "app/wiring/FlowWiring.h"
 #include "app/wiring/LanguageWiring.h"
 #include "app/wiring/LookAutomation.h"
@@ -109,7 +110,7 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
-  if (!wiring::WireLanguageChange(w) || !wiring::HideButtonsOfMissingFeatures(w)) {
+  if (!wiring::WireLanguageChange(w) || !wiring::HideButtonsOfMissingFeatures(w) || !wiring::WireExplanationQueue(w)) {
     error = w.error();
     return false;
   }

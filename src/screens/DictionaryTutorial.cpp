@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
+#include "screens/ExplanationQueue.h"
 #include "screens/GameManager.h"
 #include "services/SoundManager.h"
 
@@ -42,7 +43,13 @@ void DictionaryTutorial::OpenDictionaryPanelInGame() {
     engine::Log::Warning("DictionaryTutorial: no dictionary explanation in the scene");
     return;
   }
-  instance->Open();
+  engine::Ref<DictionaryTutorial> ref(instance);
+  ExplanationQueue::Show(
+      "DictionaryTutorialPanel", ExplanationQueue::kDictionary,
+      [ref] {
+        if (ref) ref->Open();
+      },
+      [ref] { return ref && ref->isOpen(); });
 }
 
 int DictionaryTutorial::openRequests() { return gOpenRequests; }

@@ -11,6 +11,7 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
+#include "screens/ExplanationQueue.h"
 #include "screens/PassportController.h"
 #include "screens/PopUpPanel.h"
 #include "screens/TutorialController.h"
@@ -302,7 +303,24 @@ bool GameManager::ExplanationUp() const {
   return false;
 }
 
+// Explanations come one at a time: this one opens now, or once the one on
+// screen before it has closed.
 void GameManager::OpenInformPanel(engine::GameObject* panel, bool blockEveryStep) {
+  if (!panel) {
+    backButtonDisabled = true;
+    return;
+  }
+  engine::Ref<GameManager> self(this);
+  engine::Ref<engine::GameObject> ref(panel);
+  ExplanationQueue::Show(
+      panel->name(), ExplanationQueue::kLevelPanel,
+      [self, ref, blockEveryStep] {
+        if (self && ref) self->PopInformPanel(ref.get(), blockEveryStep);
+      },
+      [ref] { return ref && ref->activeSelf(); });
+}
+
+void GameManager::PopInformPanel(engine::GameObject* panel, bool blockEveryStep) {
   backButtonDisabled = true;
   if (!panel) return;
   if (std::find(explanationsUp_.begin(), explanationsUp_.end(), panel) == explanationsUp_.end()) {

@@ -172,6 +172,7 @@ class GameManager : public engine::Component {
  private:
   void PopIn(engine::GameObject* obj, float seconds, engine::Ease ease);
   void OpenInformPanel(engine::GameObject* panel, bool blockEveryStep);
+  void PopInformPanel(engine::GameObject* panel, bool blockEveryStep);
   void CloseInformPanel(engine::GameObject* panel);
   bool CrossPromoAllowed() const;
   void ShowSubLevelButtons(int startindex, int endindex);

@@ -1,5 +1,7 @@
 #include "wordplay/BlockUIController.h"
 
+#include <functional>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
@@ -101,6 +103,7 @@ void BlockUIController::UnBlockGeneralUI() {
   if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = false;
   LockHintButton(RandomHintController::instance, false);
   SetBackgrounds(1);
+  DimPictures(false);
 }
 
 void BlockUIController::DisableUIForMultiHint() {
@@ -126,6 +129,42 @@ void BlockUIController::EnableUIForPickUpHint() {
   EnableUIForMultiHint();
 }
 
+// The boosters' pictures and the shop's coin take the lesson's dimming as
+// well: a locked button's tint greys its plate only, and the bright icons
+// on it would still call for a tap the lesson does not want.
+void BlockUIController::DimPictures(bool dim) {
+  if (!dim) {
+    for (auto& [image, color] : dimmed_) {
+      if (image) image->color = color;
+    }
+    dimmed_.clear();
+    return;
+  }
+  if (!dimmed_.empty()) return;
+  constexpr float kDim = 0.35f;
+  std::vector<engine::GameObject*> controls;
+  for (HintButtonController* hint : {static_cast<HintButtonController*>(RandomHintController::instance),
+                                     static_cast<HintButtonController*>(MultiHintController::instance),
+                                     static_cast<HintButtonController*>(PickUpHintController::instance)}) {
+    if (hint && hint->button) controls.push_back(hint->button);
+  }
+  if (ShopButton) controls.push_back(&ShopButton->gameObject());
+  // Everything drawn on the controls but their plates, and but the labels
+  // the lock fades on its own.
+  std::function<void(engine::GameObject&)> darken = [&](engine::GameObject& obj) {
+    for (const auto& child : obj.children()) {
+      for (engine::Graphic* g : {static_cast<engine::Graphic*>(child->GetComponent<engine::Image>()),
+                                 static_cast<engine::Graphic*>(child->GetComponent<engine::Text>())}) {
+        if (!g || g == ShopText || g == WordBagText || g == LevelNameText) continue;
+        dimmed_.emplace_back(engine::Ref<engine::Graphic>(g), g->color);
+        g->color = {g->color.r * kDim, g->color.g * kDim, g->color.b * kDim, g->color.a};
+      }
+      darken(*child);
+    }
+  };
+  for (engine::GameObject* control : controls) darken(*control);
+}
+
 void BlockUIController::BlockForTutorial() {
   generalBlocked_ = true;
   SetGeneralButtons(false);
@@ -138,6 +177,7 @@ void BlockUIController::BlockForTutorial() {
   LockHintButton(MultiHintController::instance, true);
   LockHintButton(PickUpHintController::instance, true);
   SetBackgrounds(0.15f);
+  DimPictures(true);
 }
 
 void BlockUIController::UnBlockforTutorial() {

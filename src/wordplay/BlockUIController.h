@@ -7,6 +7,9 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
+#include <utility>
+#include <vector>
+
 namespace engine {
 class Button;
 class CanvasGroup;
@@ -64,6 +67,8 @@ class BlockUIController : public engine::Component {
   // The buttons BlockGeneralUI and BlockForTutorial share.
   void SetGeneralButtons(bool interactable);
   void SetBackgrounds(float grey);
+  void DimPictures(bool dim);
+  std::vector<std::pair<engine::Ref<engine::Graphic>, engine::Color>> dimmed_;
   bool generalBlocked_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
+#include "screens/ExplanationQueue.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
@@ -263,7 +264,23 @@ void TutorialHintButtonController::OnButtonShown() {
   }
 }
 
-void TutorialHintButtonController::ShowTutorial() { StartCoroutine(ShowTutorialRoutine(tutorialTextKey())); }
+// The lesson waits for an explanation already on screen to close.
+void TutorialHintButtonController::ShowTutorial() {
+  engine::Ref<TutorialHintButtonController> self(this);
+  screens::ExplanationQueue::Show(
+      std::string(TypeName()) + " lesson", screens::ExplanationQueue::kBoosterLesson,
+      [self] {
+        if (self) self->lesson_ = self->StartCoroutine(self->ShowTutorialRoutine(self->tutorialTextKey()));
+      },
+      [self] { return self && self->lessonOnScreen(); });
+}
+
+// Waiting to show, or pointing at the button until the player taps it (the
+// tap takes the pointer away).
+bool TutorialHintButtonController::lessonOnScreen() const {
+  if (lesson_.running()) return true;
+  return isTutorialOpen && pointer && pointer->activeInHierarchy() && pointer->rect().localScale.x > 0.01f;
+}
 
 engine::Routine TutorialHintButtonController::ShowTutorialRoutine(std::string textKey) {
   isTutorialOpen = true;

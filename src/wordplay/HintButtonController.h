@@ -112,6 +112,8 @@ class TutorialHintButtonController : public HintButtonController {
   virtual const char* tutorialTextKey() const = 0;
   // Runs the one-time tutorial of this button.
   void ShowTutorial();
+  // The lesson is under way: waiting to show or showing its bubble.
+  bool lessonOnScreen() const;
 
   // The pointer pulses on the button: scale 1.2 shrinking to 1 over 1.5 s,
   // repeating.
@@ -137,6 +139,9 @@ class TutorialHintButtonController : public HintButtonController {
   virtual void LockScreenForTutorial() = 0;
   // The tutorial starts (instead of the cost display) when it is due.
   void OnButtonShown() override;
+
+ private:
+  engine::CoroutineHandle lesson_;
 };
 
 }  // namespace wordplay

@@ -334,6 +334,66 @@ void DictionaryController::SetBackShown(bool shown) {
   if (engine::GameObject* back = DictionaryPanel->Find("BG/Back")) back->SetActive(shown);
 }
 
+// The card takes the height of what it shows, between a small card and the
+// whole panel: a short meaning or a list of two words is a small card, not a
+// large empty page; a long meaning makes the card full height and scrolls.
+namespace {
+constexpr float kCardChrome = 170;  // the title row above the view and the margin below it
+constexpr float kSmallestCard = 240;
+constexpr float kLargestCard = 700;
+}  // namespace
+
+float DictionaryController::DefinitionHeight() const {
+  if (!definitionText) return 0;
+  const engine::Text& t = *definitionText;
+  const float width = t.gameObject().rect().size().x;
+  const engine::TextMeasurer& m = engine::GetTextMeasurer();
+  const float lineHeight = m.Measure("Ag", t.fontSize, t.bold).y * t.lineSpacing;
+  int lines = 0;
+  std::size_t start = 0;
+  // Each paragraph wraps at spaces into lines of the text's width.
+  while (start <= t.text.size()) {
+    const std::size_t end = std::min(t.text.find('\n', start), t.text.size());
+    const std::string paragraph = t.text.substr(start, end - start);
+    ++lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < paragraph.size()) {
+      std::size_t j = paragraph.find(' ', i);
+      j = j == std::string::npos ? paragraph.size() : j + 1;
+      const std::string word = paragraph.substr(i, j - i);
+      if (!line.empty() && m.Measure(line + word, t.fontSize, t.bold).x > width) {
+        ++lines;
+        line = word;
+      } else {
+        line += word;
+      }
+      i = j;
+    }
+    start = end + 1;
+  }
+  return static_cast<float>(lines) * lineHeight + 8;
+}
+
+void DictionaryController::FitCard() {
+  engine::GameObject* bg = DictionaryPanel ? DictionaryPanel->Find("BG") : nullptr;
+  if (!bg) return;
+  float needed = 0;
+  engine::GameObject* def = definitionView();
+  if (def && def->activeSelf() && definitionText) {
+    const float text = DefinitionHeight();
+    engine::RectTransform& r = definitionText->gameObject().rect();
+    // The view scrolls through a long meaning: the text is as tall as it is.
+    r.sizeDelta.y = std::max(text, 60.0f);
+    needed = r.sizeDelta.y + 12;
+  } else if (content) {
+    float rows = 12;
+    for (std::size_t i = 0; i < content->childCount(); ++i) rows += content->GetChild(i)->rect().size().y + 10;
+    needed = rows;
+  }
+  bg->rect().sizeDelta.y = std::clamp(needed + kCardChrome, kSmallestCard, kLargestCard);
+}
+
 void DictionaryController::ScrollDefinitionToTop() {
   if (definitionScroll) definitionScroll->SetVerticalNormalizedPosition(1);
 }
@@ -381,6 +441,7 @@ void DictionaryController::ShowList(bool allWords) {
   if (auto* def = definitionView()) def->SetActive(false);
   BuildWordList(allWords);
   if (titleText) titleText->gameObject().SetActive(true);
+  FitCard();
 }
 
 void DictionaryController::AnimateIn() {
@@ -435,6 +496,7 @@ void DictionaryController::OpenDefiniton(std::u16string_view word) {
   if (auto* def = definitionView()) def->SetActive(true);
   if (titleText) titleText->text = wordplay::ToUtf8(word);
   if (definitionText) definitionText->text = getDefiniton(word);
+  FitCard();
 }
 
 void DictionaryController::OpenDefinitonInGame(std::u16string_view word) {
@@ -454,6 +516,7 @@ void DictionaryController::OpenDefinitonInGame(std::u16string_view word) {
     titleText->gameObject().SetActive(true);
   }
   if (definitionText) definitionText->text = getDefiniton(word);
+  FitCard();
   economy::RemoteConfigController::SendFirebaseData("ce_dictionary_swipe");
 }
 
@@ -463,6 +526,7 @@ void DictionaryController::Back() {
   if (auto* list = listView()) list->SetActive(true);
   if (auto* def = definitionView()) def->SetActive(false);
   if (titleText) titleText->text = SectionTitle();
+  FitCard();
 }
 
 void DictionaryController::CloseDictionaryPanel() {

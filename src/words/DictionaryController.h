@@ -114,6 +114,8 @@ class DictionaryController : public engine::Component {
   void AnimateIn();
   void SetBackShown(bool shown);
   void ScrollDefinitionToTop();
+  void FitCard();
+  float DefinitionHeight() const;
   std::string SectionTitle() const;
 
   // The progress store whose level data reloads this dictionary follows.

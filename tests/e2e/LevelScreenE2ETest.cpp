@@ -253,8 +253,9 @@ TEST_F(LevelScreenE2E, ATraceUnderAnExplanationOrOnALockedWheelStopsTheScript) {
       {11, "", "trace KNOW: letter \"K\" (\"Canvas/GameplayScreen/ControlsPanel/LetterContainer/K\") is covered by "
                "\"Canvas/Panels/BonusWordInformPanel"},
       // The pick-up hint's lesson keeps the wheel from taking touches until
-      // the hint has been used.
-      {9, "tap CloseDictionaryTutorialButton\nwait 0.5\n",
+      // the hint has been used; it comes once the dictionary explanation
+      // has closed and locks the screen a second later.
+      {9, "tap CloseDictionaryTutorialButton\nwait 2\n",
        "trace HAT: letter \"H\" (\"Canvas/GameplayScreen/ControlsPanel/LetterContainer/H\") cannot be touched: the "
        "canvas group on \"Canvas/GameplayScreen/ControlsPanel/LetterContainer\" lets touches through"},
   };

@@ -180,7 +180,10 @@ TEST_F(HelpScriptTest, MultiHintThatCompletesTheLastWordsEndsTheLevelOnceUsingAF
 }
 
 TEST_F(HelpScriptTest, PickACellTutorialIsFreeThenFreeUsesGoBeforeCoinsAndClosingCostsNothing) {
+  // The lesson waits for the second-level explanation to close, then shows
+  // its bubble a second later.
   const GameRun r = Play(std::string("set PickUpHintUnlockIndex 1\n") + kToSecondLevel +
+                     "wait 1.5\n"
                      "dump\n"                       // 0: the tutorial bubble
                      "tap PickUpHintButton\n"
                      "wait 0.5\n"

@@ -1,10 +1,13 @@
 // The look of the screens as a player sees them, in all three languages:
 // texts fit their boxes and the parts of a control do not run into each
 // other, played headless with the game's own fonts (the dump's "look").
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <array>
 #include <filesystem>
 #include <sstream>
@@ -156,6 +159,154 @@ TEST(ScreenLook, TheSplashTitleStaysOnScreenAndTheBarFillsAsTheSceneLoads) {
     EXPECT_TRUE(partly) << "the bar never showed the load under way";
     EXPECT_EQ(run.dumps.back()["ActiveScreen"], "Gameplayscreen") << "the game did not come up after the load";
   }
+}
+
+// The brightness of the canvas point (x, y up from the bottom) in a shot.
+float Brightness(const fs::path& png, float x, float y) {
+  SDL_Surface* shot = IMG_Load(png.string().c_str());
+  if (!shot) return -1;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(shot);
+  const int px = static_cast<int>(x), py = rgba->h - 1 - static_cast<int>(y);
+  Uint32 v = 0;
+  std::memcpy(&v, static_cast<Uint8*>(rgba->pixels) + py * rgba->pitch + px * 4, 4);
+  SDL_Color c;
+  SDL_GetRGBA(v, rgba->format, &c.r, &c.g, &c.b, &c.a);
+  SDL_FreeSurface(rgba);
+  return (c.r + c.g + c.b) / 3.0f;
+}
+
+// During the first level's lesson the whole screen but the wheel and the
+// lesson's text is dimmed: the boosters' pictures and the shop's coin too,
+// not only the plates behind them.
+TEST(ScreenLook, TheLessonDimsTheBoostersAndTheCoinWithTheRest) {
+  const fs::path lesson = FreshDir("lesson");
+  const auto during = Play(lesson, "en_US.UTF-8", "frames 200\ndump\nshot " + (lesson / "lesson.png").string() + "\n");
+  ASSERT_EQ(during.exitCode, 0) << during.log;
+  const fs::path later = FreshDir("no-lesson");
+  const auto after = Play(later, "en_US.UTF-8",
+                          "frames 200\ntap PlayButtonInMainScreen\nwait 3\ndump\nshot " + (later / "level.png").string() + "\n",
+                          "--start-level 3");
+  ASSERT_EQ(after.exitCode, 0) << after.log;
+  ASSERT_EQ(during.dumps.size(), 1u);
+  ASSERT_EQ(after.dumps.size(), 1u);
+  ASSERT_EQ(after.dumps[0]["ActiveScreen"], "Gameplayscreen");
+  for (const char* picture : {"Canvas/GameplayScreen/ControlsPanel/HintButtons/RandomHintButton/Icon",
+                              "Canvas/GameplayScreen/TopBar/ShopButton/coinposofshop"}) {
+    SCOPED_TRACE(picture);
+    // The same point of the picture in both shots (the boosters stand
+    // higher on the first level).
+    auto at = [&](const json& dump, const fs::path& shot) {
+      const Box box = BoxOf(dump["look"], picture);
+      return Brightness(shot, (box[0] + box[2]) / 2, box[1] + (box[3] - box[1]) * 0.35f);
+    };
+    const float dimmed = at(during.dumps[0], lesson / "lesson.png");
+    const float normal = at(after.dumps[0], later / "level.png");
+    ASSERT_GT(normal, 60) << "the picture is not bright on the level screen";
+    EXPECT_LT(dimmed, normal * 0.6f) << "the picture stays bright during the lesson";
+  }
+}
+
+// The dictionary card is as tall as what it shows: a list of the level's
+// words or a short meaning is a small card, not a large empty page.
+TEST(ScreenLook, TheDictionaryCardFitsWhatItShows) {
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("dictionary-") + lang);
+    const std::string pack = std::string(GT_SOURCE_DIR) + "/assets/LevelData/" + lang + "/PuzzleWords.json";
+    std::ifstream in(pack);
+    const json levels = json::parse(in)["PuzzleWords"];
+    // The fourth level's shortest word.
+    std::string line = levels.at(3).get<std::string>(), word;
+    std::stringstream pieces(line.substr(line.find(',') + 1));
+    for (std::string w; std::getline(pieces, w, ',');) {
+      if (word.empty() || w.size() < word.size()) word = w;
+    }
+    const std::string list = "Canvas/Panels/DictionaryPanel/BG/ListView/Viewport/Content/";
+    const auto run = Play(dir, locale,
+                          "frames 200\ntap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 1\n"
+                          "trace " + word + "\nwait 2\ntap DictionaryButton\nwait 1.5\ndump\n"
+                          "tap " + list + word + "\nwait 1\ndump\n",
+                          "--start-level 4");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    const std::string card = "Canvas/Panels/DictionaryPanel/BG";
+    // The list: one row, the word found.
+    const json& listed = run.dumps[0]["look"];
+    const Box listCard = BoxOf(listed, card);
+    const Box row = BoxOf(listed, list + word);
+    EXPECT_LT(row[1] - listCard[1], 0.5f * (listCard[3] - listCard[1]))
+        << "the card is mostly empty under its one word: row " << Show(row) << ", card " << Show(listCard);
+    // The meaning.
+    const json& meaning = run.dumps[1]["look"];
+    const Box meaningCard = BoxOf(meaning, card);
+    const Box text = BoxOf(meaning, card + "/DefinitionView/Viewport/Content/DefinitionText#ink");
+    EXPECT_LT(text[1] - meaningCard[1], 0.5f * (meaningCard[3] - meaningCard[1]))
+        << "the card is mostly empty under its meaning: text " << Show(text) << ", card " << Show(meaningCard);
+    EXPECT_GE(Margin(text, meaningCard), 10.0f) << "the meaning runs out of its card";
+    EXPECT_EQ(meaning["overflow"], json::array());
+  }
+}
+
+// Every button the welcome screen shows does something when tapped: the
+// buttons of features that are not in the game yet are not shown.
+TEST(ScreenLook, EveryButtonOnTheWelcomeScreenAnswersATap) {
+  const fs::path dir = FreshDir("welcome-buttons");
+  StoreProgress(dir / "data", {{progress::kHighestPuzzleIndexKey, 5}, {progress::kCurrentPuzzleIndexKey, 5}});
+  const auto first = Play(dir, "en_US.UTF-8", "frames 200\ndump\n");
+  ASSERT_EQ(first.exitCode, 0) << first.log;
+  ASSERT_EQ(first.dumps.at(0)["ActiveScreen"], "WelcomeScreen");
+  const std::string ui = "Canvas/Panels/WellcomeScreenUI/";
+  std::vector<std::string> buttons;
+  for (const auto& [path, box] : first.dumps[0]["look"]["boxes"].items()) {
+    const std::string rest = path.substr(0, ui.size()) == ui ? path.substr(ui.size()) : "";
+    if (rest.empty() || rest.find('/') != std::string::npos || rest.find('#') != std::string::npos) continue;
+    for (const auto& shown : first.dumps[0]["visible"]) {
+      if (shown == rest) buttons.push_back(path);  // a button or panel, not a picture
+    }
+  }
+  ASSERT_FALSE(buttons.empty());
+  for (const std::string& button : buttons) {
+    SCOPED_TRACE(button);
+    const fs::path run = FreshDir("welcome-tap");
+    StoreProgress(run / "data", {{progress::kHighestPuzzleIndexKey, 5}, {progress::kCurrentPuzzleIndexKey, 5}});
+    const auto tapped = Play(run, "en_US.UTF-8", "frames 200\ndump\ntap " + button + "\nwait 1\ndump\n");
+    ASSERT_EQ(tapped.exitCode, 0) << tapped.log;
+    ASSERT_EQ(tapped.dumps.size(), 2u);
+    const json& before = tapped.dumps[0];
+    const json& after = tapped.dumps[1];
+    EXPECT_TRUE(before["ActiveScreen"] != after["ActiveScreen"] || before["visible"] != after["visible"])
+        << "a tap changes nothing on screen";
+  }
+}
+
+// The praise after a word ("Well done!") shows between the board and the
+// wheel, not over the board's cells.
+TEST(ScreenLook, ThePraiseStaysOffTheBoard) {
+  const fs::path dir = FreshDir("praise");
+  const std::string pack = std::string(GT_SOURCE_DIR) + "/assets/LevelData/en/PuzzleWords.json";
+  std::ifstream in(pack);
+  const std::string line = json::parse(in)["PuzzleWords"].at(2).get<std::string>();
+  std::string script = "frames 200\ntap PlayButtonInMainScreen\nwait 3\n";
+  std::stringstream pieces(line.substr(line.find(',') + 1));
+  // The last word found finishes the level, which always brings the praise.
+  for (std::string w; std::getline(pieces, w, ',');) script += "trace " + w + "\nwait 0.2\n";
+  for (int i = 0; i < 6; ++i) script += "wait 0.1\ndump\n";
+  const auto run = Play(dir, "en_US.UTF-8", script, "--start-level 3");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  const std::string praise = "Canvas/GameplayScreen/LevelEffects/CelebrationArea/CelebrationPanel/CelebrationText#ink";
+  bool seen = false;
+  for (const json& d : run.dumps) {
+    const json& look = d["look"];
+    if (!look["boxes"].contains(praise)) continue;
+    seen = true;
+    const Box text = BoxOf(look, praise);
+    for (const auto& [path, box] : look["boxes"].items()) {
+      if (path.rfind("Canvas/GameplayScreen/BoardArea/Board/", 0) != 0 || path.find('#') != std::string::npos) continue;
+      EXPECT_FALSE(Overlap(text, BoxOf(look, path))) << "the praise " << Show(text) << " covers " << path;
+    }
+  }
+  EXPECT_TRUE(seen) << "no praise after the level's last word";
 }
 
 }  // namespace

@@ -72,7 +72,17 @@ json LookJson() {
     if (obj.destroyed() || !Seen(obj)) return;
     const engine::Rect r = obj.rect().rect();
     const engine::Affine m = obj.rect().LocalToWorld();
-    const std::string path = PathOf(obj);
+    std::string path = PathOf(obj);
+    // Objects of one name under one parent (the board's cells) are told
+    // apart by their place: "Board/Cell", "Board/Cell[2]", ...
+    if (boxes.contains(path) || boxes.contains(path + "#ink")) {
+      int n = 2;
+      while (boxes.contains(path + "[" + std::to_string(n) + "]") ||
+             boxes.contains(path + "[" + std::to_string(n) + "]#ink")) {
+        ++n;
+      }
+      path += "[" + std::to_string(n) + "]";
+    }
     if (obj.GetComponent<engine::Button>() || obj.GetComponent<engine::Image>()) {
       boxes[path] = Rounded(Bounds(m, {r.x, r.y}, {r.x + r.width, r.y + r.height}));
     }
