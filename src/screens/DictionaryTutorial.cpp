@@ -6,6 +6,8 @@
 #include "screens/ExplanationQueue.h"
 #include "screens/GameManager.h"
 #include "services/SoundManager.h"
+#include "wordplay/LevelManager.h"
+#include "words/DictionaryController.h"
 
 namespace screens {
 
@@ -60,6 +62,14 @@ void DictionaryTutorial::Open() {
   if (auto* sound = services::Sound()) sound->PlaySoundFx("pop");
   if (auto* gm = GameManager::instance) gm->ActiveScreen = GameManager::Screens::DictionaryTutorialPanel;
   if (!DictionaryTutorialPanel) return;
+  // The hand points at the dictionary button, which otherwise shows only
+  // once a word of the level is found: it shows for the explanation too.
+  if (to && (!to->activeSelf() || to->rect().localScale.x < 0.5f)) {
+    if (auto* dictionary = words::DictionaryController::instance) {
+      dictionary->ShowDictionaryButton();
+      buttonLent_ = true;
+    }
+  }
   engine::GameObject& panel = *DictionaryTutorialPanel;
   engine::Tween::Cancel(panel);
   panel.rect().localScale = {1, 1, 1};
@@ -111,6 +121,16 @@ void DictionaryTutorial::CloseDictionaryPanel() {
     pointer->rect().localScale = {0, 0, 1};
   }
   if (auto* gm = GameManager::instance) gm->ActiveScreen = GameManager::Screens::Gameplayscreen;
+  if (buttonLent_) {
+    buttonLent_ = false;
+    bool found = false;
+    if (auto* level = wordplay::LevelManager::instance; level && level->level) {
+      for (const auto& word : level->level->PuzzleWords) found = found || word.isFound;
+    }
+    if (!found) {
+      if (auto* dictionary = words::DictionaryController::instance) dictionary->HideDictionaryButton();
+    }
+  }
   if (auto* sound = services::Sound()) sound->PlayButtonClick();
   if (!DictionaryTutorialPanel) return;
   engine::GameObject& panel = *DictionaryTutorialPanel;

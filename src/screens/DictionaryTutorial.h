@@ -33,6 +33,8 @@ class DictionaryTutorial : public engine::Component {
 
  private:
   engine::Routine RepeatHint();
+  // The dictionary button was shown for the explanation alone.
+  bool buttonLent_ = false;
   engine::CoroutineHandle repeat_;
 };
 

@@ -261,6 +261,9 @@ TEST(ScreenLook, EveryButtonOnTheWelcomeScreenAnswersATap) {
   for (const auto& [path, box] : first.dumps[0]["look"]["boxes"].items()) {
     const std::string rest = path.substr(0, ui.size()) == ui ? path.substr(ui.size()) : "";
     if (rest.empty() || rest.find('/') != std::string::npos || rest.find('#') != std::string::npos) continue;
+    // Share hands its text to the clipboard, which a headless run has not:
+    // nothing shows there, by design of the run, not of the button.
+    if (rest == "FaceBookInviteButtonInWelcomeScreen") continue;
     for (const auto& shown : first.dumps[0]["visible"]) {
       if (shown == rest) buttons.push_back(path);  // a button or panel, not a picture
     }
@@ -307,6 +310,23 @@ TEST(ScreenLook, ThePraiseStaysOffTheBoard) {
     }
   }
   EXPECT_TRUE(seen) << "no praise after the level's last word";
+}
+
+// The dictionary explanation's hand points at the dictionary button, which
+// shows for it before any word of the level is found and goes again when
+// the explanation closes (it comes back with the first word found).
+TEST(ScreenLook, TheDictionaryExplanationPointsAtAButtonOnScreen) {
+  const fs::path dir = FreshDir("dictionary-pointer");
+  const auto run = Play(dir, "en_US.UTF-8",
+                        "frames 200\ntap PlayButtonInMainScreen\nwait 3\ndump\n"
+                        "tap CloseDictionaryTutorialButton\nwait 1\ndump\n",
+                        "--start-level 4");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u);
+  ASSERT_EQ(run.dumps[0]["dictionaryTutorialOpen"], true);
+  const std::string button = "Canvas/GameplayScreen/ControlsPanel/DictionaryButton";
+  EXPECT_TRUE(run.dumps[0]["look"]["boxes"].contains(button)) << "the hand points at nothing";
+  EXPECT_FALSE(run.dumps[1]["look"]["boxes"].contains(button)) << "no word is found yet";
 }
 
 }  // namespace

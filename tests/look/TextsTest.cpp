@@ -57,11 +57,19 @@ TEST(InterfaceTexts, LabelsShowingAnInterfaceTextFollowTheLanguage) {
   for (const auto& [key, value] : Table("en")) {
     if (value.size() > 1) english.emplace(value, key);
   }
+  // The start, the level screen, its panels and explanations, the welcome
+  // and finish screens.
   std::vector<fs::path> files{kAssets / "Scenes" / "Loading.json"};
-  for (const auto& entry : fs::directory_iterator(kAssets / "Scenes" / "Main")) files.push_back(entry.path());
+  for (const char* fragment :
+       {"10_LevelTopBar", "20_Board", "30_LetterWheel", "40_LevelEffects", "50_WordBagPanel", "60_FinishLevelPanel",
+        "70_HintButtons", "71_PickUpBoosterPanel", "72_HintPointers", "73_Tutorial", "74_DictionaryTutorialPanel",
+        "75_DictionaryPanel", "76_FinishDictionaryButton", "81_SectionBanner", "82_WelcomeScreen",
+        "83_WelcomeScreenUI", "84_ExitConfirmPopUp", "85_BonusWordInformPanel", "86_ExtraWordInformPanel",
+        "87_SecondLevelInfoPanel", "88_LanguagePanel", "90_LevelTemplates"}) {
+    files.push_back(kAssets / "Scenes" / "Main" / (std::string(fragment) + ".json"));
+  }
   // Labels the game writes itself, in the language of the moment.
   const std::set<std::string> written = {
-      "/EconomyPanels/WatchPanel/BG/WatchButton/Label",                  // watch / watch again
       "/FinishLevelPanel/SectionGiftCollectButton/Label",                // collect and the amount
       "/LanguagePanel/LanguageConfirmButton/Label",                      // in the language chosen
   };

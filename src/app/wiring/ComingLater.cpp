@@ -34,7 +34,8 @@ std::vector<Feature> Features() {
       {"daily gift", kHideDailyGift, {"Canvas/Panels/WellcomeScreenUI/DailyPuzzleButtonInMainScreen"}},
       {"share", kHideShare, {"Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen"}},
       {"leaderboard", kHideLeaderboard, {"Canvas/Panels/WellcomeScreenUI/LeaderboardButtonInMainScreen"}},
-      {"cross promotion", kHideCrossPromotion, {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen"}},
+      {"cross promotion", kHideCrossPromotion, {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
+                                                "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}},
   };
 }
 
