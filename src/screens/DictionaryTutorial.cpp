@@ -3,7 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
-#include "screens/ExplanationQueue.h"
+#include "wordplay/ExplanationQueue.h"
 #include "screens/GameManager.h"
 #include "services/SoundManager.h"
 #include "wordplay/LevelManager.h"
@@ -46,8 +46,8 @@ void DictionaryTutorial::OpenDictionaryPanelInGame() {
     return;
   }
   engine::Ref<DictionaryTutorial> ref(instance);
-  ExplanationQueue::Show(
-      "DictionaryTutorialPanel", ExplanationQueue::kDictionary,
+  wordplay::ExplanationQueue::Show(
+      "DictionaryTutorialPanel", wordplay::ExplanationQueue::kDictionary,
       [ref] {
         if (ref) ref->Open();
       },

@@ -11,7 +11,7 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/ExplanationQueue.h"
+#include "wordplay/ExplanationQueue.h"
 #include "screens/PassportController.h"
 #include "screens/PopUpPanel.h"
 #include "screens/TutorialController.h"
@@ -312,8 +312,8 @@ void GameManager::OpenInformPanel(engine::GameObject* panel, bool blockEveryStep
   }
   engine::Ref<GameManager> self(this);
   engine::Ref<engine::GameObject> ref(panel);
-  ExplanationQueue::Show(
-      panel->name(), ExplanationQueue::kLevelPanel,
+  wordplay::ExplanationQueue::Show(
+      panel->name(), wordplay::ExplanationQueue::kLevelPanel,
       [self, ref, blockEveryStep] {
         if (self && ref) self->PopInformPanel(ref.get(), blockEveryStep);
       },

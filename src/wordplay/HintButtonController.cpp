@@ -4,7 +4,7 @@
 
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
-#include "screens/ExplanationQueue.h"
+#include "wordplay/ExplanationQueue.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
@@ -267,8 +267,8 @@ void TutorialHintButtonController::OnButtonShown() {
 // The lesson waits for an explanation already on screen to close.
 void TutorialHintButtonController::ShowTutorial() {
   engine::Ref<TutorialHintButtonController> self(this);
-  screens::ExplanationQueue::Show(
-      std::string(TypeName()) + " lesson", screens::ExplanationQueue::kBoosterLesson,
+  ExplanationQueue::Show(
+      std::string(TypeName()) + " lesson", ExplanationQueue::kBoosterLesson,
       [self] {
         if (self) self->lesson_ = self->StartCoroutine(self->ShowTutorialRoutine(self->tutorialTextKey()));
       },

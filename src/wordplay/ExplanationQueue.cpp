@@ -1,14 +1,14 @@
-#include "screens/ExplanationQueue.h"
+#include "wordplay/ExplanationQueue.h"
 
 #include <algorithm>
 
 #include "platform/engine/Log.h"
-#include "screens/GameManager.h"
 #include "wordplay/LevelManager.h"
 
-namespace screens {
+namespace wordplay {
 
 ExplanationQueue* ExplanationQueue::instance = nullptr;
+std::function<bool()> ExplanationQueue::levelScreenInFront;
 
 void ExplanationQueue::Awake() {
   if (instance != nullptr && instance != this) {
@@ -23,7 +23,7 @@ void ExplanationQueue::OnDestroy() {
 }
 
 bool ExplanationQueue::BoardBeingLaidIn() {
-  const auto* level = wordplay::LevelManager::instance;
+  const auto* level = LevelManager::instance;
   return level && level->level && !level->boardReady();
 }
 
@@ -62,8 +62,7 @@ void ExplanationQueue::Update() {
   if (waiting_.empty() || BoardBeingLaidIn()) return;
   // The next one waits for the level screen itself: not over the welcome
   // screen, the finish panel or the pick-a-cell screen.
-  const GameManager* gm = GameManager::instance;
-  if (!gm || gm->ActiveScreen != GameManager::Screens::Gameplayscreen) return;
+  if (levelScreenInFront && !levelScreenInFront()) return;
   OpenNext();
 }
 
@@ -76,4 +75,4 @@ void ExplanationQueue::OpenNext() {
   next.open();
 }
 
-}  // namespace screens
+}  // namespace wordplay

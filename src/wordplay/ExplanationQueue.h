@@ -11,11 +11,14 @@
 
 #include "platform/engine/Object.h"
 
-namespace screens {
+namespace wordplay {
 
 class ExplanationQueue : public engine::Component {
  public:
   static ExplanationQueue* instance;
+  // Whether the level screen itself is in front (set by the game's wiring;
+  // unset, it counts as in front).
+  static std::function<bool()> levelScreenInFront;
 
   // The order of explanations that wait together: what the board shows
   // first, then the dictionary, then a booster's lesson.
@@ -50,4 +53,4 @@ class ExplanationQueue : public engine::Component {
   std::function<bool()> currentShown_;
 };
 
-}  // namespace screens
+}  // namespace wordplay
