@@ -7,6 +7,7 @@
 #include "platform/engine/GameRandom.h"
 #include "app/Settings.h"
 #include "app/wiring/KillAutomation.h"
+#include "app/wiring/AdsWiring.h"
 #include "app/wiring/ServicesWiring.h"
 #include "app/wiring/SoundWiring.h"
 #include "platform/desktop/Window.h"
@@ -27,6 +28,7 @@ App::~App() {
   Shutdown();
   wiring::UninstallAudio();
   wiring::UninstallServices();
+  wiring::UninstallAdNetworks();
   engine::SetTextMeasurer(nullptr);
 }
 
@@ -68,6 +70,8 @@ bool App::Start(std::string& error) {
   if (!audio_) audio_ = wiring::InstallAudio(!options_.headless);
   wiring::RegisterSoundAutomation();
   wiring::InstallServices(!options_.headless, dataDir_);
+  wiring::InstallAdNetworks(!options_.headless);
+  wiring::RegisterAdsAutomation();
   wiring::RegisterServicesAutomation();
   if (!Boot(error)) return false;
   return true;

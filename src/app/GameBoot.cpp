@@ -114,7 +114,10 @@ bool BootMainGame(std::string& error) {
     error = w.error();
     return false;
   }
-  wiring::WireAds();
+  if (!wiring::WireAds(w)) {
+    error = w.error();
+    return false;
+  }
   if (!wiring::WireServices(w)) {
     error = w.error();
     return false;
@@ -126,7 +129,6 @@ bool BootMainGame(std::string& error) {
   wiring::RegisterLevelScreenAutomation();
   wiring::RegisterHelpAutomation();
   wiring::RegisterScreenFlowAutomation();
-  wiring::RegisterAdsAutomation();
   wiring::RegisterEconomyAutomation();
   wiring::RegisterLookAutomation();
   wiring::RegisterMapAutomation();

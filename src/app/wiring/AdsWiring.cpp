@@ -10,14 +10,34 @@
 #include "ads/MyAdManager.h"
 #include "app/Automation.h"
 #include "app/Settings.h"
+#include "app/wiring/LocalAdScreen.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UI.h"
+#include "platform/sdk/AdNetworks.h"
+#include "platform/sdk/LocalAdNetwork.h"
 #include "services/SoundManager.h"
 
 namespace app::wiring {
 
 namespace {
+
+namespace local = sdk::localads;
+
+std::unique_ptr<local::LocalAdNetwork>& Network() {
+  static std::unique_ptr<local::LocalAdNetwork> network;
+  return network;
+}
+
+// A scripted restart is a new run of the app: what the network was doing for
+// the old one is dropped, its behaviour stays.
+const bool g_resetHook = [] {
+  engine::Engine::Get().AddResetHook([] {
+    if (auto& n = Network()) n->Reset();
+  });
+  return true;
+}();
 
 ads::AdManagerSettings AdSettingsFromFile() {
   const Settings::AdAccount a = Settings::Ads();
@@ -89,9 +109,91 @@ nlohmann::json AdMobState(const ads::AdMobManager& first) {
   return j;
 }
 
+void LocalNetworkState(local::LocalAdNetwork& network, nlohmann::json& j) {
+  if (const auto screen = network.onScreen()) {
+    nlohmann::json s;
+    s["network"] = local::ToString(screen->network);
+    s["format"] = local::ToString(screen->format);
+    s["adUnitId"] = screen->adUnitId;
+    s["elapsed"] = screen->elapsed;
+    s["closable"] = screen->closable;
+    s["rewardEarned"] = screen->rewardEarned;
+    j["onScreen"] = std::move(s);
+  } else {
+    j["onScreen"] = nullptr;
+  }
+  const auto banner = network.bannerOnScreen();
+  j["bannerOnScreen"] = banner ? nlohmann::json(local::ToString(*banner)) : nlohmann::json(nullptr);
+  nlohmann::json loads, shown;
+  for (auto n : {local::Network::First, local::Network::Mediation}) {
+    for (int f = 0; f < local::kFormatCount; ++f) {
+      const auto format = static_cast<local::Format>(f);
+      loads[local::ToString(n)][local::ToString(format)] = network.loadRequests(n, format);
+      shown[local::ToString(n)][local::ToString(format)] = network.impressions(n, format);
+    }
+  }
+  j["loadRequests"] = std::move(loads);
+  j["impressions"] = std::move(shown);
+}
+
+// adnet NETWORK [FORMAT] KEY VALUE
+void CmdAdNet(ScriptHost&, const ScriptLine& line) {
+  auto* network = Network().get();
+  if (!network) throw ScriptError("adnet: no local ad network in this run");
+  const auto& a = line.args;
+  const char* usage =
+      "adnet needs NETWORK [FORMAT] KEY VALUE, e.g. \"adnet all rewarded fill true\" or \"adnet first initSeconds 2\"";
+  if (a.size() < 3) throw ScriptError(usage);
+  std::vector<local::Network> networks;
+  if (a[0] == "all") networks = {local::Network::First, local::Network::Mediation};
+  else if (auto n = local::ParseNetwork(a[0])) networks = {*n};
+  else throw ScriptError("adnet: unknown network \"" + a[0] + "\" (first, mediation, all)");
+  std::vector<std::optional<local::Format>> formats;
+  std::size_t keyAt = 1;
+  if (a[1] == "initSeconds") {
+    formats = {std::nullopt};
+  } else {
+    keyAt = 2;
+    if (a[1] == "all") {
+      for (int f = 0; f < local::kFormatCount; ++f) formats.push_back(static_cast<local::Format>(f));
+    } else if (auto f = local::ParseFormat(a[1])) {
+      formats = {*f};
+    } else {
+      throw ScriptError("adnet: unknown format \"" + a[1] + "\" (banner, interstitial, rewarded, appOpen, all)");
+    }
+  }
+  if (a.size() < keyAt + 2) throw ScriptError(usage);
+  const std::string& key = a[keyAt];
+  // The value is the rest of the line (an error text may hold spaces).
+  std::string value;
+  for (std::size_t i = keyAt + 1; i < a.size(); ++i) value += (value.empty() ? "" : " ") + a[i];
+  for (auto n : networks) {
+    for (const auto& f : formats) {
+      std::string error;
+      if (!network->Set(n, f, key, value, error)) throw ScriptError("adnet: " + error);
+    }
+  }
+}
+
 }  // namespace
 
-void WireAds() {
+void InstallAdNetworks(bool window) {
+  auto& network = Network();
+  network = std::make_unique<local::LocalAdNetwork>(!window);
+  if (Settings::Raw().contains("adNetworks")) {
+    std::vector<std::string> problems;
+    network->Configure(Settings::Raw()["adNetworks"], problems);
+    for (const auto& p : problems) engine::Log::Warning("Settings: " + p + "; that value keeps its default");
+  }
+  sdk::InstallAdNetworks(&network->first(), &network->mediation());
+}
+
+void UninstallAdNetworks() {
+  sdk::InstallAdNetworks(nullptr, nullptr);
+  Network().reset();
+}
+
+bool WireAds(SceneWiring& w) {
   ads::AdManager::SetAnalyticsSender(LogAnalyticsEvent);
   engine::Scene& scene = engine::Engine::Get().scene();
   engine::GameObject& policy = scene.CreateRoot("MyAdManager");
@@ -105,6 +207,30 @@ void WireAds() {
   };
   policy.AttachComponent(std::move(manager));
   scene.CreateRoot("AdsController").AddComponent<ads::AdsController>();
+
+  const std::string root = "Canvas/LocalAds";
+  engine::GameObject* holder = w.Object(root);
+  auto screen = std::make_unique<LocalAdScreen>();
+  screen->network = Network().get();
+  screen->card = w.Object(root + "/LocalAdCard");
+  screen->cardPicture = w.Get<engine::Image>(root + "/LocalAdCard", "Image");
+  screen->networkName = w.Get<engine::Text>(root + "/LocalAdCard/TopBar/NetworkName", "Text");
+  screen->formatName = w.Get<engine::Text>(root + "/LocalAdCard/TopBar/FormatName", "Text");
+  screen->timer = w.Object(root + "/LocalAdCard/TopBar/Timer");
+  screen->seconds = w.Get<engine::Text>(root + "/LocalAdCard/TopBar/Timer/Seconds", "Text");
+  screen->closeButton = w.Object(root + "/LocalAdCard/TopBar/CloseButton");
+  w.Get<engine::Button>(root + "/LocalAdCard/TopBar/CloseButton", "Button");
+  screen->status = w.Get<engine::Text>(root + "/LocalAdCard/Status", "Text");
+  screen->progress = w.Object(root + "/LocalAdCard/Progress");
+  screen->progressFill = w.Get<engine::Image>(root + "/LocalAdCard/Progress/Fill", "Image");
+  screen->rewardMark = w.Object(root + "/LocalAdCard/Progress/RewardMark");
+  screen->banner = w.Object(root + "/LocalAdBanner");
+  w.Get<engine::Button>(root + "/LocalAdBanner", "Button");
+  screen->bannerNetwork = w.Get<engine::Text>(root + "/LocalAdBanner/NetworkName", "Text");
+  screen->gameplayScreen = w.Object("Canvas/GameplayScreen");
+  if (!w.ok()) return false;
+  holder->AttachComponent(std::move(screen));
+  return true;
 }
 
 void RegisterAdsAutomation() {
@@ -122,8 +248,21 @@ void RegisterAdsAutomation() {
     if (auto* facade = ads::AdManager::Existing()) {
       j["mediation"] = MaxState(*facade->maxAdManager());
       j["first"] = AdMobState(*facade->adMobManager());
+      j["lastInterstitialShownTime"] = facade->lastInterstitialShownTime();
     }
+    if (auto* network = Network().get()) LocalNetworkState(*network, j);
     return j;
+  });
+  ScriptCommands::Register("adnet", CmdAdNet);
+  ScriptCommands::Register("adclose", [](ScriptHost& host, const ScriptLine&) {
+    auto* network = Network().get();
+    if (!network || !network->CloseOnScreen()) throw ScriptError("adclose: no ad is on screen");
+    host.RunFrames(1);
+  });
+  ScriptCommands::Register("adclick", [](ScriptHost& host, const ScriptLine&) {
+    auto* network = Network().get();
+    if (!network || !network->ClickBanner()) throw ScriptError("adclick: no banner is on screen");
+    host.RunFrames(1);
   });
   ScriptCommands::Register("adreward", [](ScriptHost& host, const ScriptLine&) {
     std::ostream* out = &host.out();

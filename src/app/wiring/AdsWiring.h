@@ -2,14 +2,41 @@
 // Advertising in the app: the ad policy's object (MyAdManager, with the ad
 // accounts from the settings file and the music as what an ad mutes), the
 // AdsController, the local ad network that stands in for both ad networks on
-// the desktop, and the ads' script commands and "ads" dump field.
+// the desktop with its card and banner on screen, and the ads' script
+// commands and "ads" dump field.
+#include "app/wiring/Wiring.h"
+
 namespace app::wiring {
 
-// Adds the ad policy's objects to the current scene. The ad system itself
-// starts later, when the consent step allows it.
-void WireAds();
-// Script commands `adnet`, `adclose`, `adclick`, `adreward`, `adinterstitial`
-// and the dump field "ads".
+// Puts the local ad network behind both ad networks' interfaces, with the
+// behaviour of the settings file's "adNetworks" (see
+// src/platform/sdk/LocalAdNetwork.h). In a headless run (`window` false) no
+// format fills unless the settings file or a script says so, so that scripts
+// meet an ad only when they ask for one. It lives across scripted restarts.
+void InstallAdNetworks(bool window);
+void UninstallAdNetworks();
+
+// Adds the ad policy's objects to the current scene and wires the local ad
+// network's card and banner ("Canvas/LocalAds"). The ad system itself starts
+// later, when the consent step allows it. False (with the wiring's error) on
+// a missing object.
+bool WireAds(SceneWiring& w);
+
+// Script commands:
+//   adnet NETWORK [FORMAT] KEY VALUE   how the local network behaves from now
+//       on; NETWORK first, mediation or all; FORMAT banner, interstitial,
+//       rewarded, appOpen or all; KEY and VALUE as in LocalAdNetwork::Set
+//       ("adnet all rewarded fill true", "adnet first initSeconds 2",
+//       "adnet mediation interstitial error No fill today")
+//   adclose          the player closes the ad on screen (also before its
+//                    close control shows); an error when none is up
+//   adclick          the player clicks the banner; an error when none is up
+//   adreward         asks for a rewarded video; its answer is printed as
+//                    "RewardedAdResult NAME" when it comes
+//   adinterstitial   asks for an interstitial; "Interstitial true|false"
+// Dump field "ads": start-up states, what each network holds and shows, the
+// ad on screen, the banner on screen, IsWatchingAds, each answer given with
+// its count, and the loads asked of each network and format.
 void RegisterAdsAutomation();
 
 }  // namespace app::wiring

@@ -39,6 +39,7 @@ struct InputState {
   bool multiTouch = true;
   int nextKeyHandler = 0;
   std::vector<std::pair<int, Input::KeyHandler>> keyHandlers;  // in the order added
+  std::function<bool()> backKeyTaker;
 };
 
 InputState& S() {
@@ -248,6 +249,7 @@ Vec2 Input::TouchPoint(const GameObject& obj) {
 }
 
 bool Input::GetBackKeyDown() { return S().backDown; }
+void Input::SetBackKeyTaker(std::function<bool()> taker) { S().backKeyTaker = std::move(taker); }
 bool Input::multiTouchEnabled() { return S().multiTouch; }
 void Input::SetMultiTouchEnabled(bool enabled) { S().multiTouch = enabled; }
 Vec2 Input::pointerPosition() { return S().pointers[0].position; }
@@ -269,14 +271,19 @@ void Input::Dispatch() {
   s.queue.clear();
   for (auto& ev : events) {
     switch (ev.kind) {
-      case EventKind::Back: s.backDown = true; break;
+      case EventKind::Back:
+        if (!(s.backKeyTaker && s.backKeyTaker())) s.backDown = true;
+        break;
       case EventKind::Key: {
         // The newest handler first; a copy, since a handler may remove itself.
         const auto handlers = s.keyHandlers;
         bool taken = false;
         for (auto h = handlers.rbegin(); h != handlers.rend() && !taken; ++h) taken = h->second(ev.key);
         // Escape and Backspace that nothing takes are the phone's back key.
-        if (!taken && (ev.key.key == Key::Escape || ev.key.key == Key::Backspace)) s.backDown = true;
+        if (!taken && (ev.key.key == Key::Escape || ev.key.key == Key::Backspace) &&
+            !(s.backKeyTaker && s.backKeyTaker())) {
+          s.backDown = true;
+        }
         break;
       }
       case EventKind::Down:
@@ -338,6 +345,7 @@ void Input::Reset() {
   s.backDown = false;
   s.multiTouch = true;
   s.keyHandlers.clear();
+  s.backKeyTaker = nullptr;
 }
 
 }  // namespace engine

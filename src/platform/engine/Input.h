@@ -15,6 +15,7 @@
 // Buttons that are not interactable, or under a non-interactable CanvasGroup,
 // get no click. With multi-touch off only the first pointer counts.
 #include <cstdint>
+#include <functional>
 
 #include "platform/engine/Math.h"
 
@@ -112,6 +113,10 @@ class Input {
 
   // True during the frame in which the back key was pressed.
   static bool GetBackKeyDown();
+  // Something shown on top of the whole game (a full-screen advertisement)
+  // may take the back key for itself: when `taker` returns true the key is
+  // its own and GetBackKeyDown stays false this frame. Empty: none.
+  static void SetBackKeyTaker(std::function<bool()> taker);
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool enabled);
   // Where pointer 0 is now and whether it is held.
