@@ -1,6 +1,6 @@
 #include "ads/AdManager.h"
 
-#include <sstream>
+#include <charconv>
 #include <utility>
 
 #include "ads/AdMobManager.h"
@@ -278,6 +278,28 @@ void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete)
   });
 }
 
+engine::Routine AdManager::ShowInterstitialAsync(std::shared_ptr<AdAnswer<bool>> answer) {
+  ShowInterstitial([answer](bool shown) {
+    answer->value = shown;
+    answer->answered = true;
+  });
+  // A capture without a destructor: this compiler destroys the temporaries
+  // of a co_await expression twice.
+  const auto* waited = answer.get();
+  co_await engine::WaitUntil([waited] { return waited->answered; });
+}
+
+engine::Routine AdManager::ShowRewardedAdAsync(std::shared_ptr<AdAnswer<RewardedAdResult>> answer) {
+  ShowRewardedAd([answer](RewardedAdResult result) {
+    answer->value = result;
+    answer->answered = true;
+  });
+  // A capture without a destructor: this compiler destroys the temporaries
+  // of a co_await expression twice.
+  const auto* waited = answer.get();
+  co_await engine::WaitUntil([waited] { return waited->answered; });
+}
+
 // ---- banners ------------------------------------------------------------------------
 
 void AdManager::ShowBanner() {
@@ -327,12 +349,13 @@ void AdManager::DestroyBanner() {
 
 void AdManager::OnMaxAdRevenuePaid(const std::string&, const sdk::mediation::AdInfo& adInfo) {
   try {
-    std::ostringstream value;
-    value.precision(17);
-    value << adInfo.revenue;
+    // The shortest text that reads back as the same double.
+    char digits[64];
+    const auto written = std::to_chars(digits, digits + sizeof digits, adInfo.revenue);
+    const std::string value(digits, written.ptr);
     const std::vector<AnalyticsParameter> parameters = {
         {"ad_platform", "AppLovin"},         {"ad_source", adInfo.networkName}, {"ad_unit_name", adInfo.adUnitId},
-        {"ad_format", adInfo.adFormat},      {"value", value.str()},            {"currency", "USD"}};
+        {"ad_format", adInfo.adFormat},      {"value", value},            {"currency", "USD"}};
     if (g_analytics) g_analytics("ad_impression", parameters);
   } catch (const std::exception& e) {
     engine::Log::Error(AdLogLine("AdManager", "OnMaxAdRevenuePaid", e.what()));

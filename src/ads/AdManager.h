@@ -20,6 +20,7 @@
 #include "ads/AdTypes.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
 #include "platform/sdk/FirstAdNetworkSdk.h"
 #include "platform/sdk/MediationAdSdk.h"
 
@@ -27,6 +28,14 @@ namespace ads {
 
 class AdMobManager;
 class MaxAdManager;
+
+// What an awaitable request ends with: `answered` turns true once, with
+// `value` the answer the callback form would have given.
+template <class T>
+struct AdAnswer {
+  bool answered = false;
+  T value{};
+};
 
 class AdManager : public engine::Component {
  public:
@@ -76,6 +85,10 @@ class AdManager : public engine::Component {
   // Answers exactly once with one result; while another full-screen ad is
   // pending the answer is NotLoaded at once.
   void ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete);
+  // The awaitable forms: a routine that asks, waits for the answer and
+  // leaves it in `answer`.
+  engine::Routine ShowInterstitialAsync(std::shared_ptr<AdAnswer<bool>> answer);
+  engine::Routine ShowRewardedAdAsync(std::shared_ptr<AdAnswer<RewardedAdResult>> answer);
 
   bool IsBannerViewVisible() const { return isBannerViewVisible_; }
   bool ShouldDisplayBannerView() const { return shouldDisplayBannerView_; }

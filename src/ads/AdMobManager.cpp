@@ -1,5 +1,6 @@
 #include "ads/AdMobManager.h"
 
+#include <charconv>
 #include <utility>
 
 #include "ads/AdManager.h"
@@ -532,7 +533,9 @@ void AdMobManager::RewardedAdElement::OnReward(const fn::RewardedAd* ad, const f
                                    "A reward came after its ad was over; it is ignored"));
     return;
   }
-  engine::Log::Info("Rewarded ad granted a reward: " + std::to_string(reward.amount) + " " + reward.type);
+  char amount[32];
+  const auto written = std::to_chars(amount, amount + sizeof amount, reward.amount);
+  engine::Log::Info("Rewarded ad granted a reward: " + std::string(amount, written.ptr) + " " + reward.type);
   _isRewardedAdRewardEarned = true;
   if (auto cb = std::exchange(_rewardedAdCallback, nullptr)) cb(RewardedAdResult::Rewarded);
 }

@@ -12,10 +12,12 @@
 #include <map>
 #include <string>
 
+#include "ads/AdManager.h"
 #include "ads/AdManagerSettings.h"
 #include "ads/AdTypes.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
 
 namespace ads {
 
@@ -48,6 +50,12 @@ class MyAdManager : public engine::Component {
   static void ShowInterstitial(const std::function<void(bool shown)>& onComplete);
   // `onComplete(result)` exactly once; only Rewarded entitles a reward.
   static void ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete);
+  // The awaitable forms: await the facade's, call `onComplete` with its
+  // answer, and end (with the answer left in `answer` when one is given).
+  static engine::Routine ShowInterstitialAsync(std::function<void(bool)> onComplete,
+                                               std::shared_ptr<AdAnswer<bool>> answer = nullptr);
+  static engine::Routine ShowRewardedAdAsync(std::function<void(RewardedAdResult)> onComplete,
+                                             std::shared_ptr<AdAnswer<RewardedAdResult>> answer = nullptr);
   static bool IsWatchingAds();
   static int GetInterstitialCap();
   // Adds or removes a handler of the facade's RewardedAdLoaded.

@@ -17,6 +17,8 @@
 #include "platform/engine/UI.h"
 #include "platform/sdk/AdNetworks.h"
 #include "platform/sdk/LocalAdNetwork.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
 #include "services/SoundManager.h"
 
 namespace app::wiring {
@@ -254,6 +256,23 @@ void RegisterAdsAutomation() {
     return j;
   });
   ScriptCommands::Register("adnet", CmdAdNet);
+  // QA aids standing in for the purchases that turn ads off.
+  ScriptCommands::Register("removeads", [](ScriptHost& host, const ScriptLine&) {
+    auto* data = progress::GameDataController::instance;
+    if (!data) throw ScriptError("removeads: the game is not running");
+    data->RemoveAds();
+    host.RunFrames(1);
+  });
+  ScriptCommands::Register("playpass", [](ScriptHost& host, const ScriptLine& line) {
+    if (line.args.size() != 1 || (line.args[0] != "on" && line.args[0] != "off")) {
+      throw ScriptError("playpass needs on or off");
+    }
+    progress::StaticGameDataController::IsPlayPassActive = line.args[0] == "on";
+    // An active play pass found takes the banner away, as the purchase
+    // handling does.
+    if (progress::StaticGameDataController::IsPlayPassActive) ads::MyAdManager::HideBanner();
+    host.RunFrames(1);
+  });
   ScriptCommands::Register("adclose", [](ScriptHost& host, const ScriptLine&) {
     auto* network = Network().get();
     if (!network || !network->CloseOnScreen()) throw ScriptError("adclose: no ad is on screen");

@@ -34,6 +34,9 @@ bool WireAds(SceneWiring& w);
 //   adreward         asks for a rewarded video; its answer is printed as
 //                    "RewardedAdResult NAME" when it comes
 //   adinterstitial   asks for an interstitial; "Interstitial true|false"
+//   removeads        ads are removed, as by their purchase
+//   playpass on|off  the play pass is active or not, as the purchase
+//                    handling finds it (on: the banner goes)
 // Dump field "ads": start-up states, what each network holds and shows, the
 // ad on screen, the banner on screen, IsWatchingAds, each answer given with
 // its count, and the loads asked of each network and format.

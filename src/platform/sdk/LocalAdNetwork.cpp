@@ -728,6 +728,7 @@ void LocalAdNetwork::NotifyAppState(firstnet::AppState state) {
 int LocalAdNetwork::loadRequests(Network network, Format format) const {
   return impl_->loads[static_cast<int>(network)][static_cast<int>(format)];
 }
+bool LocalAdNetwork::mediationHasUserConsent() const { return impl_->mediationSdk->consent(); }
 int LocalAdNetwork::impressions(Network network, Format format) const {
   return impl_->shown[static_cast<int>(network)][static_cast<int>(format)];
 }

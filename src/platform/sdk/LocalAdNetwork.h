@@ -126,6 +126,8 @@ class LocalAdNetwork {
   // ---- counts, for the automation ----
   int loadRequests(Network network, Format format) const;
   int impressions(Network network, Format format) const;
+  // What the mediation network was last told of the player's consent.
+  bool mediationHasUserConsent() const;
 
   // Engine-independent clock for tests of this class alone; by default the
   // engine's real time since start.
