@@ -229,7 +229,6 @@ bool WireAds(SceneWiring& w) {
   screen->banner = w.Object(root + "/LocalAdBanner");
   w.Get<engine::Button>(root + "/LocalAdBanner", "Button");
   screen->bannerNetwork = w.Get<engine::Text>(root + "/LocalAdBanner/NetworkName", "Text");
-  screen->gameplayScreen = w.Object("Canvas/GameplayScreen");
   if (!w.ok()) return false;
   holder->AttachComponent(std::move(screen));
   return true;

@@ -146,20 +146,10 @@ void LocalAdScreen::Refresh() {
   }
   const auto bannerNetworkNow = network->bannerOnScreen();
   SetActive(banner, bannerNetworkNow.has_value());
-  MakeRoomForBanner(bannerNetworkNow.has_value());
   if (bannerNetworkNow && bannerNetwork) {
     bannerNetwork->text =
         Text(*bannerNetworkNow == Network::Mediation ? "ad_banner_network_mediation" : "ad_banner_network_first");
   }
-}
-
-void LocalAdScreen::MakeRoomForBanner(bool bannerUp) {
-  if (!gameplayScreen || !banner || roomMade_ == bannerUp) return;
-  roomMade_ = bannerUp;
-  const float height = bannerUp ? banner->rect().sizeDelta.y : 0;
-  auto& rect = gameplayScreen->rect();
-  rect.sizeDelta.y = -height;
-  rect.anchoredPosition.y = height / 2;
 }
 
 }  // namespace app::wiring

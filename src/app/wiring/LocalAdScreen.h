@@ -34,9 +34,6 @@ class LocalAdScreen : public engine::Component {
 
   engine::GameObject* banner = nullptr;
   engine::Text* bannerNetwork = nullptr;
-  // The level screen: while a banner is up it ends at the banner's top edge,
-  // so the banner never covers the letters or the buttons under them.
-  engine::GameObject* gameplayScreen = nullptr;
 
   const char* TypeName() const override { return "LocalAdScreen"; }
   void Awake() override;
@@ -50,9 +47,7 @@ class LocalAdScreen : public engine::Component {
 
  private:
   bool TakeBackKey();
-  void MakeRoomForBanner(bool bannerUp);
   int shownCount_ = -1;
-  bool roomMade_ = false;
 };
 
 }  // namespace app::wiring

@@ -391,7 +391,7 @@ class LocalAdNetwork::Impl::FirstSdk : public fn::FirstAdNetworkSdk {
       });
     });
   }
-  fn::AdSize AnchoredAdaptiveBannerSize() const override { return {540, 84}; }
+  fn::AdSize AnchoredAdaptiveBannerSize() const override { return {540, 75}; }
   std::shared_ptr<fn::BannerView> CreateBannerView(const std::string& adUnitId, fn::AdSize, fn::AdPosition) override {
     auto view = std::make_shared<FirstBanner>(impl_, adUnitId);
     auto& list = impl_->firstBanners;
