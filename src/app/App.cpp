@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "app/wiring/KillAutomation.h"
 #include "app/wiring/AdsWiring.h"
+#include "app/wiring/GiftsWiring.h"
 #include "app/wiring/ServicesWiring.h"
 #include "app/wiring/SoundWiring.h"
 #include "platform/desktop/Window.h"
@@ -72,6 +73,7 @@ bool App::Start(std::string& error) {
   wiring::InstallServices(!options_.headless, dataDir_);
   wiring::InstallAdNetworks(!options_.headless);
   wiring::RegisterAdsAutomation();
+  wiring::RegisterGiftsAutomation();
   wiring::RegisterServicesAutomation();
   if (!Boot(error)) return false;
   return true;

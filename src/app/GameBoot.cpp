@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/wiring/AdsWiring.h"
+#include "app/wiring/GiftsWiring.h"
 #include "app/wiring/EconomyWiring.h"
 #include "app/wiring/ComingLater.h"
 #include "app/wiring/ExplanationWiring.h"
@@ -115,6 +116,10 @@ bool BootMainGame(std::string& error) {
     return false;
   }
   if (!wiring::WireAds(w)) {
+    error = w.error();
+    return false;
+  }
+  if (!wiring::WireGifts(w)) {
     error = w.error();
     return false;
   }

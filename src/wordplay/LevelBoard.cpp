@@ -418,10 +418,7 @@ engine::Routine LevelManager::HideButtons() {
   HideButton(LevelButton);
   auto* gm = screens::GameManager::instance;
   if (!gm || gm->ActiveScreen != screens::GameManager::Screens::WelcomeScreen) HideButton(SettingsButton);
-  if (WatchButtonController::showWathcButtonInGame) {
-    // The watch offer's own button comes with the watch offer.
-    WatchButtonController::showWathcButtonInGame = false;
-  }
+  HideWatchButton();
   if (foundExtraWordsList.empty()) HideButton(WordBagButton);
   HideButton(ShuffleButton);
   if (auto* multi = MultiHintController::instance) multi->HideButton();

@@ -238,9 +238,21 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
-  // ---- in-game watch offer (placeholders) ---------------------------------
+  // ---- in-game watch offer ------------------------------------------------
+  // The offer's button, its ring ("Image", filled 1 to 0 while the offer
+  // stands) and the label of the coins it pays.
+  engine::GameObject* WatchButtonInGame = nullptr;
+  engine::Image* WatchButtonRing = nullptr;
+  engine::Text* WatchButtonAmountText = nullptr;
+  // Pops the button in, pulses it three times, then lets the ring run out
+  // over WatchDurationToDisappear seconds; at its end the offer goes away.
   void ShowWatchButtonInGame();
+  // The button's press: the offer goes away and the shop plays the video
+  // for the in-game source, which pays rewarded_video_cost.
   void WatchvideoInGame();
+  // Takes a shown offer away (its tweens cancelled, the countdown restarted
+  // with the later wait). Nothing when none is shown.
+  void HideWatchButton();
 
   // A random engine for the level screen's choices (shuffles, praise, coin
   // paths, hint cells), seeded from the game's one random source so that a

@@ -1,18 +1,91 @@
 #include "wordplay/WatchButtonController.h"
 
+#include "ads/MyAdManager.h"
 #include "economy/RemoteConfigController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
+#include "progress/GameDataController.h"
+#include "progress/StaticGameDataController.h"
+#include "screens/GameManager.h"
+#include "wordplay/LevelManager.h"
 
 namespace wordplay {
 
-float WatchButtonController::WatchDurationToAppear = 0;
+using economy::RemoteConfigController;
+
+WatchButtonController* WatchButtonController::instance = nullptr;
+float WatchButtonController::WatchButtonFirstWaitingTime = 60;
+float WatchButtonController::WatchButtonWaitingTime = 240;
+int WatchButtonController::ThresholdCreditOfWatchButtonToAppear = 3000;
+float WatchButtonController::WatchDurationToDisappear = 30;
+float WatchButtonController::WatchDurationToAppear = 60;
 bool WatchButtonController::showWathcButtonInGame = false;
+bool WatchButtonController::isready = false;
+
+namespace {
+// A new run starts from the tuning defaults and with no offer on screen.
+const bool g_resetHook = [] {
+  engine::Engine::Get().AddResetHook([] {
+    WatchButtonController::instance = nullptr;
+    WatchButtonController::isready = false;
+    WatchButtonController::showWathcButtonInGame = false;
+    WatchButtonController::WatchDurationToAppear = RemoteConfigController::WatchButtonFirstWaitingTime;
+  });
+  return true;
+}();
+}  // namespace
+
+void WatchButtonController::Awake() {
+  if (instance && instance != this) {
+    engine::GameObject::Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  gameObject().DontDestroyOnLoad();
+}
+
+void WatchButtonController::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void WatchButtonController::Start() {
+  WatchButtonFirstWaitingTime = RemoteConfigController::WatchButtonFirstWaitingTime;
+  WatchButtonWaitingTime = RemoteConfigController::WatchButtonWaitingTime;
+  ThresholdCreditOfWatchButtonToAppear = RemoteConfigController::ThresholdCreditOfWatchButtonToAppear;
+  WatchDurationToDisappear = RemoteConfigController::WatchDurationToDisappear;
+  WatchDurationToAppear = WatchButtonFirstWaitingTime;
+  isready = true;
+}
 
 void WatchButtonController::ResetTresholdValuesForWatchButtonForNewLevel() {
-  WatchDurationToAppear = economy::RemoteConfigController::WatchButtonFirstWaitingTime;
+  WatchDurationToAppear = isready ? WatchButtonFirstWaitingTime : RemoteConfigController::WatchButtonFirstWaitingTime;
 }
 
 void WatchButtonController::ResetTresholdValuesForWatchButton() {
-  WatchDurationToAppear = economy::RemoteConfigController::WatchButtonWaitingTime;
+  WatchDurationToAppear = isready ? WatchButtonWaitingTime : RemoteConfigController::WatchButtonWaitingTime;
+}
+
+bool WatchButtonController::OfferConditionsHold() {
+  auto* data = progress::GameDataController::instance;
+  return data && progress::StaticGameDataController::highestPuzzleIndex() >= 4 &&
+         data->credit() < ThresholdCreditOfWatchButtonToAppear && ads::MyAdManager::IsRewardedAdReady() &&
+         !showWathcButtonInGame && !progress::StaticGameDataController::IsPlayPassActive;
+}
+
+void WatchButtonController::Update() {
+  if (!isready) return;
+  // The countdown runs only while the level screen is in front.
+  auto* gm = screens::GameManager::instance;
+  if (!gm || gm->ActiveScreen != screens::GameManager::Screens::Gameplayscreen) return;
+  if (WatchDurationToAppear > 0 && !showWathcButtonInGame) {
+    WatchDurationToAppear -= engine::Time::deltaTime();
+    return;
+  }
+  if (!OfferConditionsHold()) return;
+  auto* level = LevelManager::instance;
+  if (!level || !level->WatchButtonInGame) return;
+  showWathcButtonInGame = true;
+  level->ShowWatchButtonInGame();
 }
 
 }  // namespace wordplay
