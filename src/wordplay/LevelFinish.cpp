@@ -562,14 +562,22 @@ void LevelManager::OnClickBackButton() {
 }
 
 void LevelManager::OnCityFinishWatch2XButtonClicked() {
-  if (auto* gift = screens::SectionGiftAnimator::instance) gift->EnableButtons(false);
-  if (auto* shop = economy::ShopController::instance) {
-    shop->rewardedVideoSource = economy::RewardedVideoSource::FinishPuzzle2X;
-  }
-  // The shop's rewarded-video request and its payout are not built yet; the
-  // gift box offers only the single collect until then.
-  engine::Log::Warning("LevelManager: the doubled section gift needs the shop's rewarded video, not built yet");
+  auto* gift = screens::SectionGiftAnimator::instance;
+  if (gift) gift->EnableButtons(false);
   economy::RemoteConfigController::SendFirebaseData("ce_rewarded_section_end_double");
+  auto* shop = economy::ShopController::instance;
+  if (!shop) {
+    if (gift) gift->DoubleNotRewarded();
+    return;
+  }
+  shop->rewardedVideoSource = economy::RewardedVideoSource::FinishPuzzle2X;
+  // A rewarded video pays the doubled gift through the shop; any other end
+  // gives the box its buttons back, so that the plain gift can still be
+  // taken.
+  shop->WatchRevardedVideo([](bool rewarded) {
+    if (rewarded) return;
+    if (auto* g = screens::SectionGiftAnimator::instance) g->DoubleNotRewarded();
+  });
 }
 
 engine::Routine LevelManager::Next() {

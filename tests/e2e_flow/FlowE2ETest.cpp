@@ -165,7 +165,8 @@ TEST_F(FlowE2E, TheFirstNineLevelsFillTheSectionBarAndTheGiftLeadsToTheSectionBa
     if (i == 0) script += "dump\ntap SecondLevelInfoPanel/BG/CloseButton\nwait 1\n";
     if (i == 2) script += "tap CloseDictionaryTutorialButton\nwait 1\n";
   }
-  script += "tap SectionGiftCollectButton\nwait 1.2\ndump\nwait 0.6\ndump\nwait 3\ndump\n";
+  // The box's coins fly for about a second and a half before the game goes on.
+  script += "tap Coin/Collect\nwait 1.2\ndump\nwait 2.1\ndump\nwait 3\ndump\n";
   const GameRun run = Run(script);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   ASSERT_EQ(run.dumps.size(), 3u + 9u + 3u) << run.errors;
@@ -203,7 +204,7 @@ TEST_F(FlowE2E, TheFirstNineLevelsFillTheSectionBarAndTheGiftLeadsToTheSectionBa
   const json& ninth = finishes[8];
   EXPECT_FLOAT_EQ(ninth["finishPanel"]["barValue"].get<float>(), 9.0f);
   EXPECT_TRUE(ninth["finishPanel"]["ReturnWithSectionCompletionGift"]);
-  EXPECT_TRUE(Visible(ninth, "SectionGiftCollectButton"));
+  EXPECT_TRUE(Visible(ninth, "Collect")) << "the gift box offers its gift";
   EXPECT_FALSE(ninth["finishPanel"]["barShown"]) << "the gift hides the bar";
   EXPECT_FLOAT_EQ(ninth["finishPanel"]["nextButtonScale"].get<float>(), 0.0f) << "the gift replaces the next button";
 

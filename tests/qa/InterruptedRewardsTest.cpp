@@ -159,7 +159,7 @@ TEST_F(InterruptedRewardsTest, TheSectionGiftIsPaidOnceHoweverTheGameStops) {
   std::string play = kCloseDictionaryExplanation;
   for (const auto& w : level["PuzzleWords"]) play += "trace " + w["word"].get<std::string>() + "\nwait 1\n";
   play = play.substr(0, play.rfind("wait 1\n"));
-  constexpr const char* kCollect = "tap SectionGiftCollectButton\nwait 2\n";
+  constexpr const char* kCollect = "tap Coin/Collect\nwait 3\n";
   struct Stop {
     const char* what;
     std::string script;  // after the last word

@@ -237,7 +237,9 @@ TEST_F(ScreenFlow, TheFinishPanelBackControlMovesOnOrCollectsTheGiftFirst) {
   auto* gift = screens::SectionGiftAnimator::instance;
   ASSERT_NE(gift, nullptr);
   EXPECT_TRUE(gift->CollectButton->activeSelf());
-  EXPECT_EQ(gift->CollectButtonText->text, "Collect 20");
+  engine::GameObject* label = gift->CollectButton->Find("Label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Collect 20");
   Level()->OnClickBackButton();
   Level()->OnClickBackButton();  // pressed twice: one gift
   Wait(1.5f);
@@ -266,8 +268,8 @@ TEST_F(ScreenFlow, TheLastLevelOfACityStampsThePassportAndShowsTheCityBanner) {
   Wait(7);
   ASSERT_TRUE(Level()->ReturnWithSectionCompletionGift) << "the city's last section is complete too";
   Level()->OnClickBackButton();
-  Wait(1.2f);  // the gift's coins, then the advance and the stamp
-  Wait(0.6f);
+  Wait(1.2f);  // the gift box's ten coins fly (about 1.4 s), a second later the advance and the stamp
+  Wait(2.1f);
   EXPECT_EQ(screens::PassportController::stampRequests(), stamps + 1);
   EXPECT_EQ(screens::PassportController::lastStampedCity(), Data().levelData().CityNamesForCDN[0]);
   ASSERT_NE(screens::PassportController::instance, nullptr);

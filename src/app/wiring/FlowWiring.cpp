@@ -109,8 +109,7 @@ bool WireScreenFlow(SceneWiring& w) {
   parts->SectionFinish = w.Object(finish + "SectionFinish");
 
   auto gift = std::make_unique<screens::SectionGiftAnimator>();
-  gift->CollectButton = w.Object(finish + "SectionGiftCollectButton");
-  gift->CollectButtonText = w.Get<engine::Text>(finish + "SectionGiftCollectButton/Label", "Text");
+  gift->SectionGiftBox = w.Object(finish + "SectionGiftArea/SectionGiftHolder/SectionGiftBox");
   gift->FinishPuzzleSlider = w.Object(finish + "FinishPuzzleSlider");
 
   // ---- language panel ----
@@ -152,11 +151,9 @@ bool WireScreenFlow(SceneWiring& w) {
   OnClick(w, panels + "SecondLevelInfoPanel/BG/CloseButton", [] {
     if (auto* g = Screens()) g->CloseSecondLevelInformPanel();
   });
-  // The gift's collect button and the finish panel's own back control both
-  // go through the level screen's finish-panel back action.
-  OnClick(w, finish + "SectionGiftCollectButton", [] {
-    if (auto* l = Level()) l->OnClickBackButton();
-  });
+  // The gift box's collect buttons (wired on each copy, see GiftsWiring) and
+  // the finish panel's own back control go through the level screen's
+  // finish-panel back action.
   OnClick(w, finish + "FinishBackButton", [] {
     if (auto* l = Level()) l->OnClickBackButton();
   });

@@ -8,6 +8,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/UI.h"
+#include "economy/ShopController.h"
+#include "screens/SectionGiftAnimator.h"
 #include "services/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/WatchButtonController.h"
@@ -30,6 +32,22 @@ bool WireGifts(SceneWiring& w) {
     if (auto* sound = services::Sound()) sound->PlayButtonClick();
     if (auto* l = wordplay::LevelManager::instance) l->WatchvideoInGame();
   });
+  // The section gift box: where its coins fly and what counts them in; the
+  // shop pays the doubled gift through the box's own coin flight.
+  auto* gift = screens::SectionGiftAnimator::instance;
+  auto* shop = economy::ShopController::instance;
+  if (!gift || !shop) {
+    w.Fail("Main scene: the section gift box needs its animator and the shop");
+    return false;
+  }
+  gift->CoinTarget = w.Object("Canvas/GameplayScreen/TopBar/ShopButton/coinposofshop");
+  gift->CoinCounter = level->ShopCreditText;
+  gift->CoinTemplate = shop->CoinImageWidth;
+  gift->FlightCanvas = w.Object("Canvas");
+  if (!w.ok()) return false;
+  shop->sectionGiftCoinAnimation = [](int coins) {
+    if (auto* g = screens::SectionGiftAnimator::instance) g->StartCoroutine(g->AnimateCollectedCoins(coins));
+  };
   if (!wordplay::WatchButtonController::instance) {
     engine::Engine::Get().scene().CreateRoot("WatchButtonController").AddComponent<wordplay::WatchButtonController>();
   }
@@ -70,6 +88,35 @@ void RegisterOfferTuning() {
 
 void RegisterGiftsAutomation() {
   RegisterOfferTuning();
+  DumpFields::Register("giftBox", []() -> nlohmann::json {
+    auto* gift = screens::SectionGiftAnimator::instance;
+    if (!gift) return nullptr;
+    nlohmann::json j;
+    j["boxes"] = gift->boxesOpened();
+    j["offering"] = gift->offering();
+    j["paid"] = gift->paid();
+    j["coinsLanded"] = gift->coinsLanded();
+    auto shown = [](engine::GameObject* b) {
+      return b && b->activeInHierarchy() && b->rect().localScale.x > 0.5f;
+    };
+    auto enabled = [](engine::GameObject* b) {
+      auto* button = b ? b->GetComponent<engine::Button>() : nullptr;
+      return button && button->interactable;
+    };
+    auto label = [](engine::GameObject* b) -> nlohmann::json {
+      engine::GameObject* l = b ? b->Find("Label") : nullptr;
+      auto* t = l ? l->GetComponent<engine::Text>() : nullptr;
+      return t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
+    };
+    for (auto [name, b] : {std::pair{"collect", gift->CollectButton.get()}, std::pair{"double", gift->CollectDouble.get()},
+                           std::pair{"plain", gift->CollectPlain.get()}}) {
+      j[name] = {{"shown", shown(b)}, {"enabled", enabled(b)}, {"label", label(b)}};
+    }
+    engine::GameObject* coinLabel = gift->CoinImagBig ? gift->CoinImagBig->Find("Text") : nullptr;
+    auto* t = coinLabel ? coinLabel->GetComponent<engine::Text>() : nullptr;
+    j["coinLabel"] = t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
+    return j;
+  });
   DumpFields::Register("watchOffer", []() -> nlohmann::json {
     using wordplay::WatchButtonController;
     nlohmann::json j;
