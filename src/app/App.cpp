@@ -73,6 +73,7 @@ bool App::Start(std::string& error) {
   wiring::InstallServices(!options_.headless, dataDir_);
   wiring::InstallAdNetworks(!options_.headless);
   wiring::RegisterAdsAutomation();
+  wiring::InstallTrustedTime(!options_.headless);
   wiring::RegisterGiftsAutomation();
   wiring::RegisterServicesAutomation();
   if (!Boot(error)) return false;

@@ -1,11 +1,13 @@
 #include "screens/TimerController.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/sdk/WebClient.h"
 
 namespace screens {
@@ -80,6 +82,19 @@ void TimerController::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+std::optional<sdk::LocalDateTime> TimerController::TrustedNow() const {
+  if (!currentDate) return std::nullopt;
+  const auto since = static_cast<std::int64_t>(engine::Time::unscaledTimeExact() - fetchedAt_);
+  return sdk::LocalDateTime::FromUtc(currentDate->utcSeconds + std::max<std::int64_t>(0, since),
+                                     currentDate->utcOffsetSeconds);
+}
+
+void TimerController::SetTrustedDate(const sdk::LocalDateTime& date) {
+  currentDate = date;
+  fetchedAt_ = engine::Time::unscaledTimeExact();
+  tryingCount = 0;
+}
+
 void TimerController::StartSeries() {
   if (seriesRunning_) return;
   StartCoroutine(GetCurrentDate());
@@ -126,6 +141,7 @@ engine::Routine TimerController::GetNistTime() {
   if (attempt->date) {
     if (auto utc = ParseHttpDate(*attempt->date)) {
       currentDate = sdk::LocalDateTime::FromUtc(*utc, sdk::WallClock::Now().utcOffsetSeconds);
+      fetchedAt_ = engine::Time::unscaledTimeExact();
       engine::Log::Info("TimerController: trusted date " + currentDate->ToIso());
       co_return;
     }

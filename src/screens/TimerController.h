@@ -39,6 +39,12 @@ class TimerController : public engine::Component {
   void Awake() override;
   void OnDestroy() override;
 
+  // The trusted date now: the one fetched, moved on by the real time since.
+  std::optional<sdk::LocalDateTime> TrustedNow() const;
+  // Puts a trusted date in place as if a fetch had brought it (the
+  // automation's stand-in for the time server).
+  void SetTrustedDate(const sdk::LocalDateTime& date);
+
   // A series of up to four attempts (see above).
   engine::Routine GetCurrentDate();
   // One attempt.
@@ -54,6 +60,7 @@ class TimerController : public engine::Component {
   static std::optional<std::int64_t> ParseHttpDate(const std::string& text);
 
  private:
+  double fetchedAt_ = 0;  // real time of the fetch that brought currentDate
   bool seriesRunning_ = false;
   int attempts_ = 0;
   std::string lastFailure_;

@@ -14,7 +14,7 @@ namespace app::wiring {
 namespace {
 
 constexpr bool kHideSettings = false;       // the settings screen (gear buttons)
-constexpr bool kHideDailyGift = true;       // the daily gift
+constexpr bool kHideDailyGift = false;      // the daily gift
 constexpr bool kHideShare = false;          // sharing with friends
 constexpr bool kHideLeaderboard = false;    // the games-services leaderboard
 constexpr bool kHideCrossPromotion = false; // the sister games' tile

@@ -8,13 +8,95 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/UI.h"
+#include "app/Settings.h"
 #include "economy/ShopController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/sdk/WallClock.h"
+#include "screens/DailyGiftController.h"
+#include "screens/TimerController.h"
 #include "screens/SectionGiftAnimator.h"
 #include "services/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/WatchButtonController.h"
 
 namespace app::wiring {
+
+namespace {
+
+struct TrustedTimeSetup {
+  std::string url;                               // the time server of this run
+  std::optional<sdk::LocalDateTime> scriptDate;  // a date a script put in place before the game was up
+};
+TrustedTimeSetup& Time() {
+  static TrustedTimeSetup t;
+  return t;
+}
+
+screens::DailyGiftController* Daily() { return screens::DailyGiftController::instance; }
+
+void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
+  if (auto* b = w.Get<engine::Button>(path, "Button")) b->onClick.AddListener(std::move(action));
+}
+
+void WireTrustedTimeAndDailyGift(SceneWiring& w) {
+  auto& scene = engine::Engine::Get().scene();
+  if (!screens::TimerController::instance) {
+    auto& timer = scene.CreateRoot("TimerController").AddComponent<screens::TimerController>();
+    timer.timeUrl = Time().url;
+    if (Time().scriptDate) timer.SetTrustedDate(*Time().scriptDate);
+    else if (!timer.timeUrl.empty()) timer.StartSeries();
+    else engine::Log::Info("TimerController: no time server in this run (\"trustedTimeUrl\"); the date comes from the script");
+  }
+  // The shop stamps its bundles with the trusted day.
+  economy::ShopController::trustedDayOfYear = [] {
+    auto* timer = screens::TimerController::instance;
+    const auto now = timer ? timer->TrustedNow() : std::nullopt;
+    if (!now) return 0;
+    const auto first = sdk::LocalDateTime::FromLocal(now->year, 1, 1, 12, 0, 0, now->utcOffsetSeconds);
+    return static_cast<int>(now->localDayNumber() - first.localDayNumber()) + 1;
+  };
+
+  const std::string panel = "Canvas/Panels/DailyGift/DailyGiftPanel/";
+  const std::string next = "Canvas/Panels/DailyGift/NextGiftPanel/";
+  auto daily = std::make_unique<screens::DailyGiftController>();
+  daily->DailyGiftPanel = w.Object("Canvas/Panels/DailyGift/DailyGiftPanel");
+  for (int i = 0; i < 3; ++i) daily->Buttons[i] = w.Object(panel + "BG/Box" + std::to_string(i + 1));
+  daily->CollectButton = w.Object(panel + "BG/CollectButton");
+  daily->DoubleCollectButton = w.Object(panel + "BG/DoubleCollectButton");
+  daily->CoinImagBig = w.Object(panel + "BG/CoinImagBig");
+  daily->picktext = w.Get<engine::Text>(panel + "BG/picktext", "Text");
+  daily->CongText = w.Get<engine::Text>(panel + "BG/CongText", "Text");
+  daily->coincountText = w.Get<engine::Text>(panel + "BG/CollectButton/coincountText", "Text");
+  daily->DoublecoincountText = w.Get<engine::Text>(panel + "BG/DoubleCollectButton/DoublecoincountText", "Text");
+  daily->NextGiftPanel = w.Object("Canvas/Panels/DailyGift/NextGiftPanel");
+  daily->NextGiftCountdown = w.Get<engine::Text>(next + "BG/Countdown", "Text");
+  for (int i = 0; i < 3; ++i) {
+    OnClick(w, panel + "BG/Box" + std::to_string(i + 1), [i] {
+      if (auto* d = Daily()) d->SelectDailyGift(i);
+    });
+  }
+  OnClick(w, panel + "BG/CollectButton", [] {
+    if (auto* d = Daily()) d->Collect();
+  });
+  OnClick(w, panel + "BG/DoubleCollectButton", [] {
+    if (auto* d = Daily()) d->OnDailyGiftWatch2XButtonClicked();
+  });
+  OnClick(w, next + "BG/OkButton", [] {
+    if (auto* d = Daily()) d->CloseNextGiftPanel();
+  });
+  OnClick(w, "Canvas/Panels/WellcomeScreenUI/DailyPuzzleButtonInMainScreen", [] {
+    if (auto* d = Daily()) d->OnDailyButton();
+  });
+  if (!w.ok()) return;
+  scene.Find("Canvas/Systems")->AttachComponent(std::move(daily));
+}
+
+}  // namespace
+
+void InstallTrustedTime(bool window) {
+  Time().url = Settings::GetString("trustedTimeUrl", window ? "https://www.debian.org/" : "");
+}
 
 bool WireGifts(SceneWiring& w) {
   const std::string button = "Canvas/GameplayScreen/WatchButtonInGame";
@@ -48,6 +130,8 @@ bool WireGifts(SceneWiring& w) {
   shop->sectionGiftCoinAnimation = [](int coins) {
     if (auto* g = screens::SectionGiftAnimator::instance) g->StartCoroutine(g->AnimateCollectedCoins(coins));
   };
+  WireTrustedTimeAndDailyGift(w);
+  if (!w.ok()) return false;
   if (!wordplay::WatchButtonController::instance) {
     engine::Engine::Get().scene().CreateRoot("WatchButtonController").AddComponent<wordplay::WatchButtonController>();
   }
@@ -88,6 +172,59 @@ void RegisterOfferTuning() {
 
 void RegisterGiftsAutomation() {
   RegisterOfferTuning();
+  ScriptCommands::Register("trustedtime", [](ScriptHost& host, const ScriptLine& line) {
+    if (line.args.size() != 1) throw ScriptError("trustedtime needs a date and time (2026-12-23T10:00:00) or fail");
+    auto* timer = screens::TimerController::instance;
+    if (line.args[0] == "fail") {
+      // The time server answers nothing usable from now on.
+      Time().url = "http://127.0.0.1:1/";
+      Time().scriptDate.reset();
+      if (timer) {
+        timer->timeUrl = Time().url;
+        timer->StartSeries();
+      }
+      host.RunFrames(1);
+      return;
+    }
+    const int offset = sdk::WallClock::Now().utcOffsetSeconds;
+    const auto date = sdk::LocalDateTime::ParseIso(line.args[0], offset);
+    if (!date) throw ScriptError("trustedtime: \"" + line.args[0] + "\" is not a date and time like 2026-12-23T10:00:00");
+    Time().scriptDate = *date;
+    if (timer) timer->SetTrustedDate(*date);
+    host.RunFrames(1);
+  });
+  ScriptCommands::Register("network", [](ScriptHost& host, const ScriptLine& line) {
+    if (line.args.size() != 1 || (line.args[0] != "online" && line.args[0] != "offline")) {
+      throw ScriptError("network needs online or offline");
+    }
+    screens::TimerController::networkReachable = line.args[0] == "online";
+    host.RunFrames(1);
+  });
+  DumpFields::Register("dailyGift", []() -> nlohmann::json {
+    nlohmann::json j;
+    auto* timer = screens::TimerController::instance;
+    const auto now = timer ? timer->TrustedNow() : std::nullopt;
+    j["trustedDate"] = now ? nlohmann::json(now->ToIso()) : nlohmann::json(nullptr);
+    j["tryingCount"] = timer ? timer->tryingCount : 0;
+    j["DR_LastDOY"] = engine::PlayerPrefs::GetInt(screens::kDailyLastDoyKey, 0);
+    j["DR_LastYear"] = engine::PlayerPrefs::HasKey(screens::kDailyLastYearKey)
+                           ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastYearKey, 0))
+                           : nlohmann::json(nullptr);
+    j["DR_LastRewardDay"] = engine::PlayerPrefs::GetInt(screens::kDailyStreakKey, 0);
+    j["owed"] = engine::PlayerPrefs::GetInt(screens::kDailyOwedKey, 0);
+    if (auto* d = Daily()) {
+      j["pending"] = d->giftPending();
+      j["panelOpen"] = d->panelOpen();
+      j["selected"] = d->selected();
+      j["credittoadd"] = d->credittoadd;
+      j["lastPaid"] = d->lastPaid();
+      j["nextGiftPanel"] = d->NextGiftPanel && d->NextGiftPanel->activeSelf();
+      j["countdown"] = d->NextGiftCountdown ? nlohmann::json(d->NextGiftCountdown->text) : nlohmann::json(nullptr);
+      j["doubleShown"] = d->DoubleCollectButton && d->DoubleCollectButton->activeSelf() &&
+                         d->DoubleCollectButton->rect().localScale.x > 0.5f;
+    }
+    return j;
+  });
   DumpFields::Register("giftBox", []() -> nlohmann::json {
     auto* gift = screens::SectionGiftAnimator::instance;
     if (!gift) return nullptr;

@@ -1,0 +1,112 @@
+// The daily gift in scripted headless games, on a trusted date the script
+// gives: one gift a day, the doubled gift, the single one when the video
+// gives no reward, the coins won kept through a kill, the daily button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qa/QaRun.h"
+#include "support/HeadlessRun.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kVideo =
+    "adnet all rewarded fill true\nadnet all rewarded rewardAtSeconds 3\nadnet all rewarded closableAfterSeconds 0\n";
+// The first start on 22 December stores the day; the next start is the 23rd.
+constexpr const char* kTwoDays =
+    "trustedtime 2026-12-22T10:00:00\nwait 5\ndump\nrestart\ntrustedtime 2026-12-23T10:00:00\nwait 14\ndump\n";
+
+class DailyGift : public ::testing::Test {
+ protected:
+  gt_testing::HeadlessRun Play(const std::string& script, bool expectClean = true) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = qa::FreshDir("daily-" + name + "-" + std::to_string(++runs_));
+    auto run = gt_testing::RunHeadless(dir_, dir_ / "data", script, "", 7, "--start-level 3");
+    if (expectClean) {
+      EXPECT_EQ(run.exitCode, 0) << run.log.substr(run.log.size() > 2000 ? run.log.size() - 2000 : 0);
+    }
+    return run;
+  }
+  std::filesystem::path dir_;
+  int runs_ = 0;
+};
+
+TEST_F(DailyGift, ADaysGiftIsOfferedOnTheNextDayAndCollectedOnce) {
+  const auto run = Play(std::string(kVideo) + kTwoDays +
+                        "tap Box1\nwait 5\ndump\ntap CollectButton\ntap CollectButton\nwait 4\ndump\n"
+                        "restart\ntrustedtime 2026-12-23T18:00:00\nwait 14\ndump\n");
+  ASSERT_EQ(run.dumps.size(), 5u);
+  const json& first = run.dumps[0];
+  EXPECT_FALSE(first["dailyGift"]["panelOpen"]) << "no gift on the first day";
+  EXPECT_EQ(first["dailyGift"]["DR_LastDOY"], 356);
+  const json& offered = run.dumps[1];
+  EXPECT_TRUE(offered["dailyGift"]["panelOpen"]);
+  EXPECT_EQ(offered["dailyGift"]["DR_LastDOY"], 357);
+  EXPECT_EQ(offered["dailyGift"]["DR_LastRewardDay"], 1);
+  const json& won = run.dumps[2];
+  const int coins = won["dailyGift"]["credittoadd"].get<int>();
+  EXPECT_TRUE(coins >= 20 && coins <= 50 && coins % 5 == 0) << coins;
+  EXPECT_EQ(won["dailyGift"]["owed"], coins) << "owed from the moment it is won";
+  const json& paid = run.dumps[3];
+  EXPECT_EQ(paid["credit"], 200 + coins) << "paid once";
+  EXPECT_EQ(paid["dailyGift"]["owed"], 0);
+  EXPECT_FALSE(paid["dailyGift"]["panelOpen"]);
+  const json& again = run.dumps[4];
+  EXPECT_FALSE(again["dailyGift"]["panelOpen"]) << "a second start on the same day brings no gift";
+  EXPECT_EQ(again["credit"], 200 + coins);
+}
+
+TEST_F(DailyGift, TheDoubleIsPaidDoubleAfterTheVideoAndSingleAfterACancelledOne) {
+  struct Case {
+    const char* what;
+    const char* watch;
+    int factor;
+  };
+  for (const Case& c : {Case{"watched", "wait 4\nadclose\nwait 4\n", 2}, Case{"cancelled", "wait 1\nadclose\nwait 4\n", 1}}) {
+    SCOPED_TRACE(c.what);
+    const auto run = Play(std::string(kVideo) + kTwoDays + "tap Box3\nwait 5\ndump\ntap DoubleCollectButton\n" +
+                          c.watch + "dump\n");
+    ASSERT_EQ(run.dumps.size(), 4u);
+    const json& won = run.dumps[2];
+    EXPECT_TRUE(won["dailyGift"]["doubleShown"]);
+    const int coins = won["dailyGift"]["credittoadd"].get<int>();
+    EXPECT_EQ(run.dumps[3]["credit"], 200 + c.factor * coins);
+    EXPECT_EQ(run.dumps[3]["dailyGift"]["owed"], 0);
+  }
+}
+
+TEST_F(DailyGift, CoinsWonSurviveAKillDuringTheDoubleVideo) {
+  const auto killed = Play(std::string(kVideo) + kTwoDays + "tap Box2\nwait 5\ndump\ntap DoubleCollectButton\nwait 1\nkill\n",
+                           false);
+  EXPECT_NE(killed.exitCode, 0);
+  ASSERT_EQ(killed.dumps.size(), 3u);
+  const int coins = killed.dumps[2]["dailyGift"]["credittoadd"].get<int>();
+  const auto next = gt_testing::RunHeadless(dir_, dir_ / "data", "trustedtime 2026-12-23T11:00:00\nwait 5\ndump\n", "", 7);
+  ASSERT_EQ(next.exitCode, 0);
+  ASSERT_EQ(next.dumps.size(), 1u);
+  EXPECT_EQ(next.dumps[0]["credit"], 200 + coins) << "the single gift, paid at the next start";
+  EXPECT_FALSE(next.dumps[0]["dailyGift"]["panelOpen"]) << "and no second gift that day";
+}
+
+TEST_F(DailyGift, TheDailyButtonSaysWhenTheNextGiftComes) {
+  const auto run = Play("trustedtime 2026-12-22T21:30:00\nwait 5\ntap DailyPuzzleButtonInMainScreen\nwait 1\ndump\n"
+                        "tap NextGiftPanel/BG/OkButton\nwait 1\ndump\n");
+  ASSERT_EQ(run.dumps.size(), 2u);
+  EXPECT_TRUE(run.dumps[0]["dailyGift"]["nextGiftPanel"]);
+  const std::string left = run.dumps[0]["dailyGift"]["countdown"];
+  EXPECT_EQ(left.substr(0, 4), "02:2") << left;
+  EXPECT_FALSE(run.dumps[1]["dailyGift"]["nextGiftPanel"]);
+  EXPECT_EQ(run.dumps[1]["credit"], 200) << "the button hands out nothing";
+}
+
+TEST_F(DailyGift, WithoutATrustedDateNoGiftIsGiven) {
+  const auto run = Play(std::string(kVideo) + "trustedtime fail\nwait 20\ndump\n");
+  ASSERT_EQ(run.dumps.size(), 1u);
+  EXPECT_TRUE(run.dumps[0]["dailyGift"]["trustedDate"].is_null());
+  EXPECT_EQ(run.dumps[0]["dailyGift"]["DR_LastDOY"], 0) << "nothing stored from the device's clock";
+  EXPECT_FALSE(run.dumps[0]["dailyGift"]["panelOpen"]);
+}
+
+}  // namespace
