@@ -72,7 +72,11 @@ TEST_F(AdScript, NoInterstitialBelowTheStartLevelThenAtMostOnePerInterval) {
   // up (nothing to show yet). Level 8 shows one; level 9, within a minute of
   // its close, none; a request a minute later shows the next.
   std::string s = std::string("adnet all all fill true\n") + kToTheLevel;
-  for (int level = 4; level <= 7; ++level) s += PlayLevel(level) + "dump\ntap nextButton\nwait 3\n";
+  for (int level = 4; level <= 7; ++level) {
+    s += PlayLevel(level) + "dump\n";
+    if (level == 4) s += "tap CloseRateButton\nwait 1\n";  // the rating panel asks after the fourth level
+    s += "tap nextButton\nwait 3\n";
+  }
   s += PlayLevel(8) + "dump\nadclose\nwait 1\ntap nextButton\nwait 3\n";
   s += PlayLevel(9) + "dump\nwait 60\nadinterstitial\ndump\nadclose\nwait 1\ndump\n";
   const AdRun run = Play(s, 4);

@@ -244,7 +244,7 @@ TEST_F(MapPassportE2E, AFinishedCityIsStampedOnceAndKeepsItsDateWhenItsLastLevel
   std::string script = kStart;
   script += "clock 2024-03-05T10:00:00\n";
   // The city's last section is complete too: its gift, then the stamp.
-  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(53) + "tap SectionGiftCollectButton\nwait 3.3\ndump\n";
+  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(53) + "tap Coin/Collect\nwait 4.8\ndump\n";
   script += "wait 5\ndump\n";                                                                          // 1
   // A month later: level 54 again from the map, and the passport leafed.
   script += "clock 2024-04-10T10:00:00\n";
@@ -283,7 +283,7 @@ TEST_F(MapPassportE2E, AStampSurvivesAKillRightAfterItLands) {
   Seed(53);
   std::string script = kStart;
   script += "clock 2024-03-05T10:00:00\n";
-  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(53) + "tap SectionGiftCollectButton\nwait 3.9\nkill\n";
+  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(53) + "tap Coin/Collect\nwait 5.4\nkill\n";
   const auto killed = Run(script);
   EXPECT_NE(killed.exitCode, 0) << "the game was killed";
   const auto run = Run(std::string(kStart) + "tap PassportButtonInWelcomeScreen\nwait 1\ndump\n");
@@ -298,7 +298,7 @@ TEST_F(MapPassportE2E, TheSixthCityIsStampedOnTheSecondPageAndTheBookLeafsToItsL
   Seed(5 * 54 + 53);
   std::string script = kStart;
   script += "clock 2024-03-05T10:00:00\n";
-  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(5 * 54 + 53) + "tap SectionGiftCollectButton\nwait 3.3\ndump\n";
+  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(5 * 54 + 53) + "tap Coin/Collect\nwait 4.8\ndump\n";
   script += "wait 5\ndump\nback\nwait 1\n";  // to the welcome screen
   script += "tap PassportButtonInWelcomeScreen\nwait 1\n";
   for (int k = 0; k < 7; ++k) script += "tap PassportPanel/NextButton\nwait 0.7\n";  // cover and six pages
@@ -334,7 +334,7 @@ TEST_F(MapPassportE2E, TheEndOfATwoCityPackShowsTheEndPanelThenPlayStartsAtLevel
   Seed(107);
   std::string script = kStart;
   script += "clock 2024-03-05T10:00:00\n";
-  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(107) + "tap SectionGiftCollectButton\nwait 22\ndump\n";  // 0
+  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(107) + "tap Coin/Collect\nwait 23.5\ndump\n";  // 0
   script += "tap OKButton\nwait 1.5\ndump\n";                                                            // 1
   script += "tap PlayButtonInMainScreen\nwait 2\ndump\n";                                                // 2
   // Next day: the last level replayed from the map runs the end again but

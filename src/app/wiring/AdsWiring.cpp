@@ -17,7 +17,6 @@
 #include "platform/engine/UI.h"
 #include "platform/sdk/AdNetworks.h"
 #include "platform/sdk/LocalAdNetwork.h"
-#include "economy/ShopController.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "services/SoundManager.h"
@@ -232,13 +231,6 @@ bool WireAds(SceneWiring& w) {
   screen->bannerNetwork = w.Get<engine::Text>(root + "/LocalAdBanner/NetworkName", "Text");
   if (!w.ok()) return false;
   holder->AttachComponent(std::move(screen));
-  // Every rewarded video of the game is played for the shop, which pays it
-  // out by its source; only Rewarded counts.
-  economy::ShopController::rewardedVideos.show = [](std::function<void(bool)> done) {
-    ads::MyAdManager::ShowRewardedAd([done = std::move(done)](ads::RewardedAdResult result) {
-      if (done) done(result == ads::RewardedAdResult::Rewarded);
-    });
-  };
   return true;
 }
 

@@ -127,8 +127,16 @@ bool WireGifts(SceneWiring& w) {
   gift->CoinTemplate = shop->CoinImageWidth;
   gift->FlightCanvas = w.Object("Canvas");
   if (!w.ok()) return false;
+  // A video's doubled gift goes to the box on offer, which pays once; one
+  // that arrives when the box has paid pays nothing more. Without any box
+  // (a script asking the shop directly) the shop's own coin flight pays.
   shop->sectionGiftCoinAnimation = [](int coins) {
-    if (auto* g = screens::SectionGiftAnimator::instance) g->StartCoroutine(g->AnimateCollectedCoins(coins));
+    auto* g = screens::SectionGiftAnimator::instance;
+    if (g && (g->box || g->paid())) {
+      g->StartCoroutine(g->AnimateCollectedCoins(coins));
+      return;
+    }
+    if (auto* s = economy::ShopController::instance) s->AnimateCoin(coins);
   };
   WireTrustedTimeAndDailyGift(w);
   if (!w.ok()) return false;
