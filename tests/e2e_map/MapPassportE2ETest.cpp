@@ -404,7 +404,7 @@ TEST_F(MapPassportE2E, APackOfThirtyOneCitiesShowsOnlyTheNextCityThereIsOnTheEnd
   pack_ = longer;
   Seed(last);
   std::string script = kStart;
-  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(last) + "tap SectionGiftCollectButton\nwait 22\ndump\n";
+  script += "tap PlayButtonInMainScreen\nwait 2\n" + PlayLevel(last) + "tap Coin/Collect\nwait 23.5\ndump\n";
   script += "tap OKButton\nwait 1.5\ntap PlayButtonInMainScreen\nwait 2\ntap TopBar/LevelButton\nwait 1\ndump\n";
   const auto run = Run(script, assets);
   ASSERT_EQ(run.exitCode, 0) << run.log;
