@@ -290,18 +290,21 @@ TEST_F(PrefsTest, KilledWhileTheWriterWritesKeepsEveryEarlierFrame) {
       }
     }
     ::close(fds[1]);
+    // The kill comes a while after the child's first frame has begun (on a
+    // loaded machine the child may take long to get there).
+    int safe = -1;
+    if (::read(fds[0], &safe, sizeof safe) != sizeof safe) safe = -1;
     ::usleep(30000 + round * 9000);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    int safe = -1;
     for (int n; ::read(fds[0], &n, sizeof n) == sizeof n;) safe = n;
     ::close(fds[0]);
     const int stored = StoredN(file);
     ASSERT_GE(stored, 0) << "torn file in round " << round;
     EXPECT_GE(stored, safe) << "a frame older than the kill was lost in round " << round;
-    EXPECT_GT(safe, 0) << "the child ran no frame in round " << round;
+    EXPECT_GT(safe, 0) << "the child ran only its first frame in round " << round;
   }
 }
 
