@@ -13,6 +13,7 @@
 #include "platform/engine/UI.h"
 #include "platform/sdk/CloudSuite.h"
 #include "progress/GameDataController.h"
+#include "progress/anticheat/SafeInt.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/PopUpPanel.h"
 #include "services/SoundManager.h"
@@ -368,10 +369,11 @@ void ShopController::WatchRevardedVideo(RewardedVideoSource source, std::functio
 void ShopController::RewardUser(RewardedVideoSource source, int dailyGiftCoins) {
   switch (source) {
     case RewardedVideoSource::DailyGift2X:
-      AnimateCoin(2 * dailyGiftCoins);
+      AnimateCoin(progress::anticheat::SafeInt::Add(dailyGiftCoins, dailyGiftCoins));
       break;
     case RewardedVideoSource::FinishPuzzle2X: {
-      const int coins = 2 * RemoteConfigController::level_finish_gift_coin;
+      const int coins = progress::anticheat::SafeInt::Add(RemoteConfigController::level_finish_gift_coin,
+                                                          RemoteConfigController::level_finish_gift_coin);
       if (sectionGiftCoinAnimation) {
         sectionGiftCoinAnimation(coins);
       } else {
@@ -431,7 +433,7 @@ engine::CoroutineHandle ShopController::AnimateCoin(int coincount) {
 
 void ShopController::FlyToken(int index, int tokens, int kind, std::shared_ptr<int> shown, int step) {
   if (!CoinImageWidth || !FlightCanvas || !coinposofshop) {
-    *shown += step;
+    *shown = progress::anticheat::SafeInt::Add(*shown, step);  // the label stops where the balance does
     ShowCount(*shown);
     return;
   }
@@ -467,7 +469,7 @@ void ShopController::FlyToken(int index, int tokens, int kind, std::shared_ptr<i
       .SetOnComplete([tokenRef, self, shown, step] {
         if (auto* s = services::Sound()) s->PlayIncreaseCoin(0.75f);
         if (tokenRef) GameObject::Destroy(tokenRef.get(), 0.1f);
-        *shown += step;
+        *shown = progress::anticheat::SafeInt::Add(*shown, step);  // the label stops where the balance does
         if (self) self->ShowCount(*shown);
       });
 }
