@@ -94,8 +94,7 @@ bool App::Boot(std::string& error) {
 void App::Shutdown() {
   if (!running_) return;
   running_ = false;
-  engine::Engine::Get().Quit();
-  engine::PlayerPrefs::Flush();  // what the quit handlers stored, if the quit itself did not write it
+  engine::Engine::Get().Quit();  // writes the store once its quit handlers have run
 }
 
 void App::Restart() {

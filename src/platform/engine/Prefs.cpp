@@ -328,8 +328,7 @@ bool LogWriterErrors() {
 
 void PlayerPrefs::Open(const fs::path& file) {
   PrefsState& s = State();
-  if (!s.file.empty()) Close();
-  TheWriter().Wait();
+  if (!s.file.empty()) Close();  // also ends the writer of the store before
   s.file = file;
   s.saveCount = 0;
   s.readOnly = false;
