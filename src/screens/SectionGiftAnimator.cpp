@@ -257,8 +257,8 @@ void SectionGiftAnimator::FlyCoin(int index, int coinCount, int before, std::sha
   const engine::Vec2 iconSize = CoinTarget->rect().size();
   const float delay = 0.2f + 0.05f * static_cast<float>(index);
   Tween::Size(coin, iconSize, 0.75f).SetDelay(delay);
-  const std::array<engine::Vec3, 4> path = {start, engine::Vec3{target.x + a, b + (start.y + target.y) / 2, 0},
-                                            engine::Vec3{(target.x + start.x) / 2 + c, start.y + d, 0}, target};
+  const std::array<engine::Vec3, 4> path = {start, engine::Vec3{(target.x + start.x) / 2 + c, start.y + d, 0},
+                                            engine::Vec3{target.x + a, b + (start.y + target.y) / 2, 0}, target};
   Tween::MoveBezier(coin, path, 0.75f).SetDelay(delay).SetOnComplete(
       [land, ref = engine::Ref<GameObject>(&coin)] {
         land();

@@ -499,7 +499,7 @@ engine::Routine LevelManager::UpdateCreditWithFoundWords() {
       coin.transform().localScale = {1, 1, 1};
       coin.transform().SetPosition(start);
       engine::Ref<GameObject> coinRef(&coin);
-      Tween::MoveBezier(coin, {start, nearEnd, nearStart, end}, 0.5f)
+      Tween::MoveBezier(coin, {start, nearStart, nearEnd, end}, 0.5f)
           .SetEase(Ease::InQuad)
           .SetOnComplete([coinRef, land] {
             if (auto* s = services::Sound()) {

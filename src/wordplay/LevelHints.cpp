@@ -121,7 +121,7 @@ void FlyHintCoin(LevelManager& lm, GameObject& cell, int k) {
   Ref<LevelManager> owner(&lm);
   lm.OweCoins(1);  // earned and stored now; the label counts it on landing
   const engine::Vec3 mid{(start.x + past.x) / 2, (start.y + past.y) / 2, 0};
-  engine::Tween::MoveBezier(*coin, {start, past, mid, end}, 0.5f)
+  engine::Tween::MoveBezier(*coin, {start, mid, past, end}, 0.5f)
       .SetDelay(0.02f * static_cast<float>(k))
       .SetOnComplete([flying, owner] {
         if (flying) GameObject::Destroy(flying.get(), 0.2f);

@@ -206,8 +206,8 @@ void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
   const Vec2 along = (end - start).xy();
   const float len = std::max(along.Length(), 1.0f);
   const Vec3 side{-along.y / len * static_cast<float>(bulge), along.x / len * static_cast<float>(bulge), 0};
-  const std::array<Vec3, 4> path{start, end - Vec3(along.x, along.y, 0) * 0.25f + side,
-                                 start + Vec3(along.x, along.y, 0) * 0.25f + side, end};
+  const std::array<Vec3, 4> path{start, start + Vec3(along.x, along.y, 0) * 0.25f + side,
+                                 end - Vec3(along.x, along.y, 0) * 0.25f + side, end};
   Tween::Scale(*coin, {0.6f, 0.6f, 1}, 0.5f);
   Ref<GameObject> coinRef(coin);
   Ref<LevelManager> self(this);

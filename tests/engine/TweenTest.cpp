@@ -147,7 +147,7 @@ TEST_F(EngineTest, PropertyTweensReachTheirTargets) {
   Tween::ColorTo(o, Color{1, 0, 0, 0.5f}, 0.5f);
   Tween::AlphaCanvas(o, 0.25f, 0.5f);
   Tween::Move(p, {10, 10, 0}, 0.5f);
-  Tween::MoveBezier(q, {Vec3{0, 0, 0}, Vec3{100, 50, 0}, Vec3{0, 50, 0}, Vec3{100, 0, 0}}, 0.5f);
+  Tween::MoveBezier(q, {Vec3{0, 0, 0}, Vec3{0, 50, 0}, Vec3{100, 50, 0}, Vec3{100, 0, 0}}, 0.5f);
   float value = -1;
   Tween::Value(&o, 3, 7, 0.5f, [&](float v) { value = v; });
   Frames(1);

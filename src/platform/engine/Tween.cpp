@@ -9,6 +9,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TweenCore.h"
 #include "platform/engine/UI.h"
 
 namespace engine {
@@ -86,18 +87,13 @@ float Evaluate(Ease ease, float t) {
 
 namespace {
 
-enum class Kind : std::uint8_t {
-  Scale, MoveAnchored, MoveAnchoredX, MoveAnchoredY, Move, Bezier, Rotate, RotateAround, Size,
-  Color, Alpha, AlphaCanvas, Value, Delay
-};
-
 struct TweenState {
   std::uint64_t id = 0;
-  Kind kind = Kind::Value;
   GameObject* obj = nullptr;
   std::weak_ptr<LifeToken> life;
   bool hasObject = false;
   int createdFrame = 0;
+  bool adopted = false;  // a sequence drives it (the frame's own pass skips it)
 
   float duration = 0;
   float delay = 0;
@@ -112,12 +108,18 @@ struct TweenState {
   bool begun = false;
   bool over = false;   // finished or cancelled
 
-  Vec3 from, to;
+  // The property: `channels` values read when the tween begins (or given by
+  // SetFrom) and eased one by one towards `to`.
+  int channels = 0;
+  TweenChannels from{}, to{};
   bool fromSet = false;
-  float fromF = 0, toF = 0;
-  bool fromFSet = false;
-  int axis = 2;
-  std::array<Vec3, 4> points{};
+  bool relative = false;  // `to` is added to the start value
+  std::function<TweenChannels()> read;
+  std::function<void(const TweenChannels&)> write;
+  // A tween that is not a straight line (the curve move) writes its own
+  // value from the eased progress.
+  std::function<void(float)> drive;
+  bool updateWithValue = false;  // Value: on-update gets the value, not the progress
 
   std::function<void(float)> onUpdate;
   std::function<void()> onComplete;
@@ -142,11 +144,10 @@ TweenState* Find(std::uint64_t id) {
   return it == m.end() ? nullptr : it->second;
 }
 
-TweenHandle Create(GameObject* obj, Kind kind, float seconds) {
+TweenState& Create(GameObject* obj, float seconds) {
   TweenWorld& w = W();
   auto t = std::make_unique<TweenState>();
   t->id = ++w.nextId;
-  t->kind = kind;
   t->duration = seconds > 0 ? seconds : 0;
   t->createdFrame = Time::frameCount();
   if (obj) {
@@ -154,10 +155,10 @@ TweenHandle Create(GameObject* obj, Kind kind, float seconds) {
     t->life = obj->lifeToken();
     t->hasObject = true;
   }
-  const std::uint64_t id = t->id;
-  w.byId[id] = t.get();
+  TweenState& ref = *t;
+  w.byId[ref.id] = t.get();
   w.tweens.push_back(std::move(t));
-  return TweenHandle(id);
+  return ref;
 }
 
 bool ObjectGone(const TweenState& t) {
@@ -173,92 +174,34 @@ float FloatAt(float a, float b, float e) {
   if (e == 1) return b;  // exactly the target
   return Lerp(a, b, e);
 }
-Vec3 Vec3At(Vec3 a, Vec3 b, float e) { return {FloatAt(a.x, b.x, e), FloatAt(a.y, b.y, e), FloatAt(a.z, b.z, e)}; }
 
-// Takes the start value from the object (or the SetFrom value).
+// Takes the start value from the property (or the SetFrom value).
 void Begin(TweenState& t) {
   t.begun = true;
-  if (!t.hasObject) return;
-  RectTransform& r = t.obj->rect();
-  const auto pick = [&](Vec3 current) { return t.fromSet ? t.from : current; };
-  switch (t.kind) {
-    case Kind::Scale: t.from = pick(r.localScale); break;
-    case Kind::MoveAnchored: t.from = pick(Vec3(r.anchoredPosition)); break;
-    case Kind::MoveAnchoredX: if (!t.fromFSet) t.fromF = r.anchoredPosition.x; break;
-    case Kind::MoveAnchoredY: if (!t.fromFSet) t.fromF = r.anchoredPosition.y; break;
-    case Kind::Move: t.from = pick(r.position()); break;
-    case Kind::Rotate: t.from = pick(r.localEulerAngles); break;
-    case Kind::RotateAround: {
-      const Vec3 e = r.localEulerAngles;
-      t.fromF = t.axis == 0 ? e.x : t.axis == 1 ? e.y : e.z;
-      break;
-    }
-    case Kind::Size: t.from = pick(Vec3(r.size())); break;
-    case Kind::Color:
-      if (Graphic* g = GraphicOf(*t.obj)) {
-        t.from = {g->color.r, g->color.g, g->color.b};
-        t.fromF = g->color.a;
-      }
-      break;
-    case Kind::Alpha:
-      if (!t.fromFSet) {
-        if (Graphic* g = GraphicOf(*t.obj)) t.fromF = g->color.a;
-      }
-      break;
-    case Kind::AlphaCanvas:
-      if (!t.fromFSet) {
-        if (auto* cg = t.obj->GetComponent<CanvasGroup>()) t.fromF = cg->alpha;
-      }
-      break;
-    default: break;
-  }
+  if (t.fromSet || !t.read) return;
+  t.from = t.read();
 }
 
 Vec3 BezierAt(const std::array<Vec3, 4>& p, float e) {
   if (e == 0) return p[0];
   if (e == 1) return p[3];
-  // points[2] pulls near the start, points[1] near the end.
   const float u = 1 - e;
   const float b0 = u * u * u, b1 = 3 * u * u * e, b2 = 3 * u * e * e, b3 = e * e * e;
-  return p[0] * b0 + p[2] * b1 + p[1] * b2 + p[3] * b3;
+  return p[0] * b0 + p[1] * b1 + p[2] * b2 + p[3] * b3;
 }
 
 // Writes the property for eased progress `e` and reports it.
 void Apply(TweenState& t, float e) {
-  if (t.hasObject) {
-    RectTransform& r = t.obj->rect();
-    switch (t.kind) {
-      case Kind::Scale: r.localScale = Vec3At(t.from, t.to, e); break;
-      case Kind::MoveAnchored: r.anchoredPosition = Vec3At(t.from, t.to, e).xy(); break;
-      case Kind::MoveAnchoredX: r.anchoredPosition.x = FloatAt(t.fromF, t.toF, e); break;
-      case Kind::MoveAnchoredY: r.anchoredPosition.y = FloatAt(t.fromF, t.toF, e); break;
-      case Kind::Move: r.SetPosition(Vec3At(t.from, t.to, e)); break;
-      case Kind::Bezier: r.SetPosition(BezierAt(t.points, e)); break;
-      case Kind::Rotate: r.localEulerAngles = Vec3At(t.from, t.to, e); break;
-      case Kind::RotateAround: {
-        const float v = t.fromF + t.toF * e;
-        (t.axis == 0 ? r.localEulerAngles.x : t.axis == 1 ? r.localEulerAngles.y : r.localEulerAngles.z) = v;
-        break;
-      }
-      case Kind::Size: r.SetSize(Vec3At(t.from, t.to, e).xy()); break;
-      case Kind::Color:
-        if (Graphic* g = GraphicOf(*t.obj)) {
-          const Vec3 c = Vec3At(t.from, t.to, e);
-          g->color = {c.x, c.y, c.z, FloatAt(t.fromF, t.toF, e)};
-        }
-        break;
-      case Kind::Alpha:
-        if (Graphic* g = GraphicOf(*t.obj)) g->color.a = FloatAt(t.fromF, t.toF, e);
-        break;
-      case Kind::AlphaCanvas:
-        if (auto* cg = t.obj->GetComponent<CanvasGroup>()) cg->alpha = FloatAt(t.fromF, t.toF, e);
-        break;
-      default: break;
-    }
+  TweenChannels value = t.from;
+  for (int i = 0; i < t.channels; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    value[k] = t.relative ? t.from[k] + t.to[k] * e : FloatAt(t.from[k], t.to[k], e);
   }
+  if (t.write) t.write(value);
+  if (t.drive) t.drive(e);
   if (t.onUpdate) {
     auto cb = t.onUpdate;  // the callback may cancel the tween
-    cb(t.kind == Kind::Value ? FloatAt(t.fromF, t.toF, e) : e);
+    cb(t.updateWithValue ? value[0] : e);
   }
 }
 
@@ -330,6 +273,60 @@ void Step(TweenState& t, float dt) {
 
 }  // namespace
 
+// ---- the sequences' hold on their tweens ----------------------------------------------
+
+namespace tween_core {
+
+bool Adopt(std::uint64_t id) {
+  TweenState* t = Find(id);
+  if (!t || t->over || t->adopted) return false;
+  t->adopted = true;
+  if (t->repeat < 0 || t->pingPong < 0) {
+    Log::Warning("Tween #" + std::to_string(id) + " loops for ever inside a sequence; it plays once there");
+    if (t->repeat < 0) t->repeat = 1;
+    if (t->pingPong < 0) t->pingPong = 1;
+  }
+  return true;
+}
+
+float Length(std::uint64_t id) {
+  const TweenState* t = Find(id);
+  if (!t) return 0;
+  const int passes = t->pingPong != 0 ? 2 * std::max(t->pingPong, 1) : std::max(t->repeat, 1);
+  return t->delay + t->duration * static_cast<float>(passes);
+}
+
+bool Running(std::uint64_t id) {
+  const TweenState* t = Find(id);
+  return t && !t->over;
+}
+
+bool StepAdopted(std::uint64_t id, float dt, bool toTheEnd) {
+  TweenState* t = Find(id);
+  if (!t || t->over) return false;
+  if (ObjectGone(*t)) {
+    End(*t);  // quietly, as on its own
+    return false;
+  }
+  Step(*t, dt);
+  // The sequence's clock has passed the tween's end: rounding in the sum of
+  // the steps must not leave it a hair short of its target.
+  for (int guard = 0; toTheEnd && !t->over && guard < 100000; ++guard) {
+    if (ObjectGone(*t)) {
+      End(*t);
+      break;
+    }
+    Step(*t, std::max(t->delay + t->duration - t->elapsed, 1e-4f));
+  }
+  return !t->over;
+}
+
+void EndQuietly(std::uint64_t id) {
+  if (TweenState* t = Find(id)) End(*t);
+}
+
+}  // namespace tween_core
+
 // ---- TweenHandle -------------------------------------------------------------------
 
 bool TweenHandle::running() const {
@@ -367,107 +364,142 @@ TweenHandle& TweenHandle::SetIgnoreTimeScale(bool ignore) {
 }
 TweenHandle& TweenHandle::SetFrom(Vec3 from) {
   if (TweenState* t = Find(id_)) {
-    t->from = from;
+    t->from = {from.x, from.y, from.z, t->from[3]};
     t->fromSet = true;
-    t->fromF = from.x;
-    t->fromFSet = true;
   }
   return *this;
 }
 TweenHandle& TweenHandle::SetFrom(float from) {
+  // A single number starts every channel there (a scale on every axis).
   if (TweenState* t = Find(id_)) {
-    t->fromF = from;
-    t->fromFSet = true;
-    t->from = {from, from, from};
-    t->fromSet = t->kind == Kind::Scale;  // a single number scales every axis
+    t->from = {from, from, from, from};
+    t->fromSet = true;
   }
+  return *this;
+}
+TweenHandle& TweenHandle::SetRelative(bool relative) {
+  if (TweenState* t = Find(id_)) t->relative = relative;
   return *this;
 }
 
 // ---- Tween ------------------------------------------------------------------------
 
+TweenHandle Tween::ToChannels(GameObject* obj, int channels, std::function<TweenChannels()> read,
+                              std::function<void(const TweenChannels&)> write, TweenChannels to, float seconds) {
+  TweenState& t = Create(obj, seconds);
+  t.channels = std::clamp(channels, 0, 4);
+  t.read = std::move(read);
+  t.write = std::move(write);
+  t.to = to;
+  return TweenHandle(t.id);
+}
+
 TweenHandle Tween::Scale(GameObject& obj, Vec3 to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::Scale, seconds);
-  Find(h.id())->to = to;
-  return h;
+  RectTransform* r = &obj.rect();
+  return To<Vec3>(&obj, [r] { return r->localScale; }, [r](const Vec3& v) { r->localScale = v; }, to, seconds);
 }
 TweenHandle Tween::MoveAnchored(GameObject& obj, Vec2 to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::MoveAnchored, seconds);
-  Find(h.id())->to = Vec3(to);
-  return h;
+  RectTransform* r = &obj.rect();
+  return To<Vec2>(&obj, [r] { return r->anchoredPosition; }, [r](const Vec2& v) { r->anchoredPosition = v; }, to,
+                  seconds);
 }
 TweenHandle Tween::MoveAnchoredX(GameObject& obj, float to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::MoveAnchoredX, seconds);
-  Find(h.id())->toF = to;
-  return h;
+  RectTransform* r = &obj.rect();
+  return To<float>(&obj, [r] { return r->anchoredPosition.x; }, [r](const float& v) { r->anchoredPosition.x = v; },
+                   to, seconds);
 }
 TweenHandle Tween::MoveAnchoredY(GameObject& obj, float to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::MoveAnchoredY, seconds);
-  Find(h.id())->toF = to;
-  return h;
+  RectTransform* r = &obj.rect();
+  return To<float>(&obj, [r] { return r->anchoredPosition.y; }, [r](const float& v) { r->anchoredPosition.y = v; },
+                   to, seconds);
 }
 TweenHandle Tween::Move(GameObject& obj, Vec3 to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::Move, seconds);
-  Find(h.id())->to = to;
-  return h;
+  RectTransform* r = &obj.rect();
+  return To<Vec3>(&obj, [r] { return r->position(); }, [r](const Vec3& v) { r->SetPosition(v); }, to, seconds);
 }
 TweenHandle Tween::MoveBezier(GameObject& obj, const std::array<Vec3, 4>& points, float seconds) {
-  TweenHandle h = Create(&obj, Kind::Bezier, seconds);
-  Find(h.id())->points = points;
-  return h;
+  TweenState& t = Create(&obj, seconds);
+  RectTransform* r = &obj.rect();
+  t.drive = [r, points](float e) { r->SetPosition(BezierAt(points, e)); };
+  return TweenHandle(t.id);
 }
 TweenHandle Tween::Rotate(GameObject& obj, Vec3 toEuler, float seconds) {
-  TweenHandle h = Create(&obj, Kind::Rotate, seconds);
-  Find(h.id())->to = toEuler;
-  return h;
+  RectTransform* r = &obj.rect();
+  return To<Vec3>(&obj, [r] { return r->localEulerAngles; }, [r](const Vec3& v) { r->localEulerAngles = v; },
+                  toEuler, seconds);
 }
 TweenHandle Tween::RotateAround(GameObject& obj, int axis, float degrees, float seconds) {
-  TweenHandle h = Create(&obj, Kind::RotateAround, seconds);
-  TweenState* t = Find(h.id());
-  t->axis = std::clamp(axis, 0, 2);
-  t->toF = degrees;
-  return h;
+  RectTransform* r = &obj.rect();
+  const int a = std::clamp(axis, 0, 2);
+  auto angle = [r, a]() -> float& {
+    return a == 0 ? r->localEulerAngles.x : a == 1 ? r->localEulerAngles.y : r->localEulerAngles.z;
+  };
+  return To<float>(&obj, [angle] { return angle(); }, [angle](const float& v) { angle() = v; }, degrees, seconds)
+      .SetRelative(true);
 }
 TweenHandle Tween::Size(GameObject& obj, Vec2 to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::Size, seconds);
-  Find(h.id())->to = Vec3(to);
-  return h;
+  RectTransform* r = &obj.rect();
+  return To<Vec2>(&obj, [r] { return r->size(); }, [r](const Vec2& v) { r->SetSize(v); }, to, seconds);
 }
 TweenHandle Tween::ColorTo(GameObject& obj, Color to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::Color, seconds);
-  TweenState* t = Find(h.id());
-  t->to = {to.r, to.g, to.b};
-  t->toF = to.a;
-  return h;
+  GameObject* o = &obj;
+  return To<Color>(
+      &obj,
+      [o] {
+        Graphic* g = GraphicOf(*o);
+        return g ? g->color : Color::Clear();
+      },
+      [o](const Color& c) {
+        if (Graphic* g = GraphicOf(*o)) g->color = c;
+      },
+      to, seconds);
 }
 TweenHandle Tween::Alpha(GameObject& obj, float to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::Alpha, seconds);
-  Find(h.id())->toF = to;
-  return h;
+  GameObject* o = &obj;
+  return To<float>(
+      &obj,
+      [o] {
+        Graphic* g = GraphicOf(*o);
+        return g ? g->color.a : 0.0f;
+      },
+      [o](const float& a) {
+        if (Graphic* g = GraphicOf(*o)) g->color.a = a;
+      },
+      to, seconds);
 }
 TweenHandle Tween::AlphaCanvas(GameObject& obj, float to, float seconds) {
-  TweenHandle h = Create(&obj, Kind::AlphaCanvas, seconds);
-  Find(h.id())->toF = to;
-  return h;
+  GameObject* o = &obj;
+  return To<float>(
+      &obj,
+      [o] {
+        auto* cg = o->GetComponent<CanvasGroup>();
+        return cg ? cg->alpha : 0.0f;
+      },
+      [o](const float& a) {
+        if (auto* cg = o->GetComponent<CanvasGroup>()) cg->alpha = a;
+      },
+      to, seconds);
 }
 TweenHandle Tween::Value(GameObject* obj, float from, float to, float seconds,
                          std::function<void(float)> onUpdate) {
-  TweenHandle h = Create(obj, Kind::Value, seconds);
+  TweenHandle h = ToChannels(obj, 1, {}, {}, TweenValue<float>::Pack(to), seconds);
   TweenState* t = Find(h.id());
-  t->fromF = from;
-  t->toF = to;
+  t->from = TweenValue<float>::Pack(from);
+  t->fromSet = true;
+  t->updateWithValue = true;
   t->onUpdate = std::move(onUpdate);
   return h;
 }
 TweenHandle Tween::DelayedCall(GameObject* obj, float seconds, std::function<void()> action) {
-  TweenHandle h = Create(obj, Kind::Delay, seconds);
-  Find(h.id())->action = std::move(action);
-  return h;
+  TweenState& t = Create(obj, seconds);
+  t.action = std::move(action);
+  return TweenHandle(t.id);
 }
 
 void Tween::Cancel(GameObject& obj) {
   for (auto& t : W().tweens)
     if (t->hasObject && t->obj == &obj && !t->over) End(*t);
+  tween_core::KillSequencesBoundTo(obj);
 }
 
 void Tween::Cancel(const TweenHandle& handle) {
@@ -493,7 +525,7 @@ void Tween::Advance(float scaledStep, float unscaledStep) {
   const std::size_t count = w.tweens.size();
   for (std::size_t i = 0; i < count && i < w.tweens.size(); ++i) {
     TweenState* t = w.tweens[i].get();
-    if (t->over) continue;
+    if (t->over || t->adopted) continue;
     if (ObjectGone(*t)) {
       End(*t);  // quietly: no callbacks
       continue;
@@ -501,6 +533,8 @@ void Tween::Advance(float scaledStep, float unscaledStep) {
     if (t->createdFrame == frame) continue;  // time starts after the frame it was made in
     Step(*t, t->ignoreTimeScale ? unscaledStep : scaledStep);
   }
+  // The sequences drive their own tweens, after the free ones.
+  tween_core::AdvanceSequences(scaledStep, unscaledStep);
   if (w.compactDue) {
     w.compactDue = false;
     std::erase_if(w.tweens, [&w](const std::unique_ptr<TweenState>& t) {
@@ -512,6 +546,7 @@ void Tween::Advance(float scaledStep, float unscaledStep) {
 }
 
 void Tween::Reset() {
+  tween_core::ResetSequences();
   TweenWorld& w = W();
   w.tweens.clear();
   w.byId.clear();

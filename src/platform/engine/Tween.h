@@ -12,6 +12,10 @@
 // exactly its target, and then calls on-complete. Cancelling calls nothing.
 // A tween whose object is destroyed ends quietly. Tweens advance in the tween
 // phase of the frame on scaled time unless SetIgnoreTimeScale(true).
+//
+// Every property tween is Tween::To with a getter and a setter; Scale, Move,
+// Alpha and the rest are its named forms. Steps that follow one another are
+// put in a Sequence (TweenSequence.h) rather than in nested on-completes.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -56,13 +60,61 @@ class TweenHandle {
   // Starts from this value instead of the current one (scale, move, alpha).
   TweenHandle& SetFrom(Vec3 from);
   TweenHandle& SetFrom(float from);
+  // The target is an amount added to the start value rather than a value.
+  TweenHandle& SetRelative(bool relative = true);
 
  private:
   std::uint64_t id_ = 0;
 };
 
+// The values a property tween can drive, as up to four channels that are
+// eased one by one (float: x; Vec2: x y; Vec3: x y z; Color: r g b a).
+using TweenChannels = std::array<float, 4>;
+template <class T>
+struct TweenValue;
+template <>
+struct TweenValue<float> {
+  static constexpr int kChannels = 1;
+  static TweenChannels Pack(float v) { return {v, 0, 0, 0}; }
+  static float Unpack(const TweenChannels& c) { return c[0]; }
+};
+template <>
+struct TweenValue<Vec2> {
+  static constexpr int kChannels = 2;
+  static TweenChannels Pack(Vec2 v) { return {v.x, v.y, 0, 0}; }
+  static Vec2 Unpack(const TweenChannels& c) { return {c[0], c[1]}; }
+};
+template <>
+struct TweenValue<Vec3> {
+  static constexpr int kChannels = 3;
+  static TweenChannels Pack(Vec3 v) { return {v.x, v.y, v.z, 0}; }
+  static Vec3 Unpack(const TweenChannels& c) { return {c[0], c[1], c[2]}; }
+};
+template <>
+struct TweenValue<Color> {
+  static constexpr int kChannels = 4;
+  static TweenChannels Pack(Color v) { return {v.r, v.g, v.b, v.a}; }
+  static Color Unpack(const TweenChannels& c) { return {c[0], c[1], c[2], c[3]}; }
+};
+
 class Tween {
  public:
+  // The one property tween: `get` reads the property when the tween begins
+  // (unless SetFrom gave the start), `set` writes it every step. With an
+  // object, the tween belongs to it (cancelled with it, ends with it); the
+  // getter and setter are only called while the object lives.
+  template <class T>
+  static TweenHandle To(GameObject* obj, std::function<T()> get, std::function<void(const T&)> set, T to,
+                        float seconds) {
+    using V = TweenValue<T>;
+    std::function<TweenChannels()> read;
+    if (get) read = [get = std::move(get)] { return V::Pack(get()); };
+    std::function<void(const TweenChannels&)> write;
+    if (set) write = [set = std::move(set)](const TweenChannels& c) { set(V::Unpack(c)); };
+    return ToChannels(obj, V::kChannels, std::move(read), std::move(write), V::Pack(to), seconds);
+  }
+
+  // Named forms of To for the properties the screens tween most.
   static TweenHandle Scale(GameObject& obj, Vec3 to, float seconds);
   // Anchored-position move (in the parent's space).
   static TweenHandle MoveAnchored(GameObject& obj, Vec2 to, float seconds);
@@ -70,9 +122,9 @@ class Tween {
   static TweenHandle MoveAnchoredY(GameObject& obj, float to, float seconds);
   // Canvas-space (world) move of the pivot.
   static TweenHandle Move(GameObject& obj, Vec3 to, float seconds);
-  // Along the four-point curve of the tweening platform: points[0] is the
-  // start, points[1] the control point near the end, points[2] the control
-  // point near the start, points[3] the end (canvas space).
+  // Along a cubic Bezier curve in canvas space: points[0] is the start,
+  // points[1] the control point that the curve leaves the start towards,
+  // points[2] the control point it arrives at the end from, points[3] the end.
   static TweenHandle MoveBezier(GameObject& obj, const std::array<Vec3, 4>& points, float seconds);
   // Local rotation to these Euler angles (degrees).
   static TweenHandle Rotate(GameObject& obj, Vec3 toEuler, float seconds);
@@ -91,7 +143,9 @@ class Tween {
   // Calls `action` after `seconds` (a tween with no property).
   static TweenHandle DelayedCall(GameObject* obj, float seconds, std::function<void()> action);
 
-  static void Cancel(GameObject& obj);  // every tween on the object
+  // Every tween on the object, and every sequence bound to it (killed: its
+  // kill callback runs).
+  static void Cancel(GameObject& obj);
   static void Cancel(const TweenHandle& handle);
   static bool IsTweening(const GameObject& obj);
   static std::size_t Count();
@@ -99,6 +153,10 @@ class Tween {
   // Engine use.
   static void Advance(float scaledStep, float unscaledStep);
   static void Reset();
+
+ private:
+  static TweenHandle ToChannels(GameObject* obj, int channels, std::function<TweenChannels()> read,
+                                std::function<void(const TweenChannels&)> write, TweenChannels to, float seconds);
 };
 
 }  // namespace engine
