@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qa/QaRun.h"
+#include "support/GameRun.h"
 #include "support/HeadlessRun.h"
 
 namespace {
@@ -32,7 +32,7 @@ class AdScript : public ::testing::Test {
  protected:
   AdRun Play(const std::string& script, int startLevel = 0) {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = qa::FreshDir("ads-" + name + "-" + std::to_string(++runs_));
+    dir_ = games::FreshDir("ads-" + name + "-" + std::to_string(++runs_));
     const std::string extra = startLevel > 0 ? "--start-level " + std::to_string(startLevel) : "";
     AdRun run{gt_testing::RunHeadless(dir_, dir_ / "data", script, "", 7, extra)};
     EXPECT_EQ(run.r.exitCode, 0) << run.r.log.substr(run.r.log.size() > 3000 ? run.r.log.size() - 3000 : 0);
@@ -40,9 +40,9 @@ class AdScript : public ::testing::Test {
   }
   // Traces the words of level `number` (1-based) and waits for its finish.
   std::string PlayLevel(int number) {
-    if (pack_.empty()) pack_ = qa::Pack("en");
+    if (pack_.empty()) pack_ = games::Pack("en");
     std::string s;
-    for (const auto& w : qa::WordsOf(pack_.at(static_cast<std::size_t>(number - 1)))) s += "trace " + w + "\nwait 1\n";
+    for (const auto& w : games::WordsOf(pack_.at(static_cast<std::size_t>(number - 1)))) s += "trace " + w + "\nwait 1\n";
     return s + "wait 7\n";
   }
   static int Loads(const json& dump, const char* network, const char* format) {
@@ -196,7 +196,7 @@ TEST_F(AdScript, TheAdCardTakesTouchesAndTheBackKey) {
   EXPECT_EQ(run.answers(), std::vector<std::string>{"RewardedAdResult Cancelled"});
 
   // A finger on the level's buttons lands on the card.
-  dir_ = qa::FreshDir("ads-card-touch");
+  dir_ = games::FreshDir("ads-card-touch");
   const auto touched = gt_testing::RunHeadless(
       dir_, dir_ / "data", std::string("adnet all rewarded fill true\n") + kToTheLevel + "wait 8\nadreward\ntap ShuffleButton\n",
       "", 7, "--start-level 11");

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "qa/QaRun.h"
+#include "support/GameRun.h"
 #include "support/HeadlessRun.h"
 
 namespace {
@@ -22,7 +22,7 @@ class DailyGift : public ::testing::Test {
  protected:
   gt_testing::HeadlessRun Play(const std::string& script, bool expectClean = true) {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = qa::FreshDir("daily-" + name + "-" + std::to_string(++runs_));
+    dir_ = games::FreshDir("daily-" + name + "-" + std::to_string(++runs_));
     auto run = gt_testing::RunHeadless(dir_, dir_ / "data", script, "", 7, "--start-level 3");
     if (expectClean) {
       EXPECT_EQ(run.exitCode, 0) << run.log.substr(run.log.size() > 2000 ? run.log.size() - 2000 : 0);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "qa/QaRun.h"
+#include "support/GameRun.h"
 #include "support/HeadlessRun.h"
 
 namespace {
@@ -17,12 +17,12 @@ class SectionGift : public ::testing::Test {
   // Level 9 ends the first section; 200 coins before its gift of 20.
   std::string ToTheGift(const std::string& before = "") {
     std::string s = before + "wait 3\ntap PlayButtonInMainScreen\nwait 2\ntap CloseDictionaryTutorialButton\nwait 1\n";
-    for (const auto& w : qa::WordsOf(qa::Pack("en").at(8))) s += "trace " + w + "\nwait 1\n";
+    for (const auto& w : games::WordsOf(games::Pack("en").at(8))) s += "trace " + w + "\nwait 1\n";
     return s + "wait 12\ndump\n";
   }
   gt_testing::HeadlessRun Play(const std::string& script, bool expectClean = true) {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = qa::FreshDir("gift-" + name + "-" + std::to_string(++runs_));
+    dir_ = games::FreshDir("gift-" + name + "-" + std::to_string(++runs_));
     auto run = gt_testing::RunHeadless(dir_, dir_ / "data", script, "", 7, "--start-level 9");
     if (expectClean) {
       EXPECT_EQ(run.exitCode, 0) << run.log.substr(run.log.size() > 2000 ? run.log.size() - 2000 : 0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qa/QaRun.h"
+#include "support/GameRun.h"
 #include "support/HeadlessRun.h"
 
 namespace {
@@ -22,7 +22,7 @@ class WatchOffer : public ::testing::Test {
  protected:
   gt_testing::HeadlessRun Play(const std::string& script, int startLevel = 6) {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const auto dir = qa::FreshDir("watch-" + name + "-" + std::to_string(++runs_));
+    const auto dir = games::FreshDir("watch-" + name + "-" + std::to_string(++runs_));
     auto run = gt_testing::RunHeadless(dir, dir / "data", script, "", 7, "--start-level " + std::to_string(startLevel));
     EXPECT_EQ(run.exitCode, 0) << run.log.substr(run.log.size() > 2000 ? run.log.size() - 2000 : 0);
     return run;
@@ -77,7 +77,7 @@ TEST_F(WatchOffer, AVideoThatBecomesReadyLaterBringsTheOfferAtOnce) {
 }
 
 TEST_F(WatchOffer, APressPaysTheVideoOnceAndANewLevelStartsAtTheFirstWait) {
-  std::vector<std::string> words = qa::WordsOf(qa::Pack("en").at(5));
+  std::vector<std::string> words = games::WordsOf(games::Pack("en").at(5));
   std::string finish;
   for (const auto& w : words) finish += "trace " + w + "\nwait 0.5\n";
   const auto run = Play(std::string("adnet all rewarded fill true\n") + kStart +

@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "EconomyRun.h"
+#include "support/EconomyRun.h"
 
-namespace economy_e2e {
+namespace economy_games {
 namespace {
 
 // The WatchRV analytics lines, by source.
@@ -113,4 +113,4 @@ TEST(RewardedVideos, CoinsOfARewardSurviveAKillARestartOrAPauseDuringTheirFlight
 }
 
 }  // namespace
-}  // namespace economy_e2e
+}  // namespace economy_games

@@ -4,9 +4,9 @@
 // in front is the one showing.
 #include <gtest/gtest.h>
 
-#include "qa2/Qa2Run.h"
+#include "support/SeededGame.h"
 
-namespace qa2 {
+namespace games {
 namespace {
 
 TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
@@ -85,7 +85,7 @@ TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const GameRun run =
-        qa::RunGame(Seeded("back-" + std::to_string(n++), c.level), c.before + "back\n" + c.after + "dump\n");
+        games::RunGame(Seeded("back-" + std::to_string(n++), c.level), c.before + "back\n" + c.after + "dump\n");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.dumps[0]["ActiveScreen"], c.screen);
@@ -94,4 +94,4 @@ TEST(BackKeyTable, EachScreenAnswersTheBackKeyAsItsRowSays) {
 }
 
 }  // namespace
-}  // namespace qa2
+}  // namespace games

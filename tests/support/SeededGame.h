@@ -1,7 +1,6 @@
-// What the second round of QA games share on top of the first round's
-// harness: a player seeded at a level, the level as the game opens it, an
-// extra word for a level, and whether the screen the game says is in front
-// is the one showing.
+// What the seeded games share on top of GameRun.h: a player seeded at a
+// level, the level as the game opens it, an extra word for a level, and
+// whether the screen the game says is in front is the one showing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,13 +12,11 @@
 #include "app/Options.h"
 #include "platform/engine/Prefs.h"
 #include "progress/StaticGameDataController.h"
-#include "qa/QaRun.h"
+#include "support/GameRun.h"
 
-namespace qa2 {
+namespace games {
 
 namespace fs = std::filesystem;
-using qa::GameRun;
-using qa::json;
 
 // The way in from the welcome screen, and the explanations that greet a
 // player past the third level, closed the way the player closes them.
@@ -30,7 +27,7 @@ constexpr const char* kCloseWordBagExplanation = "tap ExtraWordInformPanel/BG/Cl
 
 // A folder whose player has reached level `index` + 1 with 200 coins.
 inline fs::path Seeded(const std::string& name, int index) {
-  const fs::path dir = qa::FreshDir("qa2-" + name);
+  const fs::path dir = FreshDir("seeded-" + name);
   if (index > 0) {
     engine::PlayerPrefs::Open(dir / "data" / app::kPrefsFileName);
     progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, index);
@@ -45,7 +42,7 @@ inline fs::path Seeded(const std::string& name, int index) {
 // a folder of the running test's own, since tests run side by side).
 inline json LevelOf(int index) {
   const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  const GameRun run = qa::RunGame(Seeded("level-" + std::to_string(index) + "-" + test, index),
+  const GameRun run = games::RunGame(Seeded("level-" + std::to_string(index) + "-" + test, index),
                                   std::string(index > 0 ? kStart : "wait 3\n") + "dump\n");
   return run.exitCode == 0 && run.dumps.size() == 1 ? run.dumps[0]["level"] : json();
 }
@@ -60,7 +57,7 @@ inline std::string ExtraWordOf(const json& level, const std::string& language = 
     words.insert(w["word"].get<std::string>());
     lengths.insert(w["word"].get<std::string>().size());
   }
-  const json dictionary = qa::ReadJson(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / language / "Dictionary.json");
+  const json dictionary = games::ReadJson(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / language / "Dictionary.json");
   for (const auto& item : dictionary["items"]) {
     const std::string key = item["key"];
     if (!lengths.count(key.size()) || words.count(key)) continue;
@@ -83,7 +80,7 @@ inline std::string ExtraWordOf(const json& level, const std::string& language = 
 // visible list, else what is wrong.
 inline std::string ScreenMismatch(const json& dump) {
   const std::string screen = dump["ActiveScreen"].is_string() ? dump["ActiveScreen"].get<std::string>() : "";
-  auto shows = [&](const char* name) { return qa::Visible(dump, name); };
+  auto shows = [&](const char* name) { return games::Visible(dump, name); };
   // What shows when each screen is in front, and what must not cover it.
   static const std::map<std::string, std::pair<std::string, std::set<std::string>>> kScreens = {
       {"Gameplayscreen", {"GameplayScreen", {"WellcomeScreen", "YesButton", "DictionaryPanel", "FinishLevelPanel",
@@ -107,4 +104,4 @@ inline std::string ScreenMismatch(const json& dump) {
   return {};
 }
 
-}  // namespace qa2
+}  // namespace games

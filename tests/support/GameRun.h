@@ -1,4 +1,4 @@
-// A small harness for the QA games: runs the real glyphtrek binary headless
+// The scripted games' harness: runs the real glyphtrek binary headless
 // under a script on a temporary data folder and collects its dump lines,
 // its exit code and its log.
 #pragma once
@@ -18,7 +18,7 @@
 
 #include "support/HeadlessRun.h"
 
-namespace qa {
+namespace games {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -70,7 +70,7 @@ inline bool Visible(const json& dump, const std::string& name) {
 
 // A fresh folder per test under the system's temporary folder.
 inline fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gt-qa-" + std::to_string(::getpid()) + "-" + name);
+  const fs::path dir = fs::temp_directory_path() / ("gt-game-" + std::to_string(::getpid()) + "-" + name);
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   return dir;
@@ -85,4 +85,4 @@ inline GameRun RunGame(const fs::path& dir, const std::string& script, const std
   return run;
 }
 
-}  // namespace qa
+}  // namespace games

@@ -2,9 +2,9 @@
 // lesson and was closed, and the lesson picked up after a restart or a kill.
 #include <gtest/gtest.h>
 
-#include "qa2/Qa2Run.h"
+#include "support/SeededGame.h"
 
-namespace qa2 {
+namespace games {
 namespace {
 
 // The first extra word ever, found during the first level's lesson, opens
@@ -16,7 +16,7 @@ TEST(LessonBackKey, TheFirstLevelsLessonKeepsTheBackKeyAfterTheWordBagExplanatio
   const std::string extra = ExtraWordOf(level);
   ASSERT_FALSE(extra.empty()) << "no extra word for " << level.dump();
   const std::string word0 = level["PuzzleWords"][0]["word"];
-  const GameRun run = qa::RunGame(Seeded("lesson-back", 0), "wait 3\ntrace " + extra + "\nwait 1\n" +
+  const GameRun run = games::RunGame(Seeded("lesson-back", 0), "wait 3\ntrace " + extra + "\nwait 1\n" +
                                                                 kCloseWordBagExplanation +
                                                                 "back\nwait 1\ndump\n"
                                                                 // Word 0 ends the lesson at once.
@@ -25,7 +25,7 @@ TEST(LessonBackKey, TheFirstLevelsLessonKeepsTheBackKeyAfterTheWordBagExplanatio
   ASSERT_EQ(run.dumps.size(), 2u);
   const json& during = run.dumps[0];
   EXPECT_EQ(during["ActiveScreen"], "Gameplayscreen");
-  EXPECT_TRUE(qa::Visible(during, "tutorialPanel")) << "the lesson goes on";
+  EXPECT_TRUE(games::Visible(during, "tutorialPanel")) << "the lesson goes on";
   EXPECT_EQ(ScreenMismatch(during), "");
   const json& after = run.dumps[1];
   EXPECT_EQ(after["ActiveScreen"], "WelcomeScreen") << "once the lesson is over the back key works";
@@ -45,10 +45,10 @@ TEST(LessonBackKey, AfterARestartTheLessonAsksOnlyForTheWordNotYetOnTheBoard) {
   for (const bool kill : {false, true}) {
     SCOPED_TRACE(kill ? "killed" : "restarted");
     const fs::path dir = Seeded("lesson-restart-" + std::to_string(n++), 0);
-    GameRun run = qa::RunGame(dir, "wait 3\ntrace " + word1 + "\nwait 1\n" + (kill ? "kill\n" : "restart\n" + resume));
+    GameRun run = games::RunGame(dir, "wait 3\ntrace " + word1 + "\nwait 1\n" + (kill ? "kill\n" : "restart\n" + resume));
     if (kill) {
       ASSERT_NE(run.exitCode, 0) << "the game was killed";
-      run = qa::RunGame(dir, resume);
+      run = games::RunGame(dir, resume);
     }
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 2u);
@@ -64,4 +64,4 @@ TEST(LessonBackKey, AfterARestartTheLessonAsksOnlyForTheWordNotYetOnTheBoard) {
 }
 
 }  // namespace
-}  // namespace qa2
+}  // namespace games

@@ -3,12 +3,12 @@
 // language's pack.
 #include <gtest/gtest.h>
 
-#include "QaRun.h"
+#include "support/GameRun.h"
 #include "app/Options.h"
 #include "platform/engine/Prefs.h"
 #include "progress/StaticGameDataController.h"
 
-namespace qa {
+namespace games {
 namespace {
 
 // The index of the level with the most words and of the level with the
@@ -55,4 +55,4 @@ TEST(BoardFitTest, TheTallestAndWidestBoardsStayInsideTheCanvasAndAboveTheWheel)
 }
 
 }  // namespace
-}  // namespace qa
+}  // namespace games

@@ -21,7 +21,7 @@
 #include "progress/StaticGameDataController.h"
 #include "support/HeadlessRun.h"
 
-namespace economy_e2e {
+namespace economy_games {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -91,4 +91,4 @@ inline int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-}  // namespace economy_e2e
+}  // namespace economy_games

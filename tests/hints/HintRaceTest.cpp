@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "qa2/Qa2Run.h"
+#include "support/SeededGame.h"
 
-namespace qa2 {
+namespace games {
 namespace {
 
 // The forty-second level (index 41): three words, the last of four letters,
@@ -90,10 +90,10 @@ TEST(HintRace, AHintBelongsToTheBoardItStartedOnAndIsPaidOnlyForLettersItShowed)
   for (const Race& r : races) {
     SCOPED_TRACE(r.what);
     const fs::path dir = SeededWith("race-" + std::to_string(n++), r.seed);
-    GameRun run = qa::RunGame(dir, upToLast + r.race + (r.kill ? "kill\n" : std::string("restart\n") + kAgain));
+    GameRun run = games::RunGame(dir, upToLast + r.race + (r.kill ? "kill\n" : std::string("restart\n") + kAgain));
     if (r.kill) {
       ASSERT_NE(run.exitCode, 0) << "the game was killed";
-      run = qa::RunGame(dir, kAgain);
+      run = games::RunGame(dir, kAgain);
     }
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 1u);
@@ -133,7 +133,7 @@ TEST(HintRace, ARestoredLevelWithNothingLeftToFindFinishesAtOnce) {
   for (const auto& [what, texts] : saves) {
     SCOPED_TRACE(what);
     const fs::path dir = SeededWith("restored-" + std::to_string(n++), {{"PuzzleIndexToSave", kLevel}}, texts);
-    const GameRun run = qa::RunGame(dir, std::string(kStart) + "wait 1\ndump\nwait 8\ntap nextButton\nwait 3\ndump\n");
+    const GameRun run = games::RunGame(dir, std::string(kStart) + "wait 1\ndump\nwait 8\ntap nextButton\nwait 3\ndump\n");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 2u);
     EXPECT_EQ(run.dumps[0]["ActiveScreen"], "LevelFinishPanel");
@@ -152,7 +152,7 @@ TEST(HintRace, ARestoredLevelWithNothingLeftToFindFinishesAtOnce) {
 // screen's own close (or a tapped cell) lifts its lock.
 TEST(HintRace, APickACellScreenOpenedDuringAMultiLetterHintKeepsItsLockWhenThatHintEnds) {
   const fs::path dir = SeededWith("pick-over-multi", {});
-  const GameRun run = qa::RunGame(dir, std::string(kStart) +
+  const GameRun run = games::RunGame(dir, std::string(kStart) +
                                            "tap MultiHintButton\nwait 0.3\ntap PickUpHintButton\nwait 2\ndump\n"
                                            "tap ClosePickUpHintButton\nwait 0.5\ndump\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
@@ -175,4 +175,4 @@ TEST(HintRace, APickACellScreenOpenedDuringAMultiLetterHintKeepsItsLockWhenThatH
   EXPECT_EQ(closed["FreePickUpHintCount"], 2) << "closed without a cell: nothing spent";
 }
 }  // namespace
-}  // namespace qa2
+}  // namespace games

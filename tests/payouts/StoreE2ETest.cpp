@@ -4,9 +4,9 @@
 // still holds when the game starts again.
 #include <gtest/gtest.h>
 
-#include "EconomyRun.h"
+#include "support/EconomyRun.h"
 
-namespace economy_e2e {
+namespace economy_games {
 namespace {
 
 constexpr const char* kOpenShop = "tap ShopButtonInWelcomeScreen\nwait 1\n";
@@ -156,9 +156,9 @@ TEST(Store, ARestoreDeliversTheOwnedNoAdsAgain) {
 }
 
 }  // namespace
-}  // namespace economy_e2e
+}  // namespace economy_games
 
-namespace economy_e2e {
+namespace economy_games {
 namespace {
 
 TEST(Shop, OpensFromTheWelcomeAndLevelScreensAndTheBackKeyReturnsToWhereItWasOpened) {
@@ -178,4 +178,4 @@ TEST(Shop, OpensFromTheWelcomeAndLevelScreensAndTheBackKeyReturnsToWhereItWasOpe
 }
 
 }  // namespace
-}  // namespace economy_e2e
+}  // namespace economy_games

@@ -2,9 +2,9 @@
 // way to the board and the shop.
 #include <gtest/gtest.h>
 
-#include "qa2/Qa2Run.h"
+#include "support/SeededGame.h"
 
-namespace qa2 {
+namespace games {
 namespace {
 
 // The fortieth level (index 39) has a bonus word; the back key leaves the
@@ -23,7 +23,7 @@ TEST(BonusCoinsBackKey, ABonusWordsCoinsArePaidWhenTheBackKeyLeavesTheLevelMidFl
   for (const char* moment : moments) {
     SCOPED_TRACE(std::string("back after ") + moment);
     const fs::path dir = Seeded("bonus-back-" + std::to_string(n++), 39);
-    const GameRun run = qa::RunGame(dir, std::string(kStart) + kCloseBonusExplanation + kCloseDictionaryExplanation +
+    const GameRun run = games::RunGame(dir, std::string(kStart) + kCloseBonusExplanation + kCloseDictionaryExplanation +
                                              "trace " + bonus + "\n" + moment + "back\nwait 3\ndump\n" +
                                              "tap PlayButtonInMainScreen\nwait 2\ndump\n");
     ASSERT_EQ(run.exitCode, 0) << run.log;
@@ -35,4 +35,4 @@ TEST(BonusCoinsBackKey, ABonusWordsCoinsArePaidWhenTheBackKeyLeavesTheLevelMidFl
 }
 
 }  // namespace
-}  // namespace qa2
+}  // namespace games

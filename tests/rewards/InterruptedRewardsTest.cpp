@@ -7,12 +7,12 @@
 #include <map>
 #include <set>
 
-#include "QaRun.h"
+#include "support/GameRun.h"
 #include "app/Options.h"
 #include "platform/engine/Prefs.h"
 #include "progress/StaticGameDataController.h"
 
-namespace qa {
+namespace games {
 namespace {
 
 constexpr const char* kStart = "wait 3\ntap PlayButtonInMainScreen\nwait 2\n";
@@ -193,4 +193,4 @@ TEST_F(InterruptedRewardsTest, TheSectionGiftIsPaidOnceHoweverTheGameStops) {
 }
 
 }  // namespace
-}  // namespace qa
+}  // namespace games

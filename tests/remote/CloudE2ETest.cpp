@@ -3,9 +3,9 @@
 // end is logged as it should be.
 #include <gtest/gtest.h>
 
-#include "EconomyRun.h"
+#include "support/EconomyRun.h"
 
-namespace economy_e2e {
+namespace economy_games {
 namespace {
 
 int Events(const Player& p, const std::string& name) {
@@ -56,4 +56,4 @@ TEST(Cloud, EachFetchOutcomeIsLoggedAndOnlyASuccessChangesValues) {
 }
 
 }  // namespace
-}  // namespace economy_e2e
+}  // namespace economy_games

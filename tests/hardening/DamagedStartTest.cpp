@@ -2,9 +2,9 @@
 // first level with a clear log line instead of a dead board.
 #include <gtest/gtest.h>
 
-#include "QaRun.h"
+#include "support/GameRun.h"
 
-namespace qa {
+namespace games {
 namespace {
 
 // A stored "language" that the game ships no level pack for (a damaged
@@ -30,4 +30,4 @@ TEST(DamagedStartTest, AStoredLanguageWithoutALevelPackFallsBackToAPlayableLangu
 }
 
 }  // namespace
-}  // namespace qa
+}  // namespace games
