@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/GameBoot.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -20,6 +19,7 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LevelManager.h"
 

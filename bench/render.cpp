@@ -19,7 +19,6 @@
 #include <string>
 
 #include "app/GameBoot.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/desktop/Fonts.h"
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/Renderer.h"
@@ -31,6 +30,7 @@
 #include "progress/StaticGameDataController.h"
 #include "screens/DictionaryTutorial.h"
 #include "screens/GameManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
-#include "economy/RemoteValueCheck.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
+#include "tuning/RemoteValueCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::QuietLog();

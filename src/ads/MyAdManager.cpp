@@ -3,12 +3,12 @@
 #include "ads/AdManager.h"
 #include "ads/AppOpenAdManager.h"
 #include "ads/ConsentStep.h"
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "util/CoroutineManager.h"
 
 namespace ads {

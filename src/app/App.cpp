@@ -16,8 +16,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "platform/engine/UI.h"
 #include "progress/StaticGameDataController.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/engine/GameRandom.h"
 #include "economy/IAPManager.h"
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -16,7 +16,7 @@
 #include "progress/anticheat/SafeInt.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/PopUpPanel.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/MultiHintController.h"
 #include "wordplay/PickUpHintController.h"
 #include "wordplay/RandomHintController.h"

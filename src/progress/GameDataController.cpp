@@ -2,11 +2,11 @@
 
 #include <cctype>
 
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 
 namespace progress {
 

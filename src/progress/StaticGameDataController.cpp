@@ -1,10 +1,10 @@
 #include "progress/StaticGameDataController.h"
 
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "progress/anticheat/PreferenceStoreExtensions.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 
 namespace progress {
 namespace {

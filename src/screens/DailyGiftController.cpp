@@ -5,7 +5,6 @@
 
 #include "ads/AdsController.h"
 #include "ads/MyAdManager.h"
-#include "economy/RemoteConfigController.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -17,7 +16,8 @@
 #include "screens/GameManager.h"
 #include "screens/PopUpPanel.h"
 #include "screens/TimerController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 #include "words/LocalizationController.h"
 

@@ -5,7 +5,7 @@
 #include "platform/engine/UI.h"
 #include "wordplay/ExplanationQueue.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "words/DictionaryController.h"
 

@@ -19,7 +19,7 @@
 #include "services/LeaderBoardManager.h"
 #include "services/RateController.h"
 #include "services/SettingsController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"

@@ -14,7 +14,7 @@
 #include "screens/GameManager.h"
 #include "screens/LevelSelectionRules.h"
 #include "screens/PuzzleButton.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "words/LocalizationController.h"
 

@@ -6,7 +6,7 @@
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
 #include "screens/LevelSelectionRules.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "words/LocalizationController.h"
 
 namespace screens {

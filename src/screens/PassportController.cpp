@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Time.h"
@@ -13,7 +12,8 @@
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
 #include "screens/PassportDates.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 #include "words/LocalizationController.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 
 namespace screens {
 

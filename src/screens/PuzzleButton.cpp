@@ -7,7 +7,7 @@
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
 #include "screens/LevelSelectionRules.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 
 namespace screens {

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "ads/MyAdManager.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
@@ -13,7 +12,8 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 #include "words/LocalizationController.h"
 

@@ -1,7 +1,7 @@
 #include "screens/SplashAnimationController.h"
 
 #include "platform/engine/Tween.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 
 namespace screens {
 

@@ -4,7 +4,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/BlockUIController.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"

@@ -1,12 +1,12 @@
 #include "services/FacebookController.h"
 
-#include "economy/RemoteConfigController.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/SocialService.h"
 #include "services/SettingsController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "words/LocalizationController.h"
 
 namespace services {

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "words/LocalizationController.h"
 
 namespace services {

@@ -1,13 +1,13 @@
 #include "services/RateController.h"
 
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Tween.h"
 #include "platform/sdk/Clipboard.h"
 #include "services/HandOff.h"
 #include "services/SettingsController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "ads/AppOpenAdManager.h"
 #include "words/LocalizationController.h"
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/DeviceInfo.h"
 #include "platform/sdk/WebClient.h"
 #include "progress/GameDataController.h"
+#include "tuning/RemoteConfigController.h"
 
 namespace services {
 

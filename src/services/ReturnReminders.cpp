@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/GameRandom.h"
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/LocalNotifications.h"

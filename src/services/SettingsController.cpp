@@ -8,7 +8,7 @@
 #include "services/HandOff.h"
 #include "services/OrvelNotificationController.h"
 #include "services/ReturnReminders.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "words/LocalizationController.h"
 
 namespace services {

@@ -7,7 +7,7 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "puzzle/Utf16.h"
 

@@ -6,12 +6,12 @@
 #include <unicode/uchar.h>
 
 #include "platform/engine/GameRandom.h"
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "puzzle/Utf16.h"
 

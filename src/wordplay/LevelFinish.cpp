@@ -10,8 +10,8 @@
 #include <random>
 
 #include "ads/MyAdManager.h"
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -27,7 +27,7 @@
 #include "services/AdjustEventManager.h"
 #include "services/LeaderBoardManager.h"
 #include "services/RateController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/PickUpHintController.h"

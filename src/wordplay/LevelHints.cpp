@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <array>
 
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/BlockUIController.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LevelManager.h"

@@ -10,7 +10,7 @@
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
 #include "screens/TutorialController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LetterWheel.h"
 #include "puzzle/Utf16.h"
 #include "wordplay/WatchButtonController.h"

@@ -2,11 +2,11 @@
 // its ring running out, its press and its hiding.
 #include <memory>
 
-#include "economy/RemoteConfigController.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/WatchButtonController.h"
 

@@ -1,6 +1,6 @@
 #include "wordplay/MultiHintController.h"
 
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "progress/GameDataController.h"

@@ -1,11 +1,11 @@
 #include "wordplay/PickUpHintController.h"
 
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/BlockUIController.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LevelManager.h"

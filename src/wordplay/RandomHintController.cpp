@@ -1,8 +1,8 @@
 #include "wordplay/RandomHintController.h"
 
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Log.h"
 #include "progress/StaticGameDataController.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 
 namespace wordplay {

@@ -1,12 +1,12 @@
 #include "wordplay/WatchButtonController.h"
 
 #include "ads/MyAdManager.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 
 namespace wordplay {

@@ -15,7 +15,7 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"

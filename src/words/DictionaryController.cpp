@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 
 namespace words {

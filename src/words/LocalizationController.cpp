@@ -10,7 +10,7 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 
 namespace words {
 

@@ -6,9 +6,9 @@
 #include "ads/AppOpenAdManager.h"
 #include "ads/ConsentStep.h"
 #include "ads/MyAdManager.h"
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
 #include "progress/StaticGameDataController.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 
 using ads::MyAdManager;
 using ads::RewardedAdResult;

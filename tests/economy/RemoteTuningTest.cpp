@@ -13,14 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/sdk/CloudSuite.h"
 #include "platform/sdk/RemoteSettings.h"
 #include "support/LocalHttpServer.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "util/ThreadDispatcher.h"
 
 namespace {

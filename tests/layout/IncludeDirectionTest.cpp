@@ -28,12 +28,14 @@ const std::vector<std::string> kLevels = {
     "platform/sdk",      // the game's own stand-ins for outside services
     "platform/desktop",  // SDL: window, drawing, text, sound output
     "puzzle",            // one level as data: the puzzle model, level lines, UTF-16 text
+    "tuning",            // the tuning values and the remote settings that replace them
     "progress",          // the progress store and its codec
+    "sound",             // the sound player: effects and music on the audio channels
     "words",             // languages, interface texts, the dictionary of meanings
     "wordplay",          // the level screen: board, wheel, word check, hints
     "screens",           // the map, menus, passport, pop-ups
-    "services",          // sound, settings, rating, notifications, privacy
-    "economy",           // shop, purchases, remote tuning
+    "services",          // settings, rating, notifications, privacy, leaderboard
+    "economy",           // shop, purchases
     "ads",               // ad networks and rewarded videos
     "app",               // the composition root: boot, wiring, automation
 };

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <map>
 
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Resources.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 
 namespace progress_test {
 

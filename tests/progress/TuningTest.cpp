@@ -4,10 +4,10 @@
 #include <cstring>
 #include <set>
 
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteConfigController.h"
-#include "economy/TuningRanges.h"
 #include "platform/engine/Log.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
+#include "tuning/TuningRanges.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/sdk/Attribution.h"
 
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"

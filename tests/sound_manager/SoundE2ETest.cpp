@@ -19,7 +19,7 @@
 #include "progress/GameDataController.h"
 #include "progress/LevelData.h"
 #include "progress/StaticGameDataController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include "app/Automation.h"
 #include "app/GameBoot.h"
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Prefs.h"
@@ -19,6 +18,7 @@
 #include "progress/StaticGameDataController.h"
 #include "screens/DictionaryTutorial.h"
 #include "screens/GameManager.h"
+#include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 
 namespace wordplay::testing {

@@ -11,7 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
 #include "puzzle/Utf16.h"

@@ -19,7 +19,7 @@
 #include "platform/sdk/LocalAdNetwork.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 
 namespace app::wiring {
 

@@ -9,9 +9,7 @@
 #include "ads/MyAdManager.h"
 #include "app/Automation.h"
 #include "app/Settings.h"
-#include "economy/FirebaseRemoteConfigController.h"
 #include "economy/IAPManager.h"
-#include "economy/RemoteConfigController.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -22,6 +20,8 @@
 #include "platform/sdk/RemoteSettings.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/PopUpPanel.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 #include "words/LocalizationController.h"
 
 namespace app::wiring {

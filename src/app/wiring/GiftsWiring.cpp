@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Automation.h"
-#include "economy/RemoteConfigController.h"
-#include "economy/TuningRanges.h"
+#include "tuning/RemoteConfigController.h"
+#include "tuning/TuningRanges.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/UI.h"
@@ -16,7 +16,7 @@
 #include "screens/DailyGiftController.h"
 #include "screens/TimerController.h"
 #include "screens/SectionGiftAnimator.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/WatchButtonController.h"
 

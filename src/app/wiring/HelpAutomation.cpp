@@ -3,8 +3,8 @@
 
 #include "app/Automation.h"
 #include "app/wiring/HelpWiring.h"
-#include "economy/RemoteConfigController.h"
-#include "economy/TuningRanges.h"
+#include "tuning/RemoteConfigController.h"
+#include "tuning/TuningRanges.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
 #include "screens/DictionaryTutorial.h"

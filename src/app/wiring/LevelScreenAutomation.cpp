@@ -12,7 +12,7 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"

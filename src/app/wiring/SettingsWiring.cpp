@@ -24,7 +24,7 @@
 #include "services/OrvelNotificationController.h"
 #include "services/RateController.h"
 #include "services/SettingsController.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "words/LocalizationController.h"
 
 namespace app::wiring {

@@ -9,7 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/sdk/Audio.h"
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 
 namespace app::wiring {
 

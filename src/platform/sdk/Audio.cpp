@@ -7,6 +7,16 @@ Audio* installed = nullptr;
 
 }  // namespace
 
+const char* AudioChannelName(AudioChannel channel) {
+  switch (channel) {
+    case AudioChannel::Music: return "music";
+    case AudioChannel::Effects: return "effects";
+    case AudioChannel::Click: return "click";
+    case AudioChannel::Coin: return "coin";
+  }
+  return "unknown";
+}
+
 Audio* InstalledAudio() { return installed; }
 void InstallAudio(Audio* audio) { installed = audio; }
 

@@ -1,49 +1,15 @@
 #pragma once
-// The game's four audio channels (music, effects, button click, coin), each
-// like a sound source: a clip of its own that can be played, looped, paused,
-// stopped and started after a delay, one-shots that overlap it, and a volume.
-// Clips are named by resource path ("Sounds/pop", "Sounds/bgmusics/london").
-// Two implementations: MixerAudio plays through SDL_mixer; RecordingAudio
-// plays nothing and records every call, for headless runs and tests.
-#include <string>
-#include <string_view>
+// The desktop's two outputs of the game's audio channels (platform/sdk/Audio.h):
+// MixerAudio plays through SDL_mixer; RecordingAudio plays nothing and records
+// every call, for headless runs and tests. The channel interface is the sdk's;
+// the desktop names it as its own.
+#include "platform/sdk/Audio.h"
 
 namespace desktop {
 
-enum class AudioChannel { Music = 0, Effects = 1, Click = 2, Coin = 3 };
-inline constexpr int kAudioChannelCount = 4;
-const char* AudioChannelName(AudioChannel channel);
-
-class Audio {
- public:
-  virtual ~Audio() = default;
-
-  // Makes the sound at `resourcePath` the channel's clip. A missing or broken
-  // sound is logged, nothing changes and the answer is false.
-  virtual bool SetClip(AudioChannel channel, std::string_view resourcePath) = 0;
-  // Resource path of the channel's clip, empty when none is set.
-  virtual std::string Clip(AudioChannel channel) const = 0;
-  // Whether the channel's clip repeats; takes effect at the next Play.
-  virtual void SetLoop(AudioChannel channel, bool loop) = 0;
-  virtual bool Loop(AudioChannel channel) const = 0;
-  // Starts the channel's clip from the beginning (replacing it if it plays).
-  virtual void Play(AudioChannel channel) = 0;
-  // Starts the channel's clip after `seconds` of real time (see Update);
-  // a later Play, PlayDelayed or Stop replaces the pending start.
-  virtual void PlayDelayed(AudioChannel channel, double seconds) = 0;
-  // Plays a sound once over whatever the channel plays, at its volume.
-  virtual bool PlayOneShot(AudioChannel channel, std::string_view resourcePath) = 0;
-  virtual void Pause(AudioChannel channel) = 0;
-  virtual void UnPause(AudioChannel channel) = 0;
-  // Stops the clip and the one-shots of the channel and cancels a pending start.
-  virtual void Stop(AudioChannel channel) = 0;
-  // Volume in 0 ... 1 (values outside are clamped), applied at once.
-  virtual void SetVolume(AudioChannel channel, float volume) = 0;
-  virtual float Volume(AudioChannel channel) const = 0;
-  // True while the channel's own clip plays (not paused, not ended).
-  virtual bool IsPlaying(AudioChannel channel) const = 0;
-  // Advances the clock of delayed starts; called once per frame.
-  virtual void Update(double realSeconds) = 0;
-};
+using Audio = sdk::Audio;
+using AudioChannel = sdk::AudioChannel;
+using sdk::AudioChannelName;
+inline constexpr int kAudioChannelCount = sdk::kAudioChannelCount;
 
 }  // namespace desktop

@@ -7,16 +7,6 @@
 
 namespace desktop {
 
-const char* AudioChannelName(AudioChannel channel) {
-  switch (channel) {
-    case AudioChannel::Music: return "music";
-    case AudioChannel::Effects: return "effects";
-    case AudioChannel::Click: return "click";
-    case AudioChannel::Coin: return "coin";
-  }
-  return "unknown";
-}
-
 float ClampVolume(float v) {
   if (!(v >= 0.0f)) return 0.0f;  // also catches NaN
   return std::min(v, 1.0f);

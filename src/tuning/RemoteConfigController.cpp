@@ -1,14 +1,14 @@
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "economy/FirebaseRemoteConfigController.h"
-#include "economy/RemoteValueCheck.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/CloudSuite.h"
 #include "platform/sdk/RemoteSettings.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/RemoteValueCheck.h"
 
 namespace economy {
 

@@ -1,4 +1,4 @@
-#include "services/SoundManager.h"
+#include "sound/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "economy/TuningRanges.h"
+#include "tuning/TuningRanges.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "economy/RemoteValueCheck.h"
+#include "tuning/RemoteValueCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "economy/TuningRanges.h"
 #include "platform/engine/Log.h"
+#include "tuning/TuningRanges.h"
 
 namespace economy {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 
 namespace economy {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "economy/RemoteConfigController.h"
 #include "platform/engine/Object.h"
 #include "platform/sdk/CloudSuite.h"
+#include "tuning/RemoteConfigController.h"
 
 namespace economy {
 

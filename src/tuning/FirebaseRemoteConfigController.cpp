@@ -1,4 +1,4 @@
-#include "economy/FirebaseRemoteConfigController.h"
+#include "tuning/FirebaseRemoteConfigController.h"
 
 #include <charconv>
 
@@ -6,8 +6,8 @@
 #include <ctime>
 #include <limits>
 
-#include "economy/RemoteValueCheck.h"
 #include "platform/engine/Log.h"
+#include "tuning/RemoteValueCheck.h"
 
 namespace economy {
 

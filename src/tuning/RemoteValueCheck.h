@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/RemoteConfigController.h"
+#include "tuning/RemoteConfigController.h"
 
 namespace economy {
 
