@@ -31,12 +31,12 @@ const std::vector<std::string> kLevels = {
     "tuning",            // the tuning values and the remote settings that replace them
     "progress",          // the progress store and its codec
     "sound",             // the sound player: effects and music on the audio channels
+    "ads",               // the ad policy, ad networks and rewarded videos
     "words",             // languages, interface texts, the dictionary of meanings
     "wordplay",          // the level screen: board, wheel, word check, hints
     "screens",           // the map, menus, passport, pop-ups
     "services",          // settings, rating, notifications, privacy, leaderboard
     "economy",           // shop, purchases
-    "ads",               // ad networks and rewarded videos
     "app",               // the composition root: boot, wiring, automation
 };
 
