@@ -25,18 +25,19 @@
 
 namespace progress {
 
-// What the saved level in progress needs from the level screen: the puzzle
-// it shows and the extra words found in it. The level screen implements it
-// and hands itself to GameDataController::SetLevelScreen.
-class LevelScreenState {
- public:
-  virtual ~LevelScreenState() = default;
-  // The puzzle on screen; nullptr when the level screen holds none.
-  virtual const wordplay::PuzzleUncrossed* currentLevel() const = 0;
-  virtual std::vector<std::u16string>& foundExtraWords() = 0;
-  // False once the level on screen is finished or its board cleared: a save
-  // that arrives later must not write that level under the next index.
-  virtual bool levelInPlay() const { return true; }
+// A level in progress as the level screen hands it to the store after every
+// change of its board, and as the store gives it back when the level is
+// opened again.
+struct LevelInProgress {
+  // Positions in PuzzleWords of the words found (stored once each, in the
+  // order of the word list, whatever order they come in).
+  std::vector<int> foundPuzzleWordIndexes;
+  // The hint record: two parallel lists, one entry per letter a hint showed,
+  // in the order shown (word position, letter position in that word).
+  std::vector<int> HintWordIndexes;
+  std::vector<int> HintWordCharcterIndexes;
+  // The extra words found, in the order found (`foundExtraWords`).
+  std::vector<std::u16string> foundExtraWords;
 };
 
 // Plain store keys of the saved level in progress.
@@ -172,16 +173,15 @@ class GameDataController : public engine::Component {
 
   // ---- saved level in progress ---------------------------------------------
   int PuzzleIndexToSave = -1;
-  std::vector<int> foundPuzzleWordIndexes;
-  std::vector<int> HintWordIndexes;
-  std::vector<int> HintWordCharcterIndexes;
+  // The level in progress as last saved or restored (empty once reset).
+  const LevelInProgress& savedLevel() const { return savedLevel_; }
 
-  void SetLevelScreen(LevelScreenState* screen) { levelScreen_ = screen; }
-  // Saves the level on the level screen and flushes the store, so that a
-  // kill of the app keeps every found word and paid hint letter.
-  void SetPuzzleState();
-  // Restores the saved level and makes it the current one. False, with the
-  // saved level discarded, when it does not fit the current level pack.
+  // Saves `level` as the current level in progress and flushes the store, so
+  // that a kill of the app keeps every found word and paid hint letter.
+  void SetPuzzleState(const LevelInProgress& level);
+  // Restores the saved level (savedLevel()) and makes it the current one.
+  // False, with the saved level discarded, when it does not fit the current
+  // level pack.
   bool GetPuzzleState();
   // Refreshes PuzzleIndexToSave from the store; a saved level that does not
   // fit the level pack is discarded here and -1 answered.
@@ -198,8 +198,7 @@ class GameDataController : public engine::Component {
   bool CheckLevelZero();
   struct SavedPuzzle {
     int index = -1;
-    std::vector<int> found, hintWords, hintChars;
-    std::vector<std::u16string> extraWords;
+    LevelInProgress level;
   };
   // The saved level as stored; nothing (with the reason) when it does not fit.
   std::optional<SavedPuzzle> ReadSavedPuzzle(std::string& problem) const;
@@ -210,7 +209,7 @@ class GameDataController : public engine::Component {
   LevelData levelData_;
   std::string language_ = "en";
   std::string levelPackError_;
-  LevelScreenState* levelScreen_ = nullptr;
+  LevelInProgress savedLevel_;
 };
 
 }  // namespace progress

@@ -1,6 +1,7 @@
 // The saved level in progress of GameDataController: which words are found,
 // which letters hints revealed and which extra words were found, kept under
 // plain keys so that a half-played level survives a restart.
+#include <algorithm>
 #include <charconv>
 
 #include "platform/engine/Log.h"
@@ -56,27 +57,21 @@ bool ParseInts(const std::string& key, const std::string& text, std::vector<int>
 
 }  // namespace
 
-void GameDataController::SetPuzzleState() {
-  const wordplay::PuzzleUncrossed* level = levelScreen_ ? levelScreen_->currentLevel() : nullptr;
-  if (level == nullptr) return;
-  if (!levelScreen_->levelInPlay()) {
-    Log::Info("The level on screen is no longer in play; nothing is saved for it");
-    return;
-  }
-
+void GameDataController::SetPuzzleState(const LevelInProgress& level) {
   PlayerPrefs::SetInt(kPuzzleIndexToSaveKey, currentPuzzleIndex());
   PuzzleIndexToSave = currentPuzzleIndex();
 
-  foundPuzzleWordIndexes.clear();
-  for (std::size_t i = 0; i < level->PuzzleWords.size(); ++i) {
-    if (level->PuzzleWords[i].isFound) foundPuzzleWordIndexes.push_back(static_cast<int>(i));
-  }
-  PlayerPrefs::SetString(kHintWordIndexesKey, JoinInts(HintWordIndexes));
-  PlayerPrefs::SetString(kHintWordCharcterIndexesKey, JoinInts(HintWordCharcterIndexes));
-  PlayerPrefs::SetString(kPuzzleWordIndexesKey, JoinInts(foundPuzzleWordIndexes));
+  savedLevel_ = level;
+  // Each found word once, in the order of the word list.
+  std::vector<int>& found = savedLevel_.foundPuzzleWordIndexes;
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  PlayerPrefs::SetString(kHintWordIndexesKey, JoinInts(savedLevel_.HintWordIndexes));
+  PlayerPrefs::SetString(kHintWordCharcterIndexesKey, JoinInts(savedLevel_.HintWordCharcterIndexes));
+  PlayerPrefs::SetString(kPuzzleWordIndexesKey, JoinInts(found));
 
   std::string extra;
-  const std::vector<std::u16string>& words = levelScreen_->foundExtraWords();
+  const std::vector<std::u16string>& words = savedLevel_.foundExtraWords;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) extra += ',';
     extra += wordplay::ToUtf8(words[i]);
@@ -97,13 +92,16 @@ std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzz
               std::to_string(LevelCount()) + " levels)";
     return std::nullopt;
   }
-  if (!ParseInts(kPuzzleWordIndexesKey, PlayerPrefs::GetString(kPuzzleWordIndexesKey, ""), saved.found, problem) ||
-      !ParseInts(kHintWordIndexesKey, PlayerPrefs::GetString(kHintWordIndexesKey, ""), saved.hintWords, problem) ||
-      !ParseInts(kHintWordCharcterIndexesKey, PlayerPrefs::GetString(kHintWordCharcterIndexesKey, ""),
-                 saved.hintChars, problem)) {
+  std::vector<int>& found = saved.level.foundPuzzleWordIndexes;
+  std::vector<int>& hintWords = saved.level.HintWordIndexes;
+  std::vector<int>& hintChars = saved.level.HintWordCharcterIndexes;
+  if (!ParseInts(kPuzzleWordIndexesKey, PlayerPrefs::GetString(kPuzzleWordIndexesKey, ""), found, problem) ||
+      !ParseInts(kHintWordIndexesKey, PlayerPrefs::GetString(kHintWordIndexesKey, ""), hintWords, problem) ||
+      !ParseInts(kHintWordCharcterIndexesKey, PlayerPrefs::GetString(kHintWordCharcterIndexesKey, ""), hintChars,
+                 problem)) {
     return std::nullopt;
   }
-  if (saved.hintWords.size() != saved.hintChars.size()) {
+  if (hintWords.size() != hintChars.size()) {
     problem = "its two hint lists differ in length";
     return std::nullopt;
   }
@@ -118,15 +116,15 @@ std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzz
     return std::nullopt;
   }
   const int wordCount = static_cast<int>(puzzle.PuzzleWords.size());
-  for (int w : saved.found) {
+  for (int w : found) {
     if (w < 0 || w >= wordCount) {
       problem = "found word " + std::to_string(w) + " is not a word of level " + std::to_string(saved.index);
       return std::nullopt;
     }
   }
-  for (std::size_t k = 0; k < saved.hintWords.size(); ++k) {
-    const int w = saved.hintWords[k];
-    const int c = saved.hintChars[k];
+  for (std::size_t k = 0; k < hintWords.size(); ++k) {
+    const int w = hintWords[k];
+    const int c = hintChars[k];
     if (w < 0 || w >= wordCount || c < 0 ||
         c >= static_cast<int>(puzzle.PuzzleWords[static_cast<std::size_t>(w)].word.size())) {
       problem = "hinted letter " + std::to_string(c) + " of word " + std::to_string(w) + " is not in level " +
@@ -137,7 +135,7 @@ std::optional<GameDataController::SavedPuzzle> GameDataController::ReadSavedPuzz
 
   const std::string extraText = PlayerPrefs::GetString(kPuzzleExtraWordKey, "");
   for (std::string_view piece : SplitList(extraText)) {
-    saved.extraWords.push_back(wordplay::ToUtf16(piece));
+    saved.level.foundExtraWords.push_back(wordplay::ToUtf16(piece));
   }
   return saved;
 }
@@ -146,7 +144,7 @@ std::optional<std::pair<int, std::vector<int>>> GameDataController::SavedLevelPr
   std::string problem;
   const std::optional<SavedPuzzle> saved = ReadSavedPuzzle(problem);
   if (!saved || saved->index == -1) return std::nullopt;
-  return std::make_pair(saved->index, saved->found);
+  return std::make_pair(saved->index, saved->level.foundPuzzleWordIndexes);
 }
 
 int GameDataController::GetSavedPuzzleIndexToSave() {
@@ -173,18 +171,13 @@ bool GameDataController::GetPuzzleState() {
   if (PuzzleIndexToSave == -1) return false;
 
   SetCurrentPuzzleIndex(PuzzleIndexToSave);
-  foundPuzzleWordIndexes = std::move(saved->found);
-  HintWordIndexes = std::move(saved->hintWords);
-  HintWordCharcterIndexes = std::move(saved->hintChars);
-  if (levelScreen_ != nullptr) levelScreen_->foundExtraWords() = std::move(saved->extraWords);
+  savedLevel_ = std::move(saved->level);
   return true;
 }
 
 void GameDataController::ResetPuzzleState() {
   PlayerPrefs::SetInt(kPuzzleIndexToSaveKey, -1);
-  foundPuzzleWordIndexes.clear();
-  HintWordIndexes.clear();
-  HintWordCharcterIndexes.clear();
+  savedLevel_ = {};
   PuzzleIndexToSave = -1;
   PlayerPrefs::SetString(kPuzzleWordIndexesKey, "");
   PlayerPrefs::SetString(kHintWordIndexesKey, "");

@@ -298,7 +298,8 @@ void TraceManager::ReleaseCollecting() {
 void TraceManager::checkCollectedString() {
   typing_ = false;
   if (CollectedString.size() > 1) {
-    if (auto* level = LevelManager::instance) level->LookUpWordInPuzzle(CollectedString);
+    const std::u16string word = CollectedString;
+    WordSubmitted.Invoke(word);
   } else if (auto* panel = CollectedPanel()) {
     panel->SetActive(false);
   }

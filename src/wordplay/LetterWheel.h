@@ -2,10 +2,11 @@
 // The letter wheel below the board: one round button per letter on a circle
 // (UILetterController), the pointer handlers on each button
 // (LetterButtonController) and the trace that collects letters, draws the
-// line and hands the word to the level screen (TraceManager).
+// line and raises the word it collected (TraceManager).
 #include <string>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -87,6 +88,11 @@ class TraceManager : public engine::Component {
   engine::CoroutineHandle lineFadeRoutine;
   // Whether the wheel takes touches (off while the level screen is locked).
   bool touchEnabled = true;
+  // Raised with the collected string when the player submits a word of two
+  // letters or more: a finger lets go of the wheel, or Enter sends the typed
+  // letters. The level screen checks the word from here; the string handed
+  // over is the word itself, not the wheel's buffer, which is cleared next.
+  engine::Event<const std::u16string&> WordSubmitted;
 
   const char* TypeName() const override { return "TraceManager"; }
   void Awake() override;

@@ -193,6 +193,7 @@ engine::Routine LevelManager::loadGrid() {
   const bool restored = data.PuzzleIndexToSave == data.currentPuzzleIndex();
   if (restored) {
     // A half-played level: its extra words, hinted letters and found words.
+    const std::vector<int> savedFound = data.savedLevel().foundPuzzleWordIndexes;
     foundExtraWordsList.clear();
     const std::string saved = engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey, "");
     std::size_t start = 0;
@@ -201,9 +202,9 @@ engine::Routine LevelManager::loadGrid() {
       if (comma > start) foundExtraWordsList.push_back(ToUtf16(saved.substr(start, comma - start)));
       start = comma + 1;
     }
-    const std::size_t hints = std::min(data.HintWordIndexes.size(), data.HintWordCharcterIndexes.size());
+    const std::size_t hints = std::min(HintWordIndexes.size(), HintWordCharcterIndexes.size());
     for (std::size_t j = 0; j < hints; ++j) {
-      GameObject* cell = CellOf(data.HintWordIndexes[j], data.HintWordCharcterIndexes[j]);
+      GameObject* cell = CellOf(HintWordIndexes[j], HintWordCharcterIndexes[j]);
       if (!cell) {
         engine::Log::Warning("LevelManager: a saved hint names no cell of this level; skipped");
         continue;
@@ -219,10 +220,10 @@ engine::Routine LevelManager::loadGrid() {
       }
     }
     if (dictionary) {
-      if (!data.foundPuzzleWordIndexes.empty() || !foundExtraWordsList.empty()) dictionary->ShowDictionaryButton();
+      if (!savedFound.empty() || !foundExtraWordsList.empty()) dictionary->ShowDictionaryButton();
       else dictionary->HideDictionaryButton();
     }
-    for (int index : data.foundPuzzleWordIndexes) {
+    for (int index : savedFound) {
       if (index < 0 || index >= static_cast<int>(level->PuzzleWords.size())) {
         engine::Log::Warning("LevelManager: a saved found word is not a word of this level; skipped");
         continue;
@@ -250,7 +251,7 @@ engine::Routine LevelManager::loadGrid() {
       for (std::size_t k = 0; k < level->PuzzleWords[static_cast<std::size_t>(index)].word.size(); ++k) {
         if (GameObject* cell = CellOf(index, static_cast<int>(k))) MarkCellFound(*cell);
       }
-      data.SetPuzzleState();
+      SaveLevelInProgress();
     }
     if (!foundExtraWordsList.empty()) {
       if (WordBagButton) WordBagButton->SetActive(true);

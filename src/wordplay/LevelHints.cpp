@@ -77,12 +77,11 @@ void DropShown(const LevelManager& lm, std::vector<Ref<GameObject>>& cells) {
 }
 
 // Step 1 of a reveal: the cell goes into the hint record.
-void RecordHint(GameObject& cell) {
-  auto* data = GameData();
+void RecordHint(LevelManager& lm, GameObject& cell) {
   auto* grid = cell.GetComponent<GridCellController>();
-  if (!data || !grid) return;
-  data->HintWordIndexes.push_back(grid->wordIndex);
-  data->HintWordCharcterIndexes.push_back(grid->charIndex);
+  if (!grid) return;
+  lm.HintWordIndexes.push_back(grid->wordIndex);
+  lm.HintWordCharcterIndexes.push_back(grid->charIndex);
 }
 
 // The rest of a reveal: sound, pulse, letter shown (black, or white on a
@@ -258,8 +257,8 @@ engine::Routine LevelManager::PopulateHint() {
     co_return;
   }
   GameObject* cell = PickRandom(cells, false);
-  RecordHint(*cell);
-  if (auto* data = GameData()) data->SetPuzzleState();
+  RecordHint(*this, *cell);
+  SaveLevelInProgress();
   RevealHintCell(*this, *cell);
   if (hint && RandomHintController::instance == hint) co_await hint->setCurrentCreditForRandomHint();
   co_await CompleteHintedWords(*this, board, false);
@@ -321,9 +320,9 @@ engine::Routine LevelManager::PopulateMultiHint() {
     co_return;
   }
   for (const auto& cell : shown) {
-    if (cell) RecordHint(*cell);
+    if (cell) RecordHint(*this, *cell);
   }
-  if (auto* data = GameData()) data->SetPuzzleState();
+  SaveLevelInProgress();
   if (hint && MultiHintController::instance == hint) co_await hint->setCurrentCreditForMultiHint();
   co_await CompleteHintedWords(*this, board, true);
   SetHintButtonUsable(MultiHintController::instance);
@@ -341,8 +340,8 @@ engine::Routine LevelManager::PopulatePickUpHint() {
     co_return;
   }
   GameObject* cell = selected.get();
-  RecordHint(*cell);
-  if (auto* data = GameData()) data->SetPuzzleState();
+  RecordHint(*this, *cell);
+  SaveLevelInProgress();
   RevealHintCell(*this, *cell);
   RemoveChild(*cell, "plane");
   co_await hint->setCurrentCreditForPickUpHint();

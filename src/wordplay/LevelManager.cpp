@@ -37,12 +37,10 @@ void LevelManager::Awake() {
     return;
   }
   instance = this;
-  if (auto* data = progress::GameDataController::instance) data->SetLevelScreen(this);
 }
 
 void LevelManager::Start() {
   if (instance != this) return;
-  if (auto* data = progress::GameDataController::instance) data->SetLevelScreen(this);
   if (GameFinishPS) {
     GameFinishPS->Stop();
     GameFinishPS->gameObject().SetActive(false);
@@ -58,7 +56,6 @@ void LevelManager::Start() {
 
 void LevelManager::OnDestroy() {
   if (instance != this) return;
-  if (auto* data = progress::GameDataController::instance) data->SetLevelScreen(nullptr);
   instance = nullptr;
 }
 
@@ -110,8 +107,9 @@ void LevelManager::InitializeLevel() {
     }
     foundExtraWordsList.clear();
     if (WordBagCountText) WordBagCountText->text.clear();
-  } else if (WordBagCountText) {
-    WordBagCountText->text = std::to_string(foundExtraWordsList.size());
+  } else {
+    foundExtraWordsList = data.savedLevel().foundExtraWords;
+    if (WordBagCountText) WordBagCountText->text = std::to_string(foundExtraWordsList.size());
   }
 
   if (!BuildCurrentLevel()) return;
@@ -180,6 +178,11 @@ void LevelManager::OpenLevel() {
 
 void LevelManager::InitializeBoard() {
   auto& data = Data();
+  // The hint record of the level opening: the saved one when it is the level
+  // in progress, else a new one.
+  const bool inProgress = data.PuzzleIndexToSave != -1 && data.PuzzleIndexToSave == data.currentPuzzleIndex();
+  HintWordIndexes = inProgress ? data.savedLevel().HintWordIndexes : std::vector<int>{};
+  HintWordCharcterIndexes = inProgress ? data.savedLevel().HintWordCharcterIndexes : std::vector<int>{};
   if (data.currentPuzzleIndex() >= data.recentlyStartedPuzzle) data.recentlyStartedPuzzle = data.currentPuzzleIndex();
   // The engine's analytics service is not connected yet; the level start is
   // written to the log so that a run can still be followed.
@@ -187,6 +190,30 @@ void LevelManager::InitializeBoard() {
   WatchButtonController::ResetTresholdValuesForWatchButtonForNewLevel();
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::Gameplayscreen;
   StartCoroutine(loadGrid());
+}
+
+// ---- the level in progress ------------------------------------------------------
+
+progress::LevelInProgress LevelManager::LevelInProgressNow() const {
+  progress::LevelInProgress now;
+  if (level) {
+    for (std::size_t i = 0; i < level->PuzzleWords.size(); ++i) {
+      if (level->PuzzleWords[i].isFound) now.foundPuzzleWordIndexes.push_back(static_cast<int>(i));
+    }
+  }
+  now.HintWordIndexes = HintWordIndexes;
+  now.HintWordCharcterIndexes = HintWordCharcterIndexes;
+  now.foundExtraWords = foundExtraWordsList;
+  return now;
+}
+
+void LevelManager::SaveLevelInProgress() {
+  if (!level || !progress::GameDataController::instance) return;
+  if (!boardInPlay_) {
+    engine::Log::Info("The level on screen is no longer in play; nothing is saved for it");
+    return;
+  }
+  Data().SetPuzzleState(LevelInProgressNow());
 }
 
 // ---- shared helpers --------------------------------------------------------------

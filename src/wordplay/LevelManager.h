@@ -49,7 +49,7 @@ bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height)
 // The distinct word lengths of a puzzle, in the order of PuzzleWords.
 std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle);
 
-class LevelManager : public engine::Component, public progress::LevelScreenState {
+class LevelManager : public engine::Component {
  public:
   static LevelManager* instance;
 
@@ -116,9 +116,17 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   void Start() override;
   void OnDestroy() override;
 
-  // LevelScreenState: what the saved level in progress reads.
-  const PuzzleUncrossed* currentLevel() const override { return level ? &*level : nullptr; }
-  std::vector<std::u16string>& foundExtraWords() override { return foundExtraWordsList; }
+  const std::vector<std::u16string>& foundExtraWords() const { return foundExtraWordsList; }
+
+  // ---- the level in progress ------------------------------------------------
+  // The board as the store keeps it: the words found, the hint record and the
+  // extra words.
+  progress::LevelInProgress LevelInProgressNow() const;
+  // Hands the level in progress to the store after a change of the board
+  // (`SetPuzzleState`). Nothing is saved without a level, or once the board
+  // is no longer in play: a save that arrives later must not write that
+  // level under the next index.
+  void SaveLevelInProgress();
 
   // ---- opening a level ----------------------------------------------------
   void InitializeLevel();
@@ -163,7 +171,6 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
     boardInPlay_ = false;
     leftBoard_ = boardGeneration_;
   }
-  bool levelInPlay() const override { return boardInPlay_; }
   // A word whose letters are all showing becomes found: it is saved, and the
   // level finishes at once when it was the last.
   void MarkWordFound(int index);
@@ -181,7 +188,8 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   bool CheckGameOver() const;
   engine::Routine PopulateWordInPuzzle(int index);
   engine::Routine PopulateFoundWordInPuzzle(int index);
-  engine::Routine PopulateNoWord();
+  // The wrong word's shake; `letters` is the length of the word judged.
+  engine::Routine PopulateNoWord(std::size_t letters);
   engine::Routine CheckLastWord();
   engine::Routine PopulateLastWordInPuzzle(int v);
   engine::Routine DecideCelebrate(int foundWordIndex);
@@ -200,6 +208,10 @@ class LevelManager : public engine::Component, public progress::LevelScreenState
   std::string ExtraWordsPanelText();
 
   // ---- hints on the board (LevelHints.cpp) ----------------------------------
+  // The hint record of the level on the board: one entry per letter a hint
+  // showed, in the order shown (word position, letter position).
+  std::vector<int> HintWordIndexes;
+  std::vector<int> HintWordCharcterIndexes;
   engine::Routine PopulateHint();
   engine::Routine PopulateMultiHint();
   engine::Routine PopulatePickUpHint();

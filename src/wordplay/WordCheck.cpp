@@ -17,7 +17,6 @@
 #include "screens/GameManager.h"
 #include "sound/SoundManager.h"
 #include "wordplay/BoardObjectPool.h"
-#include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
 #include "puzzle/Utf16.h"
 #include "wordplay/WordJudge.h"
@@ -135,7 +134,7 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
       ShowWarningPanel(words::LocalizationController::Format(words::LocalizationController::Get("warning_by_length"),
                                                              std::to_string(verdict.length)));
       if (sound) sound->WrongWord();
-      StartCoroutine(PopulateNoWord());
+      StartCoroutine(PopulateNoWord(s.size()));
       return;
     case WordVerdictKind::LevelWordAgain:
       if (sound) sound->CorrectWordButFound();
@@ -148,8 +147,7 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
         // The found word and a bonus word's coins go to disk in one save.
         progress::ProgressBatch found;
         level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
-        data.foundPuzzleWordIndexes.push_back(index);
-        data.SetPuzzleState();
+        SaveLevelInProgress();
         StopLastWordRoutine();
         co = StartCoroutine(CheckLastWord());
         StartCoroutine(DecideCelebrate(index));
@@ -163,7 +161,7 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
     }
     case WordVerdictKind::NotAWord:
       if (sound) sound->WrongWord();
-      StartCoroutine(PopulateNoWord());
+      StartCoroutine(PopulateNoWord(s.size()));
       return;
     case WordVerdictKind::ExtraWordAgain:
       StartCoroutine(PopulateFoundWordExtraWord());
@@ -183,7 +181,7 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
   const bool anyFound = std::any_of(list.begin(), list.end(), [](const PuzzleWord& w) { return w.isFound; });
   if (foundExtraWordsList.size() == 1 && !anyFound && dictionary) dictionary->ShowDictionaryButton();
   StartCoroutine(PopulateWordExtraWord(s));
-  data.SetPuzzleState();
+  SaveLevelInProgress();
 }
 
 // ---- a new word flies into its row ---------------------------------------------------
@@ -313,7 +311,7 @@ void LevelManager::MarkWordFound(int index) {
   PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(index)];
   if (word.isFound) return;
   word.isFound = true;
-  Data().SetPuzzleState();
+  SaveLevelInProgress();
   if (CheckGameOver()) {
     StopLastWordRoutine();
     GameOver();
@@ -348,11 +346,10 @@ engine::Routine LevelManager::PopulateFoundWordInPuzzle(int index) {
 
 // ---- a wrong word ---------------------------------------------------------------------
 
-engine::Routine LevelManager::PopulateNoWord() {
+engine::Routine LevelManager::PopulateNoWord(std::size_t letters) {
   GameObject* panel = CollectedStringPanel;
-  const auto* trace = TraceManager::instance;
   if (panel) {
-    if (trace && trace->CollectedString.size() > 1) {
+    if (letters > 1) {
       Ref<GameObject> ref(panel);
       Tween::Cancel(*panel);
       Shake(*panel, 15, 0.035f, [ref] {
@@ -451,12 +448,13 @@ void LevelManager::Celebrate() {
 engine::Routine LevelManager::CheckLastWord() {
   if (!level) co_return;
   auto& data = Data();
-  if (level->PuzzleWords.size() != data.foundPuzzleWordIndexes.size() + 1) co_return;
+  const auto found = std::count_if(level->PuzzleWords.begin(), level->PuzzleWords.end(),
+                                   [](const PuzzleWord& w) { return w.isFound; });
+  if (level->PuzzleWords.size() != static_cast<std::size_t>(found) + 1) co_return;
   co_await engine::WaitForSeconds(3.0f);
   int missing = -1;
   for (int i = 0; level && i < static_cast<int>(level->PuzzleWords.size()); ++i) {
-    const auto& found = data.foundPuzzleWordIndexes;
-    if (std::find(found.begin(), found.end(), i) == found.end()) {
+    if (!level->PuzzleWords[static_cast<std::size_t>(i)].isFound) {
       missing = i;
       break;
     }

@@ -47,7 +47,7 @@ TEST_F(HelpTest, ARandomHintWithNothingHiddenRevealsAndChargesNothing) {
   Level()->StartCoroutine(Level()->PopulateHint());
   Wait(1);
   EXPECT_EQ(Data().credit(), credit);
-  EXPECT_TRUE(Data().HintWordIndexes.empty());
+  EXPECT_TRUE(Data().savedLevel().HintWordIndexes.empty());
   EXPECT_TRUE(Usable(RandomHintController::instance->button)) << "the button comes back";
 }
 
@@ -124,7 +124,7 @@ TEST_F(HelpTest, PickACellLocksTheScreenAndClosingGivesEverythingBack) {
   }
   EXPECT_EQ(block->Background1->color, engine::Color::White());
   EXPECT_FALSE(pick->isScreenOpen());
-  EXPECT_TRUE(Data().HintWordIndexes.empty());
+  EXPECT_TRUE(Data().savedLevel().HintWordIndexes.empty());
 }
 
 // The button's look from the progress and the free uses.

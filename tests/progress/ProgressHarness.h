@@ -33,13 +33,22 @@ class FakeLegacyStore : public progress::LegacyProgressStore {
   }
 };
 
-// The level screen as far as the saved level needs it.
-class FakeLevelScreen : public progress::LevelScreenState {
- public:
+// The level screen as far as the saved level needs it: the level on screen,
+// its hint record and its extra words, handed to the store as a value.
+struct FakeLevelScreen {
   std::optional<wordplay::PuzzleUncrossed> level;
+  std::vector<int> hintWords, hintChars;
   std::vector<std::u16string> extra;
-  const wordplay::PuzzleUncrossed* currentLevel() const override { return level ? &*level : nullptr; }
-  std::vector<std::u16string>& foundExtraWords() override { return extra; }
+  progress::LevelInProgress Now() const {
+    progress::LevelInProgress now;
+    for (std::size_t i = 0; level && i < level->PuzzleWords.size(); ++i) {
+      if (level->PuzzleWords[i].isFound) now.foundPuzzleWordIndexes.push_back(static_cast<int>(i));
+    }
+    now.HintWordIndexes = hintWords;
+    now.HintWordCharcterIndexes = hintChars;
+    now.foundExtraWords = extra;
+    return now;
+  }
 };
 
 class ProgressTest : public ::testing::Test {

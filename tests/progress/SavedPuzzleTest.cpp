@@ -19,7 +19,6 @@ class SavedPuzzle : public ProgressTest {
   // Opens level `index` on the fake level screen.
   GameDataController& Open(int index) {
     GameDataController& gdc = *GameDataController::instance;
-    gdc.SetLevelScreen(&screen);
     gdc.SetCurrentPuzzleIndex(index);
     screen.level = gdc.getCurrentPuzzle();
     screen.extra.clear();
@@ -34,11 +33,11 @@ TEST_F(SavedPuzzle, StoresFoundWordsHintsAndExtraWordsAsText) {
   ASSERT_EQ(screen.level->PuzzleWords.size(), 5u);
   screen.level->PuzzleWords[3].isFound = true;
   screen.level->PuzzleWords[1].isFound = true;
-  gdc.HintWordIndexes = {2, 4};
-  gdc.HintWordCharcterIndexes = {0, 2};
+  screen.hintWords = {2, 4};
+  screen.hintChars = {0, 2};
   screen.extra = {u"TSAR"};
   const int saves = PlayerPrefs::SaveCount();
-  gdc.SetPuzzleState();
+  gdc.SetPuzzleState(screen.Now());
   EXPECT_EQ(PlayerPrefs::SaveCount(), saves + 1);  // on disk at once, so that a kill keeps it
   EXPECT_EQ(PlayerPrefs::GetInt("PuzzleIndexToSave"), 4);
   EXPECT_EQ(gdc.PuzzleIndexToSave, 4);
@@ -47,53 +46,46 @@ TEST_F(SavedPuzzle, StoresFoundWordsHintsAndExtraWordsAsText) {
   EXPECT_EQ(PlayerPrefs::GetString("HintWordCharcterIndexes"), "0,2");
   EXPECT_EQ(PlayerPrefs::GetString("PuzzleExtraWord"), "TSAR");
 
-  // Saving again after the same word is found twice writes it once; extra
-  // words keep the order in which they were found.
-  screen.level->PuzzleWords[1].isFound = true;
-  screen.extra = {u"TSAR", u"ARE", u"EAR"};
-  gdc.SetPuzzleState();
+  // Saving again after the same word is found twice writes it once, in the
+  // order of the word list; extra words keep the order in which they were
+  // found.
+  progress::LevelInProgress again = screen.Now();
+  again.foundPuzzleWordIndexes = {3, 1, 1};
+  again.foundExtraWords = {u"TSAR", u"ARE", u"EAR"};
+  gdc.SetPuzzleState(again);
   EXPECT_EQ(PlayerPrefs::GetString("PuzzleWordIndexes"), "1,3");
   EXPECT_EQ(PlayerPrefs::GetString("PuzzleExtraWord"), "TSAR,ARE,EAR");
-}
-
-TEST_F(SavedPuzzle, WithoutALevelOnScreenNothingIsWritten) {
-  GameDataController& gdc = StartGame();
-  gdc.SetLevelScreen(&screen);
-  gdc.SetCurrentPuzzleIndex(2);
-  gdc.SetPuzzleState();
-  EXPECT_FALSE(PlayerPrefs::HasKey("PuzzleIndexToSave"));
-  EXPECT_EQ(gdc.GetSavedPuzzleIndexToSave(), -1);
 }
 
 TEST_F(SavedPuzzle, AHintWithNothingFoundIsRestored) {
   StartGame();
   GameDataController& gdc = Open(0);
-  gdc.HintWordIndexes = {1};
-  gdc.HintWordCharcterIndexes = {2};
-  gdc.SetPuzzleState();
+  screen.hintWords = {1};
+  screen.hintChars = {2};
+  gdc.SetPuzzleState(screen.Now());
   EXPECT_EQ(PlayerPrefs::GetString("PuzzleWordIndexes"), "");
   EXPECT_EQ(PlayerPrefs::GetString("PuzzleExtraWord"), "");
 
-  gdc.HintWordIndexes.clear();
-  gdc.HintWordCharcterIndexes.clear();
-  gdc.SetCurrentPuzzleIndex(9);
-  EXPECT_EQ(gdc.GetSavedPuzzleIndexToSave(), 0);
-  EXPECT_TRUE(gdc.GetPuzzleState());
-  EXPECT_EQ(gdc.currentPuzzleIndex(), 0);
-  EXPECT_TRUE(gdc.foundPuzzleWordIndexes.empty());
-  EXPECT_EQ(gdc.HintWordIndexes, std::vector<int>{1});
-  EXPECT_EQ(gdc.HintWordCharcterIndexes, std::vector<int>{2});
-  EXPECT_TRUE(screen.extra.empty());
+  // A restart forgets what was in memory; the store still has it.
+  GameDataController& again = Restart();
+  again.SetCurrentPuzzleIndex(9);
+  EXPECT_EQ(again.GetSavedPuzzleIndexToSave(), 0);
+  EXPECT_TRUE(again.GetPuzzleState());
+  EXPECT_EQ(again.currentPuzzleIndex(), 0);
+  EXPECT_TRUE(again.savedLevel().foundPuzzleWordIndexes.empty());
+  EXPECT_EQ(again.savedLevel().HintWordIndexes, std::vector<int>{1});
+  EXPECT_EQ(again.savedLevel().HintWordCharcterIndexes, std::vector<int>{2});
+  EXPECT_TRUE(again.savedLevel().foundExtraWords.empty());
 }
 
 TEST_F(SavedPuzzle, ResetDiscardsEverythingAndFlushes) {
   StartGame();
   GameDataController& gdc = Open(4);
   screen.level->PuzzleWords[0].isFound = true;
-  gdc.HintWordIndexes = {1};
-  gdc.HintWordCharcterIndexes = {1};
+  screen.hintWords = {1};
+  screen.hintChars = {1};
   screen.extra = {u"ARE"};
-  gdc.SetPuzzleState();
+  gdc.SetPuzzleState(screen.Now());
   const int saves = PlayerPrefs::SaveCount();
   gdc.ResetPuzzleState();
   EXPECT_EQ(PlayerPrefs::SaveCount(), saves + 1);
@@ -103,8 +95,9 @@ TEST_F(SavedPuzzle, ResetDiscardsEverythingAndFlushes) {
     EXPECT_EQ(PlayerPrefs::GetString(key, "x"), "") << key;
   }
   EXPECT_EQ(gdc.PuzzleIndexToSave, -1);
-  EXPECT_TRUE(gdc.foundPuzzleWordIndexes.empty());
-  EXPECT_TRUE(gdc.HintWordIndexes.empty());
+  EXPECT_TRUE(gdc.savedLevel().foundPuzzleWordIndexes.empty());
+  EXPECT_TRUE(gdc.savedLevel().HintWordIndexes.empty());
+  EXPECT_TRUE(gdc.savedLevel().foundExtraWords.empty());
   EXPECT_FALSE(gdc.GetPuzzleState());
   EXPECT_EQ(gdc.currentPuzzleIndex(), 4);  // nothing saved: nothing changes
 }
@@ -167,16 +160,15 @@ TEST_F(SavedPuzzle, EverythingComesBackAfterARestart) {
   GameDataController& playing = Open(4);
   screen.level->PuzzleWords[2].isFound = true;
   screen.level->PuzzleWords[0].isFound = true;
-  playing.HintWordIndexes = {4, 4, 1};
-  playing.HintWordCharcterIndexes = {0, 0, 3};
+  screen.hintWords = {4, 4, 1};
+  screen.hintChars = {0, 0, 3};
   screen.extra = {u"ARE", u"SEA"};
-  playing.SetPuzzleState();
+  playing.SetPuzzleState(screen.Now());
   const std::vector<int> found = {0, 2};
 
   FakeLevelScreen before = screen;
   screen = FakeLevelScreen();
   GameDataController& again = Restart();
-  again.SetLevelScreen(&screen);
   EXPECT_EQ(again.credit(), 1234);
   EXPECT_EQ(again.score(), 5678);
   EXPECT_EQ(again.highestPuzzleIndex(), 6);
@@ -184,13 +176,13 @@ TEST_F(SavedPuzzle, EverythingComesBackAfterARestart) {
   ASSERT_EQ(again.GetSavedPuzzleIndexToSave(), 4);
   ASSERT_TRUE(again.GetPuzzleState());
   EXPECT_EQ(again.currentPuzzleIndex(), 4);
-  EXPECT_EQ(again.foundPuzzleWordIndexes, found);
-  EXPECT_EQ(again.HintWordIndexes, (std::vector<int>{4, 4, 1}));
-  EXPECT_EQ(again.HintWordCharcterIndexes, (std::vector<int>{0, 0, 3}));
-  EXPECT_EQ(screen.extra, before.extra);
+  EXPECT_EQ(again.savedLevel().foundPuzzleWordIndexes, found);
+  EXPECT_EQ(again.savedLevel().HintWordIndexes, (std::vector<int>{4, 4, 1}));
+  EXPECT_EQ(again.savedLevel().HintWordCharcterIndexes, (std::vector<int>{0, 0, 3}));
+  EXPECT_EQ(again.savedLevel().foundExtraWords, before.extra);
   // The same puzzle is built again, word for word.
   wordplay::PuzzleUncrossed rebuilt = again.getCurrentPuzzle();
-  for (int w : again.foundPuzzleWordIndexes) rebuilt.PuzzleWords[static_cast<std::size_t>(w)].isFound = true;
+  for (int w : again.savedLevel().foundPuzzleWordIndexes) rebuilt.PuzzleWords[static_cast<std::size_t>(w)].isFound = true;
   EXPECT_EQ(rebuilt, *before.level);
 }
 

@@ -199,6 +199,23 @@ TEST_F(TracingTest, RepeatedLettersAreSeparateChoices) {
   EXPECT_TRUE(Level()->level->PuzzleWords[static_cast<std::size_t>(WordIndex(u"THAT"))].isFound);
 }
 
+TEST_F(TracingTest, TracedAndTypedWordsAreRaisedWithTheirString) {
+  SeedHighest(11);  // KNOW, with OWN as an extra word
+  Boot();
+  CloseExplanations();
+  std::vector<std::u16string> raised;
+  const auto id = Trace().WordSubmitted.AddListener([&](const std::u16string& w) { raised.push_back(w); });
+  Press(Button(u'K'));
+  Release();  // one letter is no word: nothing is raised
+  Command("trace", {"KWO"});
+  for (char32_t c : {U'O', U'W', U'N'}) engine::Input::TypeCharacter(c);
+  engine::Input::PressKey(engine::Key::Enter);
+  Frames(1);
+  Trace().WordSubmitted.RemoveListener(id);
+  EXPECT_EQ(raised, (std::vector<std::u16string>{u"KWO", u"OWN"}));
+  EXPECT_EQ(Level()->foundExtraWords(), (std::vector<std::u16string>{u"OWN"})) << "the level screen got it too";
+}
+
 TEST_F(TracingTest, ShuffleDealsTheSameSlotsOut) {
   SeedHighest(9);
   Boot();
@@ -249,6 +266,38 @@ TEST_F(LevelScreenTest, ANonWordShakesTheTraceAway) {
   EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), -1);
 }
 
+TEST_F(LevelScreenTest, AWrongWordIsShakenAwayFromTheWordItself) {
+  SeedHighest(11);
+  Boot();
+  CloseExplanations();
+  // The word is judged with the wheel's own string already empty.
+  ASSERT_TRUE(TraceManager::instance->CollectedString.empty());
+  Level()->CollectedStringPanel->SetActive(true);
+  Level()->LookUpWordInPuzzle(u"KWO");
+  EXPECT_TRUE(Level()->CollectedStringPanel->activeSelf()) << "shaken first, not hidden at once";
+  Wait(0.3f);
+  EXPECT_FALSE(Level()->CollectedStringPanel->activeSelf());
+}
+
+TEST_F(LevelScreenTest, TheLevelInProgressIsSavedOnlyWithALevelOnABoardInPlay) {
+  SeedHighest(11);
+  Boot();
+  CloseExplanations();
+  ASSERT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), -1);
+  std::optional<PuzzleUncrossed> shown = Level()->level;
+  Level()->level.reset();
+  Level()->SaveLevelInProgress();
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey(progress::kPuzzleWordIndexesKey)) << "no level: nothing written";
+  Level()->level = shown;
+
+  Level()->LeaveBoard();
+  engine::LogCapture log;
+  Level()->SaveLevelInProgress();
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "no longer in play"));
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), -1);
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey(progress::kPuzzleWordIndexesKey));
+}
+
 TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
   SeedHighest(11);
   Boot();
@@ -281,7 +330,7 @@ TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
   Wait(1.0f);
   EXPECT_EQ(Data().credit(), credit + 4);
   EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleWordIndexesKey), stored);
-  EXPECT_EQ(Data().foundPuzzleWordIndexes.size(), 1u);
+  EXPECT_EQ(Data().savedLevel().foundPuzzleWordIndexes.size(), 1u);
   GameObject* first = Level()->CellOf(know, 0);
   const engine::Color now = CellImage(*first)->color, found = Level()->LevelColor;
   EXPECT_NEAR(now.r, found.r, 1e-3f) << "the flash ends on the found colour";

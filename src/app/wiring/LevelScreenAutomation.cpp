@@ -191,11 +191,11 @@ void RegisterLevelScreenAutomation() {
                        []() -> json { return progress::StaticGameDataController::highestPuzzleIndex(); });
   DumpFields::Register("level", [] { return LevelJson(); });
   DumpFields::Register("HintWordIndexes", []() -> json {
-    if (auto* data = progress::GameDataController::instance) return IntList(data->HintWordIndexes);
+    if (auto* data = progress::GameDataController::instance) return IntList(data->savedLevel().HintWordIndexes);
     return json::array();
   });
   DumpFields::Register("HintWordCharcterIndexes", []() -> json {
-    if (auto* data = progress::GameDataController::instance) return IntList(data->HintWordCharcterIndexes);
+    if (auto* data = progress::GameDataController::instance) return IntList(data->savedLevel().HintWordCharcterIndexes);
     return json::array();
   });
   DumpFields::Register("foundExtraWords", []() -> json {

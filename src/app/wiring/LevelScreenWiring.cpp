@@ -93,6 +93,10 @@ bool WireLevelScreen(SceneWiring& w) {
   letters->radialLayout = w.Get<engine::RadialLayout>(wheel + "LetterContainer", "RadialLayout");
 
   auto trace = std::make_unique<wordplay::TraceManager>();
+  // Every word the player traces or types goes to the level screen's check.
+  trace->WordSubmitted.AddListener([](const std::u16string& word) {
+    if (auto* l = wordplay::LevelManager::instance) l->LookUpWordInPuzzle(word);
+  });
   trace->lineconnectorGo = w.Object(wheel + "LineConnector");
   trace->lineRenderer = w.Get<engine::LineRenderer>(wheel + "LineConnector", "LineRenderer");
   trace->image = w.Object(wheel + "Follower");
