@@ -15,7 +15,7 @@
 #include "progress/GameDataController.h"
 #include "progress/anticheat/SafeInt.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/PopUpPanel.h"
+#include "flow/PopUpPanel.h"
 #include "sound/SoundManager.h"
 #include "wordplay/MultiHintController.h"
 #include "wordplay/PickUpHintController.h"
@@ -26,7 +26,7 @@ namespace economy {
 
 using engine::GameObject;
 using engine::Log;
-using Screens = screens::GameManager::Screens;
+using Screens = screens::ScreenState::Screens;
 
 ShopController* ShopController::instance = nullptr;
 RewardedVideoPort ShopController::rewardedVideos;
@@ -53,11 +53,11 @@ void SetActive(GameObject* o, bool active) {
 }
 
 Screens ActiveScreen() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   return gm ? gm->ActiveScreen : Screens::WelcomeScreen;
 }
 void SetActiveScreen(Screens s) {
-  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = s;
+  if (auto* gm = screens::ScreenState::instance) gm->ActiveScreen = s;
 }
 
 bool VideoReady() {

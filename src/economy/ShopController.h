@@ -14,9 +14,9 @@
 #include <utility>  // before Routine.h, which uses std::exchange
 #include <vector>
 
+#include "flow/ScreenState.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
-#include "screens/GameManager.h"
 
 namespace engine {
 class Text;
@@ -92,7 +92,7 @@ class ShopController : public engine::Component {
   // Where the rewarded video about to be asked for was requested; read when
   // WatchRevardedVideo is called.
   RewardedVideoSource rewardedVideoSource = RewardedVideoSource::AfterShopPanelClosed;
-  screens::GameManager::Screens currentScreen = screens::GameManager::Screens::WelcomeScreen;
+  screens::ScreenState::Screens currentScreen = screens::ScreenState::Screens::WelcomeScreen;
   // The daily gift writes its coin amount here before asking for a double.
   int dailyGiftCoinAmount = 0;
   // The section gift's own coin animation for its doubled gift; when none is
@@ -120,7 +120,7 @@ class ShopController : public engine::Component {
   void RestorePurchase();
   bool IsShopOpen() const;
   // The back key on ShopPanel, WatchPanel or DontLikeAdsPanel.
-  void OnBack(screens::GameManager::Screens screen);
+  void OnBack(screens::ScreenState::Screens screen);
 
   // ---- rewarded videos ---------------------------------------------------------
   // Starts a rewarded video for `rewardedVideoSource` as it is now. The

@@ -13,7 +13,7 @@
 #include "progress/StaticGameDataController.h"
 #include "wordplay/ExplanationQueue.h"
 #include "screens/PassportController.h"
-#include "screens/PopUpPanel.h"
+#include "flow/PopUpPanel.h"
 #include "screens/TutorialController.h"
 #include "services/FacebookController.h"
 #include "services/LeaderBoardManager.h"
@@ -59,10 +59,13 @@ void GameManager::Awake() {
     return;
   }
   instance = this;
+  ScreenState::instance = this;
 }
 
 void GameManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  ScreenState::instance = nullptr;
 }
 
 bool GameManager::CrossPromoAllowed() const {

@@ -1,13 +1,15 @@
 #pragma once
-// The screen manager of the main scene: which screen or panel is in front
-// (ActiveScreen), the welcome screen and the way into and out of the level
-// screen, the device back key, the exit confirmation and the three one-time
-// explanation panels (bonus word, extra word, second level).
+// The screen manager of the main scene: it holds which screen or panel is in
+// front (its ScreenState: ActiveScreen, the back key's lock) and runs the
+// welcome screen, the way into and out of the level screen, the device back
+// key, the exit confirmation and the three one-time explanation panels (bonus
+// word, extra word, second level).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "flow/ScreenState.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Tween.h"
@@ -21,42 +23,10 @@ class Text;
 
 namespace screens {
 
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public ScreenState {
  public:
-  enum class Screens {
-    Gameplayscreen = 0,
-    WelcomeScreen = 1,
-    MainLevelScreen = 2,
-    SubLevelScreen = 3,
-    SettingsPanel = 4,
-    ShopPanel = 5,
-    RatePanel = 6,
-    WatchPanel = 7,
-    DialogAdPanel = 8,
-    DictionaryPanelMain = 9,
-    DictionaryPanelSub = 10,
-    DictionaryTutorialPanel = 11,
-    FacebookInvitePanel = 12,
-    DontLikeAdsPanel = 13,
-    LevelFinishPanel = 14,
-    OfferWallScreen = 15,
-    PickUpHintScreen = 16,
-    PassportPanel = 17,
-    LanguageScreen = 18,
-    ExitConfirmPopUp = 19,
-  };
-  // Where the back key leads from the level screen.
-  enum class PreviousScreen { WellcomeScreen = 0, MainLevelScreen = 1, SubLevelScreen = 2 };
-
+  // The screen state's own pointer (ScreenState::instance) is set with this.
   static GameManager* instance;
-
-  Screens ActiveScreen = Screens::WelcomeScreen;
-  Screens PreScreen = Screens::WelcomeScreen;
-  PreviousScreen prescreen = PreviousScreen::WellcomeScreen;
-  bool backButtonDisabled = false;
-  // The level-selection panel shows the city list (true) or a section's
-  // level list (false).
-  bool isMainLevelPanelOpened = false;
 
   // How often each explanation panel was opened (read by tests and the dump).
   int bonusWordInformRequests = 0;

@@ -14,7 +14,7 @@ namespace services {
 FacebookController* FacebookController::instance = nullptr;
 
 namespace {
-using Screens = screens::GameManager::Screens;
+using Screens = screens::ScreenState::Screens;
 sdk::SocialService* Social() { return sdk::InstalledSocialService(); }
 }  // namespace
 
@@ -108,12 +108,12 @@ void FacebookController::SendRequest() {
 }
 
 bool FacebookController::isOpen() const {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   return gm && gm->ActiveScreen == Screens::FacebookInvitePanel;
 }
 
 void FacebookController::OpenFacebookPanel() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (!gm || !FacebookInvitePanel || !bg || gm->ActiveScreen == Screens::FacebookInvitePanel) return;
   if (gm->ActiveScreen == Screens::WatchPanel) {
     if (auto* shop = economy::ShopController::instance) shop->OnBack(Screens::WatchPanel);
@@ -129,7 +129,7 @@ void FacebookController::OpenFacebookPanel() {
 }
 
 void FacebookController::CloseFacebookPanel() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (!gm || !FacebookInvitePanel || !bg || gm->ActiveScreen != Screens::FacebookInvitePanel || closing_) return;
   closing_ = true;
   gm->ActiveScreen = currentScreen;

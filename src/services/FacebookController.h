@@ -2,9 +2,9 @@
 // The social login: log in and out from the settings panel, and invite
 // friends who do not play yet from the invite panel, with analytics events.
 // While the social service covers the game, game time stands still.
+#include "flow/ScreenState.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/UI.h"
-#include "screens/GameManager.h"
 
 namespace services {
 
@@ -18,7 +18,7 @@ class FacebookController : public engine::Component {
   engine::GameObject* InformText = nullptr;
   engine::GameObject* FacebookInviteButton = nullptr;
   engine::Text* loginLabel = nullptr;  // the "Text" of the settings panel's login button
-  screens::GameManager::Screens currentScreen = screens::GameManager::Screens::WelcomeScreen;
+  screens::ScreenState::Screens currentScreen = screens::ScreenState::Screens::WelcomeScreen;
 
   const char* TypeName() const override { return "FacebookController"; }
   void Awake() override;

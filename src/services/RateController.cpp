@@ -17,7 +17,7 @@ RateController* RateController::instance = nullptr;
 
 namespace {
 int gOpenRequests = 0;
-using Screens = screens::GameManager::Screens;
+using Screens = screens::ScreenState::Screens;
 
 void Click() {
   if (auto* sound = SoundManager::instance) sound->PlayButtonClick();
@@ -62,12 +62,12 @@ void RateController::CloseRatePanel() {
 int RateController::openRequests() { return gOpenRequests; }
 
 bool RateController::isOpen() const {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   return gm && gm->ActiveScreen == Screens::RatePanel;
 }
 
 void RateController::Open() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (!gm || !panel || !bg) return;
   if (gm->ActiveScreen == Screens::RatePanel) return;  // already in front
   StartCoroutine(PrepareReviewObject());
@@ -137,7 +137,7 @@ engine::Routine RateController::LaunchReview() {
 }
 
 void RateController::Close() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (!gm || !panel || !bg || gm->ActiveScreen != Screens::RatePanel || closing_) return;
   closing_ = true;
   gm->ActiveScreen = gm->PreScreen;

@@ -7,10 +7,10 @@
 #include <array>
 #include <string>
 
+#include "flow/ScreenState.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
-#include "screens/GameManager.h"
 
 namespace services {
 

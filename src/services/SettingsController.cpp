@@ -15,7 +15,7 @@ namespace services {
 
 SettingsController* SettingsController::instance = nullptr;
 
-using Screens = screens::GameManager::Screens;
+using Screens = screens::ScreenState::Screens;
 
 void AnimatePanelIn(engine::GameObject& card, engine::Image* backdrop) {
   engine::Tween::Cancel(card);
@@ -49,7 +49,7 @@ void SettingsController::Start() {
 }
 
 bool SettingsController::isOpen() const {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   return gm && gm->ActiveScreen == Screens::SettingsPanel;
 }
 
@@ -63,7 +63,7 @@ void SettingsController::NotificationStartStep() {
 }
 
 void SettingsController::OpenSettingsPanel() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (!gm || !panel || !bg) return;
   // Already in front: opening it again would make it its own screen to
   // return to.
@@ -107,7 +107,7 @@ void SettingsController::Compact(bool withLanguage) {
 }
 
 void SettingsController::CloseSettingsPanel() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (!gm || !panel || !bg || gm->ActiveScreen != Screens::SettingsPanel || closing_) return;
   closing_ = true;
   if (auto* sound = SoundManager::instance) sound->PlayButtonClick();
@@ -176,7 +176,7 @@ void SettingsController::OnApplicationPause(bool paused) {
 }
 
 void SettingsController::ShopButtonOnSettings() {
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (!bg || !gm || gm->ActiveScreen != Screens::SettingsPanel) return;
   engine::Tween::Cancel(*bg);
   gm->ActiveScreen = currentScreen;

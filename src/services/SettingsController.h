@@ -11,7 +11,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/UI.h"
-#include "screens/GameManager.h"
+#include "flow/ScreenState.h"
 
 namespace services {
 
@@ -40,7 +40,7 @@ class SettingsController : public engine::Component {
   float languageRow = 80;
 
   int AllowNotification = 1;
-  screens::GameManager::Screens currentScreen = screens::GameManager::Screens::WelcomeScreen;
+  screens::ScreenState::Screens currentScreen = screens::ScreenState::Screens::WelcomeScreen;
 
   const char* TypeName() const override { return "SettingsController"; }
   void Awake() override;

@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "flow/ScreenState.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/UI.h"
-#include "screens/GameManager.h"
 #include "wordplay/MultiHintController.h"
 #include "wordplay/PickUpHintController.h"
 #include "wordplay/RandomHintController.h"
@@ -88,7 +88,7 @@ void BlockUIController::BlockGeneralUI() {
   Paint(ShopText, faded);
   Paint(WordBagText, faded);
   Paint(LevelNameText, faded);
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = true;
+  if (auto* gm = screens::ScreenState::instance) gm->backButtonDisabled = true;
   LockHintButton(RandomHintController::instance, true);
   SetBackgrounds(0.15f);
 }
@@ -100,7 +100,7 @@ void BlockUIController::UnBlockGeneralUI() {
   Paint(ShopText, engine::Color::White());
   Paint(LevelNameText, engine::Color::White());
   Paint(WordBagText, engine::Color::Black());
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = false;
+  if (auto* gm = screens::ScreenState::instance) gm->backButtonDisabled = false;
   LockHintButton(RandomHintController::instance, false);
   SetBackgrounds(1);
   DimPictures(false);
@@ -172,7 +172,7 @@ void BlockUIController::BlockForTutorial() {
   Paint(ShopText, faded);
   Paint(WordBagText, faded);
   Paint(LevelNameText, faded);
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = true;
+  if (auto* gm = screens::ScreenState::instance) gm->backButtonDisabled = true;
   LockHintButton(RandomHintController::instance, true);
   LockHintButton(MultiHintController::instance, true);
   LockHintButton(PickUpHintController::instance, true);

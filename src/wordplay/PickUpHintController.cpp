@@ -1,10 +1,10 @@
 #include "wordplay/PickUpHintController.h"
 
+#include "flow/ScreenState.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/GameManager.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/BlockUIController.h"
 #include "wordplay/BoardObjectPool.h"
@@ -73,7 +73,7 @@ void PickUpHintController::OpenPickUpBooster() {
   if (!level) return;
   if (PickUpBoosterpanel) PickUpBoosterpanel->SetActive(true);
   if (auto* block = BlockUIController::instance) block->DisableUIForPickUpHint();
-  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::PickUpHintScreen;
+  if (auto* gm = screens::ScreenState::instance) gm->ActiveScreen = screens::ScreenState::Screens::PickUpHintScreen;
   availableCells.clear();
   for (engine::GameObject* cell : level->FindAllAvailableCellForPickUpBooster()) availableCells.emplace_back(cell);
   HighlightAvailableCellForPickUpBooster();
@@ -149,8 +149,8 @@ void PickUpHintController::ClosePickUpBooster() {
   auto* level = LevelManager::instance;
   // A hint that ended the level has already put the finish in front; only
   // the pick-a-cell screen itself hands back to the level screen.
-  using Screens = screens::GameManager::Screens;
-  if (auto* gm = screens::GameManager::instance; gm && gm->ActiveScreen == Screens::PickUpHintScreen) {
+  using Screens = screens::ScreenState::Screens;
+  if (auto* gm = screens::ScreenState::instance; gm && gm->ActiveScreen == Screens::PickUpHintScreen) {
     gm->ActiveScreen = Screens::Gameplayscreen;
   }
   UnHighlightAvailableCellForPickUpBooster();

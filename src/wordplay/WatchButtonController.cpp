@@ -1,11 +1,11 @@
 #include "wordplay/WatchButtonController.h"
 
 #include "ads/MyAdManager.h"
+#include "flow/ScreenState.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/GameManager.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
 
@@ -75,8 +75,8 @@ bool WatchButtonController::OfferConditionsHold() {
 void WatchButtonController::Update() {
   if (!isready) return;
   // The countdown runs only while the level screen is in front.
-  auto* gm = screens::GameManager::instance;
-  if (!gm || gm->ActiveScreen != screens::GameManager::Screens::Gameplayscreen) return;
+  auto* gm = screens::ScreenState::instance;
+  if (!gm || gm->ActiveScreen != screens::ScreenState::Screens::Gameplayscreen) return;
   if (WatchDurationToAppear > 0 && !showWathcButtonInGame) {
     WatchDurationToAppear -= engine::Time::deltaTime();
     return;

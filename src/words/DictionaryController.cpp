@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "flow/ScreenState.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
-#include "screens/GameManager.h"
 #include "sound/SoundManager.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
@@ -274,10 +274,10 @@ void DictionaryController::HideDictionaryButton() {
 // ---- the panel ----------------------------------------------------------------
 
 namespace {
-using Screens = screens::GameManager::Screens;
+using Screens = screens::ScreenState::Screens;
 
 void SetScreen(Screens screen) {
-  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screen;
+  if (auto* gm = screens::ScreenState::instance) gm->ActiveScreen = screen;
 }
 void PlayPop() {
   if (auto* sound = services::Sound()) sound->PlaySoundFx("pop");
@@ -468,7 +468,7 @@ void DictionaryController::AnimateIn() {
 
 void DictionaryController::OpenDictionaryPanel() {
   PlayPop();
-  if (auto* gm = screens::GameManager::instance) {
+  if (auto* gm = screens::ScreenState::instance) {
     gm->PreScreen = gm->ActiveScreen;
     gm->ActiveScreen = Screens::DictionaryPanelMain;
   }
@@ -479,7 +479,7 @@ void DictionaryController::OpenDictionaryPanel() {
 
 void DictionaryController::OpenDictionaryPanelIngameplay() {
   PlayPop();
-  if (auto* gm = screens::GameManager::instance) {
+  if (auto* gm = screens::ScreenState::instance) {
     gm->PreScreen = gm->ActiveScreen;
     gm->ActiveScreen = Screens::DictionaryPanelMain;
   }
@@ -502,9 +502,9 @@ void DictionaryController::OpenDefiniton(std::u16string_view word) {
 void DictionaryController::OpenDefinitonInGame(std::u16string_view word) {
   forOneWord = true;
   PlayPop();
-  if (auto* gm = screens::GameManager::instance) gm->PreScreen = gm->ActiveScreen;
+  if (auto* gm = screens::ScreenState::instance) gm->PreScreen = gm->ActiveScreen;
   AnimateIn();
-  if (auto* gm = screens::GameManager::instance) {
+  if (auto* gm = screens::ScreenState::instance) {
     gm->PreScreen = Screens::Gameplayscreen;
     gm->ActiveScreen = Screens::DictionaryPanelSub;
   }
@@ -531,7 +531,7 @@ void DictionaryController::Back() {
 
 void DictionaryController::CloseDictionaryPanel() {
   forOneWord = false;
-  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = gm->PreScreen;
+  if (auto* gm = screens::ScreenState::instance) gm->ActiveScreen = gm->PreScreen;
   if (auto* sound = services::Sound()) sound->PlayButtonClick();
   if (!DictionaryPanel) return;
   engine::Ref<engine::GameObject> panel(DictionaryPanel);

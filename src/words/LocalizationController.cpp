@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flow/ScreenState.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -9,7 +10,6 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
-#include "screens/GameManager.h"
 #include "sound/SoundManager.h"
 
 namespace words {
@@ -225,9 +225,9 @@ void LocalizationController::OpenLanguagePanel() {
     engine::Tween::Cancel(*LanguagePanel);
     engine::Tween::Scale(*LanguagePanel, {1, 1, 1}, 0.35f).SetEase(engine::Ease::OutBack);
   }
-  if (auto* gm = screens::GameManager::instance) {
+  if (auto* gm = screens::ScreenState::instance) {
     gm->PreScreen = gm->ActiveScreen;
-    gm->ActiveScreen = screens::GameManager::Screens::LanguageScreen;
+    gm->ActiveScreen = screens::ScreenState::Screens::LanguageScreen;
   }
 }
 
@@ -259,9 +259,9 @@ engine::Routine LocalizationController::CloseLanguagePanelRoutine() {
       if (panel) panel->SetActive(false);
     });
   }
-  if (auto* gm = screens::GameManager::instance) {
+  if (auto* gm = screens::ScreenState::instance) {
     gm->ActiveScreen = gm->PreScreen;
-    gm->PreScreen = screens::GameManager::Screens::WelcomeScreen;
+    gm->PreScreen = screens::ScreenState::Screens::WelcomeScreen;
   }
   closing_ = false;
 }

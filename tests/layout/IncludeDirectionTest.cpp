@@ -32,6 +32,7 @@ const std::vector<std::string> kLevels = {
     "progress",          // the progress store and its codec
     "sound",             // the sound player: effects and music on the audio channels
     "ads",               // the ad policy, ad networks and rewarded videos
+    "flow",              // which screen is in front, the back key's lock, the pop-up animation
     "words",             // languages, interface texts, the dictionary of meanings
     "wordplay",          // the level screen: board, wheel, word check, hints
     "screens",           // the map, menus, passport, pop-ups

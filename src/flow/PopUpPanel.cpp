@@ -1,4 +1,4 @@
-#include "screens/PopUpPanel.h"
+#include "flow/PopUpPanel.h"
 
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"

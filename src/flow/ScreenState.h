@@ -1,0 +1,52 @@
+#pragma once
+// Which screen or panel of the main scene is in front, the one it came from,
+// where the level screen's back key leads, and whether the back key is locked.
+// The screen manager (GameManager) holds this state and runs the screens; the
+// panels of every folder (dictionary, language, shop, settings, rating, the
+// level screen's boosters) read it and set it when they open and close.
+namespace screens {
+
+class ScreenState {
+ public:
+  enum class Screens {
+    Gameplayscreen = 0,
+    WelcomeScreen = 1,
+    MainLevelScreen = 2,
+    SubLevelScreen = 3,
+    SettingsPanel = 4,
+    ShopPanel = 5,
+    RatePanel = 6,
+    WatchPanel = 7,
+    DialogAdPanel = 8,
+    DictionaryPanelMain = 9,
+    DictionaryPanelSub = 10,
+    DictionaryTutorialPanel = 11,
+    FacebookInvitePanel = 12,
+    DontLikeAdsPanel = 13,
+    LevelFinishPanel = 14,
+    OfferWallScreen = 15,
+    PickUpHintScreen = 16,
+    PassportPanel = 17,
+    LanguageScreen = 18,
+    ExitConfirmPopUp = 19,
+  };
+  // Where the back key leads from the level screen.
+  enum class PreviousScreen { WellcomeScreen = 0, MainLevelScreen = 1, SubLevelScreen = 2 };
+
+  // The screen manager's state while one is in the scene, else nullptr.
+  static inline ScreenState* instance = nullptr;
+
+  Screens ActiveScreen = Screens::WelcomeScreen;
+  Screens PreScreen = Screens::WelcomeScreen;
+  PreviousScreen prescreen = PreviousScreen::WellcomeScreen;
+  bool backButtonDisabled = false;
+  // The level-selection panel shows the city list (true) or a section's
+  // level list (false).
+  bool isMainLevelPanelOpened = false;
+
+ protected:
+  ScreenState() = default;
+  ~ScreenState() = default;
+};
+
+}  // namespace screens
