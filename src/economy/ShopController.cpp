@@ -17,9 +17,6 @@
 #include "progress/StaticGameDataController.h"
 #include "flow/PopUpPanel.h"
 #include "sound/SoundManager.h"
-#include "wordplay/MultiHintController.h"
-#include "wordplay/PickUpHintController.h"
-#include "wordplay/RandomHintController.h"
 #include "words/LocalizationController.h"
 
 namespace economy {
@@ -530,20 +527,22 @@ void ShopController::BuyBundleSucces(int bundleGroup) {
   }
 }
 
+engine::Event<std::string_view, int, bool&>& ShopController::FreeHintUsesBought() {
+  // Never destroyed: controllers may leave it as late as the last scene goes.
+  static auto* bought = new engine::Event<std::string_view, int, bool&>();
+  return *bought;
+}
+
 void ShopController::BuyBundle(int hintcount, int coincount) {
   // SetAndSaveHintCosts: the same number of free uses for each hint.
   if (hintcount > 0) {
-    auto add = [hintcount](wordplay::HintButtonController* c, const char* key) {
-      if (c) {
-        c->AddFreeUses(hintcount);
-      } else {
-        const long long n = static_cast<long long>(engine::PlayerPrefs::GetInt(key, 0)) + hintcount;
-        engine::PlayerPrefs::SetInt(key, static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max())));
-      }
-    };
-    add(wordplay::PickUpHintController::instance, "FreePickUpHintCount");
-    add(wordplay::MultiHintController::instance, "FreeMultiHintCount");
-    add(wordplay::RandomHintController::instance, "FreeRandomHintCount");
+    for (const char* key : {"FreePickUpHintCount", "FreeMultiHintCount", "FreeRandomHintCount"}) {
+      bool taken = false;
+      FreeHintUsesBought().Invoke(key, hintcount, taken);
+      if (taken) continue;
+      const long long n = static_cast<long long>(engine::PlayerPrefs::GetInt(key, 0)) + hintcount;
+      engine::PlayerPrefs::SetInt(key, static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max())));
+    }
   }
   // The coins are stored with the hints in one save.
   const int before = CreditCoins(coincount);

@@ -11,10 +11,12 @@
 // a pause or a kill during the flight loses nothing.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>  // before Routine.h, which uses std::exchange
 #include <vector>
 
 #include "flow/ScreenState.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 
@@ -142,6 +144,12 @@ class ShopController : public engine::Component {
   void BuyCoinSucces(int coinGroup);
   void BuyBundleSucces(int bundleGroup);
   void BuyBundle(int hintcount, int coincount);
+  // Raised by BuyBundle once for each booster (pick a cell, multi letter,
+  // random letter, in that order) with the booster's free-use key and the
+  // number of uses bought: the booster's controller in the scene adds them
+  // and sets `taken`; when none takes them the shop adds them to the stored
+  // count itself.
+  static engine::Event<std::string_view, int, bool&>& FreeHintUsesBought();
   void RemoveAdsSuccess();
   // Stores the bundle's purchase day now if the trusted date is known, else
   // as soon as it is.

@@ -52,6 +52,24 @@ void HintButtonController::AddFreeUses(int count) {
   if (button) RefreshCostDisplay();
 }
 
+void HintButtonController::TakeBoughtUses() {
+  if (boughtUsesListener_ != 0) return;
+  const engine::Ref<HintButtonController> self(this);
+  boughtUsesListener_ = economy::ShopController::FreeHintUsesBought().AddListener(
+      [self](std::string_view key, int uses, bool& taken) {
+        auto* me = self.get();
+        if (!me || taken || key != me->freeUseKey()) return;
+        me->AddFreeUses(uses);
+        taken = true;
+      });
+}
+
+void HintButtonController::StopTakingBoughtUses() {
+  if (boughtUsesListener_ == 0) return;
+  economy::ShopController::FreeHintUsesBought().RemoveListener(boughtUsesListener_);
+  boughtUsesListener_ = 0;
+}
+
 bool HintButtonController::canPay() {
   if (freeUses_ > 0) return true;
   if (auto* level = LevelManager::instance) return level->spendableCredit() >= cost;

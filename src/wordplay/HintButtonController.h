@@ -6,6 +6,7 @@
 // label counting down. The two boosters that introduce themselves (multi
 // letter, pick a cell) add the message bubble, the pointing hand and the
 // one-time tutorial (TutorialHintButtonController).
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -92,8 +93,15 @@ class HintButtonController : public engine::Component {
   engine::Routine ChargeCoins();
   // Opens the shop (the player is short of coins).
   static void OpenShop();
+  // While this controller is its booster's own (its class's `instance`), it
+  // takes the free uses that the shop's bundles bring for freeUseKey().
+  void TakeBoughtUses();
+  void StopTakingBoughtUses();
 
   int freeUses_ = 0;
+
+ private:
+  std::uint64_t boughtUsesListener_ = 0;
 };
 
 // The bubble, the pointing hand and the one-time tutorial of the multi-letter

@@ -27,13 +27,16 @@ void MultiHintController::Awake() {
     return;
   }
   instance = this;
+  TakeBoughtUses();
   TutorialHintButtonController::Awake();
   OpenCellCount = 7;
   ReadTuning();
 }
 
 void MultiHintController::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  StopTakingBoughtUses();
 }
 
 void MultiHintController::SetFreeMultiHintCount() { LoadFreeUses(); }

@@ -28,13 +28,16 @@ void PickUpHintController::Awake() {
     return;
   }
   instance = this;
+  TakeBoughtUses();
   TutorialHintButtonController::Awake();
   ReadTuning();
   if (PickUpBoosterpanel) PickUpBoosterpanel->SetActive(false);
 }
 
 void PickUpHintController::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  StopTakingBoughtUses();
 }
 
 void PickUpHintController::SetFreePickUpHintCount() { LoadFreeUses(); }

@@ -19,6 +19,7 @@ void RandomHintController::Awake() {
     return;
   }
   instance = this;
+  TakeBoughtUses();
   FirstAppearIndex = 0;
   UnlockIndex = 0;
   ReadTuning();
@@ -26,7 +27,9 @@ void RandomHintController::Awake() {
 }
 
 void RandomHintController::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  StopTakingBoughtUses();
 }
 
 void RandomHintController::SetFreeRandomHintCount() { LoadFreeUses(); }

@@ -166,6 +166,32 @@ TEST_F(ShopTest, TheStarterBundleIsGrantedAtOnceAndHiddenOnceItsDayIsKnown) {
   EXPECT_EQ(Credit(), 300 + RemoteConfigController::StarterKitCoinCount + RemoteConfigController::WeeklyBundleCoinCount);
 }
 
+// Without the booster buttons in the scene (or after they are gone) a
+// bundle's hints go to the stored counts, which stop at the largest count.
+TEST_F(ShopTest, WithoutTheBoosterButtonsABundlesHintsGoToTheStoredCounts) {
+  Boot();
+  for (engine::Component* c : std::initializer_list<engine::Component*>{
+           wordplay::PickUpHintController::instance, wordplay::MultiHintController::instance,
+           wordplay::RandomHintController::instance}) {
+    ASSERT_NE(c, nullptr);
+    engine::GameObject::Destroy(c);
+  }
+  Frames(1);
+  ASSERT_EQ(wordplay::PickUpHintController::instance, nullptr);
+  ASSERT_EQ(wordplay::MultiHintController::instance, nullptr);
+  ASSERT_EQ(wordplay::RandomHintController::instance, nullptr);
+  engine::PlayerPrefs::SetInt("FreePickUpHintCount", 1);
+  engine::PlayerPrefs::SetInt("FreeMultiHintCount", std::numeric_limits<int>::max() - 1);
+  engine::PlayerPrefs::DeleteKey("FreeRandomHintCount");
+  Deliver(IAPManager::STARTER_BUNDLE);
+  const int hints = RemoteConfigController::StarterKitHintCount;
+  ASSERT_GT(hints, 1);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("FreePickUpHintCount", -1), 1 + hints);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("FreeMultiHintCount", -1), std::numeric_limits<int>::max());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("FreeRandomHintCount", -1), hints);
+  EXPECT_EQ(Credit(), 300 + RemoteConfigController::StarterKitCoinCount);
+}
+
 TEST_F(ShopTest, TheSuperBundleRemovesAdsAndTheDailyBundleIsSoldAsSuperBundle) {
   Boot();
   Deliver(IAPManager::SUPER_BUNDLE);

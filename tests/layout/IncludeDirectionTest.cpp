@@ -34,10 +34,10 @@ const std::vector<std::string> kLevels = {
     "ads",               // the ad policy, ad networks and rewarded videos
     "flow",              // which screen is in front, the back key's lock, the pop-up animation
     "words",             // languages, interface texts, the dictionary of meanings
-    "wordplay",          // the level screen: board, wheel, word check, hints
-    "screens",           // the map, menus, passport, pop-ups
+    "economy",           // the shop, purchases, coin grants
     "services",          // settings, rating, notifications, privacy, leaderboard
-    "economy",           // shop, purchases
+    "wordplay",          // the level screen: board, wheel, word check, hints
+    "screens",           // the screen manager, the map, passport, tutorials, gifts
     "app",               // the composition root: boot, wiring, automation
 };
 
