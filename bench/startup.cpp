@@ -1,14 +1,19 @@
 // Start-up: reading a language's dictionary (the largest asset read while the
 // game starts, at its real size and at twice and four times it), and the
-// whole headless game from its start to a playable first level, as a process.
+// headless game as a process: from its start to the first playable frame,
+// and the whole run of a start with a full dump and the quit.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -55,22 +60,123 @@ void BM_LoadDictionary(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDictionary)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// The real binary on a fresh data folder, until the first level is open and
-// its dump printed.
-void BM_HeadlessStartToFirstLevel(benchmark::State& state) {
-  const fs::path dir = fs::temp_directory_path() / ("gt_bench_start_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "script.txt") << "wait 2\ndump\n";
-  const std::string command = std::string(GT_BUILD_DIR) + "/glyphtrek --headless --data-dir '" + (dir / "data").string() +
-                              "' --seed 1 --script '" + (dir / "script.txt").string() + "' >/dev/null 2>&1";
+// The real binary on a fresh data folder. GLYPHTREK_BENCH_BINARY names
+// another build of the game to time instead (an older one, side by side).
+std::string GameBinary() {
+  if (const char* other = std::getenv("GLYPHTREK_BENCH_BINARY"); other && *other) return other;
+  return std::string(GT_BUILD_DIR) + "/glyphtrek";
+}
+
+struct BenchFolder {
+  fs::path dir = fs::temp_directory_path() / ("gt_bench_start_" + std::to_string(::getpid()));
+  BenchFolder() { fs::create_directories(dir); }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path Script(const std::string& text) const {
+    std::ofstream(dir / "script.txt") << text;
+    return dir / "script.txt";
+  }
+  fs::path FreshData() const {
+    fs::remove_all(dir / "data");
+    return dir / "data";
+  }
+};
+
+// Starts the headless game with its standard output on a pipe and times it
+// from the start of the process to the first line of that output which
+// contains `marker`; the rest of the run (its later lines, the quit and the
+// process's end) is waited for untimed. Returns the seconds, or a negative
+// number when the game ended without such a line or failed.
+double SecondsToLine(const fs::path& data, const fs::path& script, const std::string& marker, int& lineNumber) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const std::string binary = GameBinary();
+  const std::string dataArg = data.string();
+  const std::string scriptArg = script.string();
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) ::dup2(devNull, STDERR_FILENO);
+    ::execl(binary.c_str(), binary.c_str(), "--headless", "--data-dir", dataArg.c_str(), "--seed", "1", "--script",
+            scriptArg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  if (child < 0) {
+    ::close(out[0]);
+    return -1;
+  }
+  double seconds = -1;
+  std::string pending;
+  char buffer[4096];
+  lineNumber = 0;
+  for (;;) {
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (seconds >= 0) continue;  // draining, untimed
+    pending.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; seconds < 0 && (end = pending.find('\n')) != std::string::npos;) {
+      ++lineNumber;
+      if (std::string_view(pending).substr(0, end).find(marker) != std::string_view::npos) {
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      }
+      pending.erase(0, end + 1);
+    }
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return seconds;
+}
+
+// From the start of the process to the first playable frame: the first
+// level open on the level screen and its board ready. The script looks at
+// the level screen after every frame (a dump of that field alone) and the
+// time is taken when its line says the board is ready.
+void BM_HeadlessStartToFirstPlayableFrame(benchmark::State& state) {
+  const BenchFolder folder;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "frames 1\ndump frame levelScreen\n";
+  const fs::path script = folder.Script(text);
+  int frame = 0;
+  for (auto _ : state) {
+    const fs::path data = folder.FreshData();
+    int line = 0;
+    const double seconds = SecondsToLine(data, script, "\"boardReady\":true", line);
+    if (seconds < 0) {
+      state.SkipWithError("the headless game failed or never showed a ready board");
+      break;
+    }
+    frame = line;  // one line per frame
+    state.SetIterationTime(seconds);
+  }
+  state.counters["frame"] = frame;
+}
+BENCHMARK(BM_HeadlessStartToFirstPlayableFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+// The whole run of a start on a fresh data folder: two seconds of play, the
+// dump of the whole game (every label's text layout included) and the quit,
+// to the process's end.
+void BM_HeadlessStartDumpAndQuit(benchmark::State& state) {
+  const BenchFolder folder;
+  const fs::path script = folder.Script("wait 2\ndump\n");
+  const std::string binary = GameBinary();
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(dir / "data");
+    const std::string command = "'" + binary + "' --headless --data-dir '" + folder.FreshData().string() +
+                                "' --seed 1 --script '" + script.string() + "' >/dev/null 2>&1";
     state.ResumeTiming();
     if (std::system(command.c_str()) != 0) state.SkipWithError("the headless game failed");
   }
-  fs::remove_all(dir);
 }
-BENCHMARK(BM_HeadlessStartToFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HeadlessStartDumpAndQuit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

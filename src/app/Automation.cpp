@@ -232,10 +232,22 @@ void CmdShotScaled(ScriptHost& host, const ScriptLine& line) {
 // What a dump prints is on disk: it waits, as the next frame's start would,
 // for the preference writer to finish the saves of the frames already run,
 // so a kill from the moment the line is out finds at least what it shows.
+// `dump FIELD ...` prints only the named fields (a cheap look at a few
+// values, e.g. from a script that polls every frame); an unknown field is an
+// error naming it, before anything is printed.
 void CmdDump(ScriptHost& host, const ScriptLine& line) {
-  NoArguments(line);
-  engine::PlayerPrefs::WaitForWriter();
-  host.out() << DumpFields::Dump().dump() << '\n';
+  nlohmann::json out;
+  if (line.args.empty()) {
+    engine::PlayerPrefs::WaitForWriter();
+    out = DumpFields::Dump();
+  } else {
+    for (const std::string& name : line.args) {
+      if (!DumpFields::Known(name)) throw ScriptError("dump: unknown field \"" + name + "\"");
+    }
+    engine::PlayerPrefs::WaitForWriter();
+    out = DumpFields::Dump(line.args);
+  }
+  host.out() << out.dump() << '\n';
   host.out().flush();
 }
 
@@ -256,6 +268,15 @@ void DumpFields::Unregister(const std::string& name) { Registry<Field>().erase(n
 nlohmann::json DumpFields::Dump() {
   nlohmann::json out = nlohmann::json::object();
   for (const auto& [name, field] : Registry<Field>()) out[name] = field();
+  return out;
+}
+bool DumpFields::Known(const std::string& name) { return Registry<Field>().count(name) > 0; }
+nlohmann::json DumpFields::Dump(const std::vector<std::string>& names) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const std::string& name : names) {
+    auto it = Registry<Field>().find(name);
+    if (it != Registry<Field>().end()) out[name] = it->second();
+  }
   return out;
 }
 
@@ -391,6 +412,7 @@ void ScriptRunner::RegisterBuiltins() {
   DumpFields::Register("time", [] { return std::round(engine::Time::time() * 1000.0) / 1000.0; });
   DumpFields::Register("ActiveScreen", [] { return nlohmann::json(nullptr); });
   DumpFields::Register("level", [] { return nlohmann::json(nullptr); });
+  DumpFields::Register("levelScreen", [] { return nlohmann::json(nullptr); });
   DumpFields::Register("visible", [] { return VisibleNames(); });
 }
 

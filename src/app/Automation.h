@@ -16,6 +16,8 @@
 //   shot FILE       write the current frame as PNG (relative to the working
 //                   folder)
 //   dump            one JSON object on one line of standard output
+//   dump FIELD ...  the same with only the named fields (an unknown one is
+//                   an error)
 //   trace WORD      (added by the letter wheel through ScriptCommands)
 //
 // NAME is a path from the scene root ("Canvas/Panel/BG/Close"), the tail of
@@ -92,6 +94,9 @@ class DumpFields {
   static void Register(const std::string& name, Field field);
   static void Unregister(const std::string& name);
   static nlohmann::json Dump();
+  // Only the named fields (names not registered are left out).
+  static nlohmann::json Dump(const std::vector<std::string>& names);
+  static bool Known(const std::string& name);
 };
 
 class TuningSetters {

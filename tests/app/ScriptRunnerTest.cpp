@@ -137,6 +137,11 @@ TEST_F(ScriptRunnerTest, RegistriesExtendCommandsDumpAndSet) {
   EXPECT_FLOAT_EQ(tuned, 2.5f);
   EXPECT_EQ(traced, std::vector<std::string>{"TEA"});
   EXPECT_EQ(nlohmann::json::parse(host_.stdout_.str())["level"]["rowCount"], 2);
+  // Named fields: those alone, in one line.
+  host_.stdout_.str("");
+  EXPECT_EQ(Run("dump level  frame\n"), 0) << err_.str();
+  EXPECT_EQ(host_.stdout_.str(), "{\"frame\":" + nlohmann::json(engine::Time::frameCount()).dump() +
+                                     ",\"level\":{\"rowCount\":2}}\n");
 
   EXPECT_EQ(Run("set testValue lots\n"), 1);
   EXPECT_EQ(err_.str(), "script line 1: set testValue: expected a number, got \"lots\"\n");
@@ -165,7 +170,8 @@ TEST_F(ScriptRunnerTest, ErrorsNameTheLineAndStopTheScript) {
       {"tap Canvas/HiddenPanel/Ok\n", "script line 1: object \"Canvas/HiddenPanel/Ok\" is not active"},
       {"enter Ok\n", "script line 1: no active object \"Ok\""},
       {"release now\n", "script line 1: release takes no argument, got \"now\""},
-      {"dump all\n", "script line 1: dump takes no argument"},
+      {"dump all\n", "script line 1: dump: unknown field \"all\""},
+      {"dump level nothing\n", "script line 1: dump: unknown field \"nothing\""},
       {"set\n", "script line 1: set needs a tuning value's name and a value"},
       {"set nothing 1\n", "script line 1: set: unknown tuning value \"nothing\""},
       {"shot\n", "script line 1: shot needs a file name"},

@@ -1,6 +1,7 @@
 // What a scripted restart shares with a real one: a new run starts from the
-// program's defaults (a tuning value changed in the last run is gone), and
-// named analytics events of this build go to the log.
+// program's defaults (a tuning value changed in the last run is gone), the
+// first level comes up playable again, and named analytics events of this
+// build go to the log.
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -60,3 +61,34 @@ TEST_F(RunLifecycleE2E, NamedAnalyticsEventsAreWrittenToTheLog) {
 }
 
 }  // namespace
+
+// A start watched frame by frame through the named-field dump (as the
+// start-up benchmark does): only the fields asked for, the level screen null
+// until it is built, then the board ready on the first level; after a
+// restart the same again, at the same frame count from its start.
+TEST_F(RunLifecycleE2E, TheFirstLevelBecomesPlayableAfterAStartAndAfterARestart) {
+  std::string poll;
+  for (int i = 0; i < 240; ++i) poll += "frames 1\ndump frame levelScreen\n";
+  const auto run = gt_testing::RunHeadless(dir_, dir_ / "data", poll + "restart\n" + poll + "dump credit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 481u) << run.output;
+  std::vector<int> readyAfter;  // frames from each start to the ready board
+  int frames = 0;
+  for (std::size_t i = 0; i < 480; ++i) {
+    const auto& d = run.dumps[i];
+    if (i % 240 == 0) frames = 0;
+    ++frames;
+    ASSERT_EQ(d.size(), 2u) << d.dump();
+    ASSERT_TRUE(d.contains("frame") && d.contains("levelScreen")) << d.dump();
+    const bool ready = d["levelScreen"].is_object() && d["levelScreen"]["boardReady"] == true;
+    if (ready && readyAfter.size() == i / 240) readyAfter.push_back(frames);
+    if (readyAfter.size() <= i / 240) {
+      EXPECT_TRUE(d["levelScreen"].is_null() || d["levelScreen"]["boardReady"] == false) << d.dump();
+    }
+  }
+  ASSERT_EQ(readyAfter.size(), 2u) << "the board was not ready within 240 frames of a start";
+  EXPECT_GT(readyAfter[0], 1) << "the level screen is built while the loading scene plays";
+  EXPECT_EQ(readyAfter[0], readyAfter[1]);
+  EXPECT_EQ(run.dumps.back().size(), 1u);
+  EXPECT_EQ(run.dumps.back()["credit"], 200);
+}
