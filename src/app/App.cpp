@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/Boot.h"
+#include "app/GameBoot.h"
 #include "platform/engine/GameRandom.h"
 #include "app/Settings.h"
 #include "app/wiring/KillAutomation.h"
@@ -16,17 +17,21 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Scene.h"
 #include "tuning/FirebaseRemoteConfigController.h"
 #include "tuning/RemoteConfigController.h"
 #include "platform/engine/UI.h"
 #include "progress/StaticGameDataController.h"
+#include "progress/codec/Crypto.h"
 
 namespace app {
 
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+  if (cryptoReady_.joinable()) cryptoReady_.join();
   Shutdown();
+  engine::SceneFiles::Clear();
   wiring::UninstallAudio();
   wiring::UninstallServices();
   wiring::UninstallAdNetworks();
@@ -44,6 +49,11 @@ bool App::Start(std::string& error) {
   const auto settingsFile = options_.settingsFile.empty() ? dataDir_ / kSettingsFileName : options_.settingsFile;
   Settings::Load(settingsFile);
   engine::Log::SetEchoInfo(Settings::GetBool("logInfo", false));
+  // Work the boot will need, done meanwhile on worker threads: the main
+  // scene's files parsed, and the crypto library made ready for the first
+  // stored value.
+  if (!Settings::GetBool("demoScene", false)) PrefetchMainScene();
+  if (!cryptoReady_.joinable()) cryptoReady_ = std::thread([] { progress::codec::Crypto::Prepare(); });
   if (options_.seed) engine::GameRandom::Seed(*options_.seed);
   engine::Log::Info("Random seed " + std::to_string(engine::GameRandom::seed()));
   if (fonts_.Load(error)) {
@@ -108,6 +118,7 @@ void App::Restart() {
   economy::RemoteConfigController::ResetToDefaults();
   economy::FirebaseRemoteConfigController::ResetToDefaults();
   engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
+  if (!Settings::GetBool("demoScene", false)) PrefetchMainScene();
   std::string error;
   if (!Boot(error)) throw ScriptError("restart: " + error);
 }

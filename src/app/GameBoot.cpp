@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,12 +28,10 @@ namespace app {
 namespace {
 
 bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  // Parsed ahead by the worker when the boot asked for it, else read now.
+  const std::shared_ptr<const nlohmann::json> parsed = engine::SceneFiles::Take(file);
+  const nlohmann::json& doc = *parsed;
   const std::string label = "Scenes/Main/" + file.filename().string();
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     error = label + ": not a JSON object";
     return false;
@@ -51,7 +47,7 @@ bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std:
     return false;
   }
   std::string loadError;
-  auto fragment = engine::SceneLoader::FromJsonText(label, text, loadError);
+  auto fragment = engine::SceneLoader::FromDocument(label, doc, loadError);
   if (!fragment) {
     error = loadError;
     return false;
@@ -68,6 +64,19 @@ bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std:
 
 }  // namespace
 
+std::vector<std::filesystem::path> MainSceneFragmentFiles() {
+  const std::filesystem::path folder = engine::Resources::Root() / "Scenes" / "Main";
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+  return files;
+}
+
+void PrefetchMainScene() { engine::SceneFiles::Prefetch(MainSceneFragmentFiles()); }
+
 bool LoadMainScene(std::string& error) {
   wiring::RegisterFlowComponentTypes();
   wiring::RegisterMapComponentTypes();
@@ -79,13 +88,7 @@ bool LoadMainScene(std::string& error) {
   }
   auto& engine = engine::Engine::Get();
   engine.SetScene(std::move(scene));
-  const std::filesystem::path folder = engine::Resources::Root() / "Scenes" / "Main";
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+  const std::vector<std::filesystem::path> files = MainSceneFragmentFiles();
   for (const auto& file : files) {
     if (!AttachFragment(engine.scene(), file, error)) return false;
   }

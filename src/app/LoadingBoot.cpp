@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +14,6 @@
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
@@ -59,7 +56,7 @@ class MainSceneLoad : public screens::SceneLoadOperation,
         return;
       }
       checked_ = true;
-      fragments_ = FragmentFiles();
+      fragments_ = MainSceneFragmentFiles();
       Advance();
       Next();
     } else if (read_ < fragments_.size()) {
@@ -67,11 +64,10 @@ class MainSceneLoad : public screens::SceneLoadOperation,
       // the build and names a broken one early (the build then stops on it
       // with the exact fault), and the bar moves a step each frame.
       const std::size_t chunk = std::max<std::size_t>(1, (fragments_.size() + 3) / 4);
+      // The boot's worker thread parses them ahead; a step waits only for
+      // what it has not finished yet.
       for (std::size_t end = std::min(fragments_.size(), read_ + chunk); read_ < end; ++read_) {
-        std::ifstream in(fragments_[read_]);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (nlohmann::json::parse(text.str(), nullptr, false).is_discarded()) {
+        if (engine::SceneFiles::Get(fragments_[read_])->is_discarded()) {
           engine::Log::Warning("Loading: the scene fragment " + fragments_[read_].filename().string() +
                                " is not valid JSON");
         }
@@ -96,16 +92,6 @@ class MainSceneLoad : public screens::SceneLoadOperation,
   void Advance() {
     const float total = static_cast<float>(fragments_.size() + 1);
     progress_ = 0.9f * static_cast<float>(read_ + 1) / total;
-  }
-  static std::vector<std::filesystem::path> FragmentFiles() {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(engine::Resources::Root() / "Scenes" / "Main", ec)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
   }
   float progress_ = 0;
   bool done_ = false;

@@ -1,3 +1,10 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/Fixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/UI.h"
@@ -113,4 +120,47 @@ TEST_F(EngineTest, LoadedSceneAwakesOnlyWhenSet) {
   EXPECT_EQ(g_awakes, 0);
   Engine::Get().SetScene(std::move(s));
   EXPECT_EQ(g_awakes, 1);
+}
+
+// Files parsed ahead on the worker: the same documents the main thread would
+// parse, a broken one a discarded value, each handed out once, and nothing
+// kept past a Clear (a file changed afterwards is read as it is then).
+TEST_F(EngineTest, SceneFilesAreParsedAheadAndHandedOutOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("gt_scene_files_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  };
+  const fs::path shop = write("shop.json", kShop);
+  const fs::path broken = write("broken.json", "{\"root\": ");
+  const fs::path missing = dir / "missing.json";
+  SceneFiles::Prefetch({shop, broken, missing});
+
+  const auto shopDoc = SceneFiles::Get(shop);
+  EXPECT_EQ(*shopDoc, nlohmann::json::parse(kShop));
+  EXPECT_EQ(SceneFiles::Take(shop), shopDoc) << "Get keeps the document for the Take";
+  EXPECT_TRUE(SceneFiles::Take(broken)->is_discarded());
+  EXPECT_TRUE(SceneFiles::Take(missing)->is_discarded());
+
+  // Built from the document, the scene is the one built from the text.
+  std::string error;
+  auto s = SceneLoader::FromDocument("Shop", *shopDoc, error);
+  ASSERT_TRUE(s) << error;
+  Engine::Get().SetScene(std::move(s));
+  ASSERT_NE(scene().Find("Canvas/Scroll/Content"), nullptr);
+  EXPECT_EQ(scene().Find("Canvas/Music")->GetComponent<Slider>()->fillRect, scene().Find("Canvas/Music/Fill"));
+  EXPECT_EQ(SceneLoader::FromDocument("Broken", *SceneFiles::Take(broken), error), nullptr);
+  EXPECT_NE(error.find("Scene 'Broken'"), std::string::npos) << error;
+
+  // Taken once: the next Take reads the file again, as it is now.
+  write("shop.json", R"({"root": {"name": "Other"}})");
+  EXPECT_EQ((*SceneFiles::Take(shop))["root"]["name"], "Other");
+  // Not taken before a Clear: dropped, so the new text is read.
+  SceneFiles::Prefetch({shop});
+  SceneFiles::Clear();
+  write("shop.json", R"({"root": {"name": "Third"}})");
+  EXPECT_EQ((*SceneFiles::Take(shop))["root"]["name"], "Third");
+  fs::remove_all(dir);
 }

@@ -163,6 +163,7 @@ TEST(DamagedData, DamagedAssetsAreNamedAndNeverTouchTheSavedProgress) {
       {"Scenes/Main.json", "truncated", cut, false},
       {"Scenes/Loading.json", "a number beyond a double", bigNumber, false},
       {"Scenes/Loading.json", "garbage", garbage, false},
+      {"Scenes/Main/20_Board.json", "truncated", cut, false},
       {"LevelData/en/PuzzleWords.json", "truncated", cut, false},
       {"LevelData/en/PuzzleWords.json", "of the wrong type", wrongType, false},
       {"LevelData/en/PuzzleWords.json", "huge", huge, false},

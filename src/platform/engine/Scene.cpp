@@ -110,12 +110,13 @@ std::string Where(const GameObject& obj) {
 class Fields {
  public:
   Fields(GameObject& obj, const Json& desc, std::string type) : obj_(obj), desc_(desc), type_(std::move(type)) {
-    used_.insert("type");
-    used_.insert("enabled");
+    used_.reserve(16);
+    used_.push_back("type");
+    used_.push_back("enabled");
   }
 
   const Json* Get(const char* name) {
-    used_.insert(name);
+    used_.push_back(name);
     auto it = desc_.find(name);
     return it == desc_.end() ? nullptr : &*it;
   }
@@ -229,7 +230,7 @@ class Fields {
   }
   void Finish() {
     for (auto it = desc_.begin(); it != desc_.end(); ++it) {
-      if (!used_.count(it.key()))
+      if (std::find(used_.begin(), used_.end(), std::string_view(it.key())) == used_.end())
         Log::Warning(Where(obj_) + ": " + type_ + " has no field '" + it.key() + "'; skipped");
     }
   }
@@ -238,7 +239,9 @@ class Fields {
   GameObject& obj_;
   const Json& desc_;
   std::string type_;
-  std::set<std::string> used_;
+  // The fields asked for: names written in this file, a dozen at most per
+  // component, so a plain list beats a set of copied strings.
+  std::vector<std::string_view> used_;
 };
 
 template <class T>
@@ -514,7 +517,7 @@ std::unique_ptr<Scene> SceneLoader::FromJsonText(const std::string& name, const 
   // escapes to the game.
   LoadContext* const outer = g_load;
   try {
-    return BuildScene(name, text, error);
+    return BuildScene(name, Json::parse(text), error);
   } catch (const Json::parse_error& e) {
     error = "Scene '" + name + "' (Scenes/" + name + ".json): not valid JSON (" + e.what() + ")";
   } catch (const Json::exception& e) {
@@ -524,9 +527,22 @@ std::unique_ptr<Scene> SceneLoader::FromJsonText(const std::string& name, const 
   return nullptr;
 }
 
-std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const std::string& text,
-                                               std::string& error) {
-  Json doc = Json::parse(text);
+std::unique_ptr<Scene> SceneLoader::FromDocument(const std::string& name, const Json& doc, std::string& error) {
+  LoadContext* const outer = g_load;
+  try {
+    if (doc.is_discarded()) {
+      error = "Scene '" + name + "' (Scenes/" + name + ".json): not valid JSON";
+      return nullptr;
+    }
+    return BuildScene(name, doc, error);
+  } catch (const Json::exception& e) {
+    error = "Scene '" + name + "' (Scenes/" + name + ".json): " + e.what();
+  }
+  g_load = outer;
+  return nullptr;
+}
+
+std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const Json& doc, std::string& error) {
   if (!doc.is_object()) {
     error = "Scene '" + name + "': the file must hold an object";
     return nullptr;
@@ -581,6 +597,105 @@ std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const st
   g_load = outer;
   if (!ok) return nullptr;
   return scene;
+}
+
+}  // namespace engine
+
+// ---- scene files read ahead -----------------------------------------------------------
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace engine {
+namespace {
+
+std::shared_ptr<const Json> ReadAndParse(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return std::make_shared<const Json>(Json::parse(buffer.str(), nullptr, false));
+}
+
+// The worker and what it has parsed. Documents are keyed by the file's path
+// as given; `waiting` holds the files of the batch not parsed yet.
+struct Ahead {
+  std::mutex mutex;
+  std::condition_variable parsed;
+  std::map<std::string, std::shared_ptr<const Json>> documents;
+  std::set<std::string> waiting;
+  std::thread worker;
+  bool resetHooked = false;
+
+  ~Ahead() { Join(); }
+  void Join() {
+    if (worker.joinable()) worker.join();
+  }
+  // The file's document if it is (or is about to be) ahead; nullptr if not.
+  std::shared_ptr<const Json> Find(const std::string& key, bool take) {
+    std::unique_lock lock(mutex);
+    parsed.wait(lock, [&] { return !waiting.count(key); });
+    auto it = documents.find(key);
+    if (it == documents.end()) return nullptr;
+    std::shared_ptr<const Json> doc = it->second;
+    if (take) documents.erase(it);
+    return doc;
+  }
+};
+
+Ahead& TheAhead() {
+  static Ahead ahead;
+  return ahead;
+}
+
+}  // namespace
+
+void SceneFiles::Prefetch(std::vector<std::filesystem::path> files) {
+  Clear();
+  Ahead& a = TheAhead();
+  if (!a.resetHooked) {
+    a.resetHooked = true;
+    Engine::Get().AddResetHook([] { SceneFiles::Clear(); });
+  }
+  {
+    std::lock_guard lock(a.mutex);
+    for (const auto& f : files) a.waiting.insert(f.string());
+  }
+  a.worker = std::thread([&a, files = std::move(files)] {
+    for (const auto& f : files) {
+      std::shared_ptr<const Json> doc = ReadAndParse(f);
+      {
+        std::lock_guard lock(a.mutex);
+        a.documents[f.string()] = std::move(doc);
+        a.waiting.erase(f.string());
+      }
+      a.parsed.notify_all();
+    }
+  });
+}
+
+std::shared_ptr<const Json> SceneFiles::Get(const std::filesystem::path& file) {
+  Ahead& a = TheAhead();
+  if (auto doc = a.Find(file.string(), false)) return doc;
+  std::shared_ptr<const Json> doc = ReadAndParse(file);
+  std::lock_guard lock(a.mutex);
+  a.documents[file.string()] = doc;
+  return doc;
+}
+
+std::shared_ptr<const Json> SceneFiles::Take(const std::filesystem::path& file) {
+  if (auto doc = TheAhead().Find(file.string(), true)) return doc;
+  return ReadAndParse(file);
+}
+
+void SceneFiles::Clear() {
+  Ahead& a = TheAhead();
+  a.Join();
+  std::lock_guard lock(a.mutex);
+  a.documents.clear();
+  a.waiting.clear();
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 //             "children": [OBJECT, ...]}
 // Unknown component types or fields are reported with the object's path and
 // skipped; a file that cannot be parsed fails the load with a clear error.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,9 +71,32 @@ class SceneLoader {
   static std::unique_ptr<Scene> Load(const std::string& name, std::string& error);
   static std::unique_ptr<Scene> FromJsonText(const std::string& name, const std::string& text,
                                              std::string& error);
+  // The same from a document parsed already (SceneFiles): only the objects
+  // are built here.
+  static std::unique_ptr<Scene> FromDocument(const std::string& name, const nlohmann::json& doc,
+                                             std::string& error);
 
  private:
-  static std::unique_ptr<Scene> BuildScene(const std::string& name, const std::string& text, std::string& error);
+  static std::unique_ptr<Scene> BuildScene(const std::string& name, const nlohmann::json& doc, std::string& error);
+};
+
+// Scene files read and parsed ahead on a worker thread, so that a scene made
+// of many files costs the main thread only the building of its objects. A
+// document is the file's JSON, or a discarded value when the file is missing
+// or not JSON. Safe to call from the main thread only.
+class SceneFiles {
+ public:
+  // Starts reading and parsing these files, in this order, on one worker
+  // thread (after any earlier batch was dropped, see Clear).
+  static void Prefetch(std::vector<std::filesystem::path> files);
+  // The document of a file: the worker's (waited for when it is not parsed
+  // yet), or read and parsed now. It stays ahead for the Take that follows.
+  static std::shared_ptr<const nlohmann::json> Get(const std::filesystem::path& file);
+  // The same, handed out once: a later Get or Take reads the file again.
+  static std::shared_ptr<const nlohmann::json> Take(const std::filesystem::path& file);
+  // Waits for the worker and drops every document not taken (an engine
+  // reset does it too, so a new run reads the files as they are then).
+  static void Clear();
 };
 
 }  // namespace engine

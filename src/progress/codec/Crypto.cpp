@@ -72,6 +72,14 @@ std::string Run(EVP_CIPHER_CTX* ctx, std::string_view input, const char* what) {
 
 void Crypto::CipherDeleter::operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 
+void Crypto::Prepare() {
+  try {
+    TripleDes();
+    KeyOf(PassPhrase());
+  } catch (const CodecError&) {
+  }
+}
+
 std::string_view Crypto::PassPhrase() { return {kPassPhrase, sizeof(kPassPhrase) - 1}; }
 
 Crypto::Cipher Crypto::GetTripleDESCryptoServiceProvider(bool encrypt, std::string_view passPhrase) {

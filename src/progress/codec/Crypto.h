@@ -20,6 +20,12 @@ class Crypto {
   };
   using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
 
+  // Loads the crypto library's configuration and the key digest and cipher
+  // the codec uses, so that the first value stored does not wait for them
+  // (several milliseconds). From any thread, any number of times; a failure
+  // is left for the first real use to report.
+  static void Prepare();
+
   // The pass phrase set for this build.
   static std::string_view PassPhrase();
 
