@@ -6,7 +6,6 @@
 #include <random>
 #include <sstream>
 
-#include <curl/curl.h>
 
 #include "platform/engine/Log.h"
 
@@ -81,10 +80,22 @@ std::string DeviceInfo::InstallId(const std::filesystem::path& dataDir) {
 }
 
 std::string PercentEncode(const std::string& text) {
-  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (!escaped) return {};
-  std::string out(escaped);
-  curl_free(escaped);
+  // Every byte but the unreserved characters of RFC 3986 (letters, digits,
+  // '-', '.', '_', '~') becomes %XX in capital hexadecimal.
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
   return out;
 }
 

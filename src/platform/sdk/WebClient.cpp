@@ -1,6 +1,5 @@
 #include "platform/sdk/WebClient.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +13,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/CurlLibrary.h"
 #include "util/ThreadDispatcher.h"
 
 namespace sdk {
@@ -134,7 +134,17 @@ void RunTransfer(WebRequest::State& s) {
     r.errorText = "not an http or https address";
     return;
   }
-  CURL* curl = curl_easy_init();
+  std::string missing;
+  const CurlLibrary* lib = CurlLibrary::Get(missing);
+  if (!lib) {
+    // Said once in the log; every request then fails the same way.
+    static std::once_flag told;
+    std::call_once(told, [&] { engine::Log::Error("Web requests: the web library is missing (" + missing + ")"); });
+    r.error = WebError::Other;
+    r.errorText = "the web library is missing: " + missing;
+    return;
+  }
+  CURL* curl = lib->easy_init();
   if (!curl) {
     r.error = WebError::Other;
     r.errorText = "the web library could not start a request";
@@ -147,7 +157,7 @@ void RunTransfer(WebRequest::State& s) {
     tmp = TemporaryNameFor(s.options.downloadPath);
     t.file = std::fopen(tmp.c_str(), "wb");
     if (!t.file) {
-      curl_easy_cleanup(curl);
+      lib->easy_cleanup(curl);
       r.error = WebError::File;
       r.errorText = "cannot write " + tmp.string();
       return;
@@ -155,32 +165,32 @@ void RunTransfer(WebRequest::State& s) {
   }
   char errorBuffer[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
-  for (const auto& [name, value] : s.options.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  for (const auto& [name, value] : s.options.headers) headers = lib->slist_append(headers, (name + ": " + value).c_str());
 
-  curl_easy_setopt(curl, CURLOPT_URL, s.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, s.options.followRedirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, s.options.timeoutSeconds) * 1000));
+  lib->easy_setopt(curl, CURLOPT_URL, s.url.c_str());
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, s.options.followRedirects ? 1L : 0L);
+  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, s.options.timeoutSeconds) * 1000));
   if (s.options.connectTimeoutSeconds > 0) {
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.options.connectTimeoutSeconds * 1000));
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.options.connectTimeoutSeconds * 1000));
   }
-  if (s.method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (s.method == "HEAD") lib->easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  lib->easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  if (headers) lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = lib->easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   r.status = status;
   r.error = ErrorOf(code);
   if (t.tooLarge) r.error = WebError::TooLarge;
@@ -188,10 +198,10 @@ void RunTransfer(WebRequest::State& s) {
   if (r.error == WebError::TooLarge) {
     r.errorText = "the body is larger than " + std::to_string(s.options.maxBodyBytes) + " bytes";
   } else if (r.error != WebError::None) {
-    r.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    r.errorText = errorBuffer[0] ? errorBuffer : lib->easy_strerror(code);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  lib->slist_free_all(headers);
+  lib->easy_cleanup(curl);
 
   if (download) {
     const bool closed = std::fclose(t.file) == 0;
@@ -273,8 +283,6 @@ void Complete(const std::shared_ptr<WebRequest::State>& s) {
 }
 
 WebRequest Start(const char* method, const std::string& url, const WebRequestOptions& options, WebCallback done) {
-  static std::once_flag curlReady;
-  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   static const bool resetHook = [] {
     engine::Engine::Get().AddResetHook([] { WebClient::AbortAll(); });
     return true;
