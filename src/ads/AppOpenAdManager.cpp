@@ -316,10 +316,19 @@ void AppOpenAdManager::SendEvent(const std::string& name) {
 
 // ---- when it is shown ---------------------------------------------------------------------
 
+bool AppOpenAdManager::WatchingAds() {
+  const auto& onScreen = S().rules.fullScreenAdOnScreen;
+  return IsWatchingAds || (onScreen && onScreen());
+}
+
 void AppOpenAdManager::ColdStartAttempt() {
   const State& s = S();
   if (!ShouldShowAppOpenAd()) return;
   if (!s.rules.mayShowOnColdStart || !s.rules.mayShowOnColdStart()) return;
+  if (WatchingAds()) {
+    engine::Log::Info("Player is already watching ads, do not show the app open ad.");
+    return;
+  }
   const sdk::LocalDateTime now = sdk::WallClock::Now();
   if (s.rules.coldStartIntervalHours && engine::PlayerPrefs::HasKey(LAST_SHOWN_DATE_KEY)) {
     const std::string stored = engine::PlayerPrefs::GetString(LAST_SHOWN_DATE_KEY);
@@ -358,7 +367,7 @@ void AppOpenAdManager::OnAppStateChanged(fn::AppState state) {
   }
   // A load that failed earlier is tried again now, for a later return.
   if (!s.appOpenAd && !s.loading && !s.showing) LoadAd();
-  if (IsWatchingAds) {
+  if (WatchingAds()) {
     engine::Log::Info("Player is already watching ads, do not show the app open ad.");
     return;
   }

@@ -17,7 +17,10 @@
 // Beyond the plain rules: a show asked for while an app-open ad is already
 // up answers false at once (the first answer is kept); a failed load is
 // tried again at the next return when no ad is held or loading; a stored
-// cold-start date later than now counts as unreadable.
+// cold-start date later than now counts as unreadable; while another
+// full-screen ad is still on screen (after its answer) no app-open ad is
+// tried, on return as at the start, so the held ad is not spent on a show
+// the network refuses.
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +37,10 @@ struct AppOpenAdRules {
   std::function<int()> coldStartIntervalHours;  // none: no interval
   std::function<int()> resumeIntervalSeconds;   // none: no cooldown
   std::function<int()> safeExitIntervalSeconds; // none: no quick-return rule
+  // An interstitial or rewarded ad of either network is on screen. The
+  // watching flag alone does not cover it: a rewarded video is answered when
+  // its reward is earned, and may stay on screen until the player closes it.
+  std::function<bool()> fullScreenAdOnScreen;   // none: never
   std::function<void(const std::string&)> sendAnalyticsEvent;
 };
 
@@ -99,6 +106,8 @@ class AppOpenAdManager : public engine::Component {
 
  private:
   static void ColdStartAttempt();
+  // Watching ads: the flag, or another full-screen ad still on screen.
+  static bool WatchingAds();
   static void AttachReports(const std::shared_ptr<sdk::firstnet::AppOpenAd>& ad);
   static void SendEvent(const std::string& name);
 };

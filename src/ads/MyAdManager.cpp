@@ -1,8 +1,10 @@
 #include "ads/MyAdManager.h"
 
 #include "ads/AdManager.h"
+#include "ads/AdMobManager.h"
 #include "ads/AppOpenAdManager.h"
 #include "ads/ConsentStep.h"
+#include "ads/MaxAdManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "progress/GameDataController.h"
@@ -122,6 +124,13 @@ void MyAdManager::StartAds() {
       return FirebaseRemoteConfigController::app_open_ad_on_resume_show_interval_in_seconds;
     };
     rules.safeExitIntervalSeconds = [] { return FirebaseRemoteConfigController::app_open_ad_safe_exit_interval_in_seconds; };
+    rules.fullScreenAdOnScreen = [] {
+      const AdManager* ads = AdManager::Existing();
+      if (!ads) return false;
+      const MaxAdManager* mediation = ads->maxAdManager();
+      const AdMobManager* first = ads->adMobManager();
+      return (mediation && mediation->isShowingFullScreen()) || (first && first->isShowingFullScreen());
+    };
     rules.sendAnalyticsEvent = [](const std::string& name) { RemoteConfigController::SendFirebaseData(name); };
     AppOpenAdManager::Init(std::move(rules));
   });

@@ -188,6 +188,8 @@ void IAPManager::BuyProductID(const std::string& productId) {
   const auto product = sdk::LocalStore::WithID(productId);
   if (!product || !product->availableToPurchase) {
     Log::Info("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
+    // No store screen opened: the next return is not one the player chose.
+    ads::AppOpenAdManager::SetIsSafeExit(false);
     CloseOverlay();
     return;
   }

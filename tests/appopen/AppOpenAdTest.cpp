@@ -87,6 +87,7 @@ struct Tuning {
   int startHours = 24;
   int resumeCooldown = 60;
   int safeExit = 2;
+  bool otherAdOnScreen = false;
 };
 
 class AppOpenAdTest : public ::testing::Test {
@@ -118,6 +119,7 @@ class AppOpenAdTest : public ::testing::Test {
     r.coldStartIntervalHours = [this] { return tuning_.startHours; };
     r.resumeIntervalSeconds = [this] { return tuning_.resumeCooldown; };
     r.safeExitIntervalSeconds = [this] { return tuning_.safeExit; };
+    r.fullScreenAdOnScreen = [this] { return tuning_.otherAdOnScreen; };
     r.sendAnalyticsEvent = [this](const std::string& e) { events_.push_back(e); };
     AppOpenAdManager::Init(std::move(r));
   }
@@ -171,6 +173,8 @@ TEST_F(AppOpenAdTest, TheRulesOnReturnApplyInTheirOrder) {
          AppOpenAdManager::SetSafeExit(0);
        },
        90, "Player is already watching ads", true},
+      {"a rewarded video answered but still on screen",
+       [](AppOpenAdTest& t) { t.tuning_.otherAdOnScreen = true; }, 90, "Player is already watching ads", false},
       {"safe exit", [](AppOpenAdTest&) { AppOpenAdManager::SetSafeExit(0); }, 90, "Player previously exited safely",
        false},
       {"safe exit comes before a fast return", [](AppOpenAdTest&) { AppOpenAdManager::SetSafeExit(0); }, 1,
@@ -301,6 +305,7 @@ TEST_F(AppOpenAdTest, TheColdStartAdKeepsItsIntervalAndIgnoresADateAheadOfTheClo
       {"a date ahead of the clock", "12/24/2027 09:00:00", true},
       {"an unreadable date", "yesterday", true},
       {"a date that does not exist", "02/30/2026 09:00:00", true},
+      {"never shown, but a video is still on screen", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,6 +313,7 @@ TEST_F(AppOpenAdTest, TheColdStartAdKeepsItsIntervalAndIgnoresADateAheadOfTheClo
     SetUp();
     tuning_ = Tuning{};
     tuning_.onStart = true;
+    tuning_.otherAdOnScreen = std::string(c.name).find("video") != std::string::npos;
     events_.clear();
     if (c.stored) engine::PlayerPrefs::SetString(AppOpenAdManager::LAST_SHOWN_DATE_KEY, c.stored);
     Init();

@@ -20,6 +20,8 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "sound/SoundManager.h"
+#include "tuning/FirebaseRemoteConfigController.h"
+#include "tuning/TuningRanges.h"
 
 namespace app::wiring {
 
@@ -138,6 +140,25 @@ void LocalNetworkState(local::LocalAdNetwork& network, nlohmann::json& j) {
   j["impressions"] = std::move(shown);
 }
 
+// What the player sees of the full-screen card: null while it is not up,
+// else the labels it shows and whether its close control is there.
+nlohmann::json CardState() {
+  const std::string root = "Canvas/LocalAds/LocalAdCard";
+  engine::Scene& scene = engine::Engine::Get().scene();
+  engine::GameObject* card = scene.Find(root);
+  if (!card || card->destroyed() || !card->activeInHierarchy()) return nullptr;
+  const auto label = [&scene, &root](const char* path) -> nlohmann::json {
+    engine::GameObject* obj = scene.Find(root + "/" + path);
+    auto* text = obj ? obj->GetComponent<engine::Text>() : nullptr;
+    return text ? nlohmann::json(text->text) : nlohmann::json(nullptr);
+  };
+  engine::GameObject* close = scene.Find(root + "/TopBar/CloseButton");
+  return {{"network", label("TopBar/NetworkName")},
+          {"format", label("TopBar/FormatName")},
+          {"status", label("Status")},
+          {"closeButton", close && close->activeInHierarchy()}};
+}
+
 // adnet NETWORK [FORMAT] KEY VALUE
 void CmdAdNet(ScriptHost&, const ScriptLine& line) {
   auto* network = Network().get();
@@ -173,6 +194,27 @@ void CmdAdNet(ScriptHost&, const ScriptLine& line) {
     for (const auto& f : formats) {
       std::string error;
       if (!network->Set(n, f, key, value, error)) throw ScriptError("adnet: " + error);
+    }
+  }
+}
+
+// The app-open ads' tuning values for `set`. The rules read them through
+// getters whenever they decide, so a value set mid-run counts from the next
+// decision on.
+void RegisterAppOpenTuning() {
+  static const char* const kNames[] = {"app_open_ads_enabled",
+                                       "app_open_ad_on_start_enabled",
+                                       "app_open_ad_on_resume_enabled",
+                                       "app_open_ad_on_resume_show_interval_in_seconds",
+                                       "app_open_ad_safe_exit_interval_in_seconds",
+                                       "app_open_ad_on_start_show_interval_in_hours"};
+  for (const char* name : kNames) {
+    if (TuningSetters::Find(name)) continue;
+    for (const economy::TuningValue& value : economy::FirebaseRemoteConfigController::AllValues()) {
+      if (std::string(value.fieldName) != name) continue;
+      TuningSetters::Register(name, [value](const std::string& text, std::string& error) {
+        return economy::ApplyTuningValue(value, text, "set", error) != economy::TuningApply::NotParsed;
+      });
     }
   }
 }
@@ -235,6 +277,7 @@ bool WireAds(SceneWiring& w) {
 }
 
 void RegisterAdsAutomation() {
+  RegisterAppOpenTuning();
   DumpFields::Register("ads", []() -> nlohmann::json {
     nlohmann::json j;
     j["started"] = ads::MyAdManager::adsStarted();
@@ -252,6 +295,7 @@ void RegisterAdsAutomation() {
       j["lastInterstitialShownTime"] = facade->lastInterstitialShownTime();
     }
     if (auto* network = Network().get()) LocalNetworkState(*network, j);
+    j["card"] = CardState();
     return j;
   });
   ScriptCommands::Register("adnet", CmdAdNet);
@@ -277,9 +321,13 @@ void RegisterAdsAutomation() {
     if (!network || !network->CloseOnScreen()) throw ScriptError("adclose: no ad is on screen");
     host.RunFrames(1);
   });
-  ScriptCommands::Register("adclick", [](ScriptHost& host, const ScriptLine&) {
+  ScriptCommands::Register("adclick", [](ScriptHost& host, const ScriptLine& line) {
+    if (!line.args.empty()) throw ScriptError("adclick takes no argument, got \"" + line.rest + "\"");
     auto* network = Network().get();
-    if (!network || !network->ClickBanner()) throw ScriptError("adclick: no banner is on screen");
+    // A full-screen ad covers the banner: the finger lands on it first.
+    if (!network || (!network->ClickOnScreen() && !network->ClickBanner())) {
+      throw ScriptError("adclick: no ad is on screen (neither a full-screen ad nor a banner)");
+    }
     host.RunFrames(1);
   });
   ScriptCommands::Register("adreward", [](ScriptHost& host, const ScriptLine&) {

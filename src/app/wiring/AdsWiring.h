@@ -30,16 +30,26 @@ bool WireAds(SceneWiring& w);
 //       "adnet mediation interstitial error No fill today")
 //   adclose          the player closes the ad on screen (also before its
 //                    close control shows); an error when none is up
-//   adclick          the player clicks the banner; an error when none is up
+//   adclick          the player clicks the ad on screen: the full-screen ad
+//                    when one is up (only an app-open ad reports the click),
+//                    else the banner; an error when neither is up
 //   adreward         asks for a rewarded video; its answer is printed as
 //                    "RewardedAdResult NAME" when it comes
 //   adinterstitial   asks for an interstitial; "Interstitial true|false"
 //   removeads        ads are removed, as by their purchase
 //   playpass on|off  the play pass is active or not, as the purchase
 //                    handling finds it (on: the banner goes)
+//   set NAME VALUE   also takes the app-open ads' six tuning values:
+//                    app_open_ads_enabled, app_open_ad_on_start_enabled,
+//                    app_open_ad_on_resume_enabled,
+//                    app_open_ad_on_resume_show_interval_in_seconds,
+//                    app_open_ad_safe_exit_interval_in_seconds,
+//                    app_open_ad_on_start_show_interval_in_hours
 // Dump field "ads": start-up states, what each network holds and shows, the
 // ad on screen, the banner on screen, IsWatchingAds, each answer given with
-// its count, and the loads asked of each network and format.
+// its count, the loads asked of each network and format, and "card": what the
+// full-screen card shows (null while it is not up: else its network, format
+// and status labels and whether its close control is there).
 void RegisterAdsAutomation();
 
 }  // namespace app::wiring

@@ -9,6 +9,7 @@
 #include "app/wiring/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Scene.h"
 #include "platform/sdk/DesktopNotifications.h"
 #include "platform/sdk/UrlOpener.h"
@@ -35,6 +36,13 @@ std::filesystem::path ThisProgram() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path("glyphtrek") : exe;
+}
+
+// The stored date of the last start ad, as the game keeps it (null: none).
+nlohmann::json LastShownDate() {
+  const char* key = ads::AppOpenAdManager::LAST_SHOWN_DATE_KEY;
+  if (!engine::PlayerPrefs::HasKey(key)) return nullptr;
+  return engine::PlayerPrefs::GetString(key);
 }
 
 void CmdClock(ScriptHost& host, const ScriptLine& line) {
@@ -125,7 +133,8 @@ void RegisterServicesAutomation() {
                           {"CanShowAd", ads::AppOpenAdManager::CanShowAd()},
                           {"showing", ads::AppOpenAdManager::IsShowing()},
                           {"loading", ads::AppOpenAdManager::IsLoading()},
-                          {"IsSafeExit", ads::AppOpenAdManager::IsSafeExit()}};
+                          {"IsSafeExit", ads::AppOpenAdManager::IsSafeExit()},
+                          {"lastShownDate", LastShownDate()}};
   });
   DumpFields::Register("openedUrls", [] {
     nlohmann::json list = nlohmann::json::array();

@@ -36,7 +36,10 @@ int SendScheduledReminder(const std::filesystem::path& dataDir, int id);
 // Dump fields: "clock" (the wall clock's local time, ISO 8601 with the
 // offset), "openedUrls" (every link handed on: url and whether opened) and
 // "reminders" (the notifications waiting for their time: id, channel, title,
-// text, fire time, repeat days).
+// text, fire time, repeat days) and "appOpen" (the app-open ads: initialised,
+// an ad held that may be shown, one on screen, a load on its way, the safe
+// exit, and "lastShownDate": the stored date of the last start ad as the game
+// keeps it, null when none is kept).
 void RegisterServicesAutomation();
 
 }  // namespace app::wiring

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +158,7 @@ struct LocalAdNetwork::Impl {
     std::function<void()> reportClosed;
     std::function<void(const std::string& error)> reportFailed;
     std::function<void()> reportReward;
+    std::function<void()> reportClicked;  // none: the ad reports no click
   };
   struct MediationUnit {
     bool ready = false;
@@ -447,11 +449,15 @@ class LocalAdNetwork::Impl::FirstSdk : public fn::FirstAdNetworkSdk {
     ad->spent = true;
     const long long micros =
         static_cast<long long>(impl->behaviours[0][format].revenue * 1e6);
-    return impl->StartScreen(
+    const bool started = impl->StartScreen(
         Network::First, format, ad->unit(),
         [impl, ad] {
           impl->ReportFirst([ad] {
             if (ad->OnAdFullScreenContentOpened) ad->OnAdFullScreenContentOpened();
+            // An app-open ad also reports the impression it recorded.
+            if constexpr (std::is_base_of_v<fn::AppOpenAd, Ad>) {
+              if (ad->OnAdImpressionRecorded) ad->OnAdImpressionRecorded();
+            }
           });
         },
         [impl, ad, micros] {
@@ -470,6 +476,18 @@ class LocalAdNetwork::Impl::FirstSdk : public fn::FirstAdNetworkSdk {
             if (onReward) onReward(fn::Reward{1, "coins"});
           });
         });
+    // Of the first network's full-screen ads only the app-open ad reports a
+    // click on it.
+    if constexpr (std::is_base_of_v<fn::AppOpenAd, Ad>) {
+      if (started && impl->screen) {
+        impl->screen->reportClicked = [impl, ad] {
+          impl->ReportFirst([ad] {
+            if (ad->OnAdClicked) ad->OnAdClicked();
+          });
+        };
+      }
+    }
+    return started;
   }
 
   Impl* impl_;
@@ -690,6 +708,14 @@ bool LocalAdNetwork::CloseOnScreen() {
                     " ad after " + std::to_string(impl_->screen->info.elapsed) + " s");
   impl_->EndScreen();
   if (report) report();
+  return true;
+}
+
+bool LocalAdNetwork::ClickOnScreen() {
+  if (!impl_->screen) return false;
+  engine::Log::Info(std::string("Local ad network: the player clicked the ") + ToString(impl_->screen->info.format) +
+                    " ad after " + std::to_string(impl_->screen->info.elapsed) + " s");
+  if (auto report = impl_->screen->reportClicked) report();
   return true;
 }
 

@@ -116,6 +116,10 @@ class LocalAdNetwork {
   std::optional<Screenful> onScreen() const;
   // The player closes the ad on screen (false: none is up).
   bool CloseOnScreen();
+  // The player clicks the full-screen ad on screen; the ad stays up (false:
+  // none is up). Only an app-open ad reports the click to the game: the
+  // networks' other full-screen ads carry no click report.
+  bool ClickOnScreen();
   // Which network's banner is on screen, if any.
   std::optional<Network> bannerOnScreen() const;
   // The player clicks the banner (false: none is up).
