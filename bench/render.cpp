@@ -28,9 +28,9 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/DictionaryTutorial.h"
 #include "screens/GameManager.h"
 #include "tuning/RemoteConfigController.h"
+#include "wordplay/DictionaryTutorial.h"
 #include "wordplay/LevelManager.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "wordplay/ExplanationQueue.h"
 #include "screens/PassportController.h"
 #include "flow/PopUpPanel.h"
-#include "screens/TutorialController.h"
+#include "wordplay/TutorialController.h"
 #include "services/FacebookController.h"
 #include "services/LeaderBoardManager.h"
 #include "services/RateController.h"

@@ -14,7 +14,7 @@
 #include "platform/engine/UI.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
-#include "screens/TutorialController.h"
+#include "wordplay/TutorialController.h"
 #include "services/OrvelNotificationController.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/MultiHintController.h"

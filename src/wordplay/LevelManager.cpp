@@ -9,7 +9,7 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
-#include "screens/TutorialController.h"
+#include "wordplay/TutorialController.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LetterWheel.h"
 #include "puzzle/Utf16.h"

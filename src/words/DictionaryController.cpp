@@ -17,11 +17,11 @@
 #include "progress/GameDataController.h"
 #include "sound/SoundManager.h"
 #include "tuning/RemoteConfigController.h"
-#include "wordplay/LevelManager.h"
 
 namespace words {
 
 DictionaryController* DictionaryController::instance = nullptr;
+std::function<DictionaryController::LevelWords()> DictionaryController::currentLevelWords;
 
 void DictionaryController::Awake() {
   if (instance != nullptr && instance != this) {
@@ -407,19 +407,12 @@ void DictionaryController::BuildWordList(bool allWords) {
     old->SetParent(nullptr);
     engine::GameObject::Destroy(old);
   }
-  std::vector<std::pair<std::u16string, bool>> levelWords;
-  std::vector<std::u16string> extra;
-  if (auto* level = wordplay::LevelManager::instance) {
-    if (level->level) {
-      for (const auto& w : level->level->PuzzleWords) levelWords.emplace_back(w.word, w.isFound);
-    }
-    extra = level->foundExtraWordsList;
-  }
+  const LevelWords onScreen = currentLevelWords ? currentLevelWords() : LevelWords{};
   if (!wordButtonTemplate) {
     engine::Log::Error("DictionaryController: no word button template; the list stays empty");
     return;
   }
-  for (const std::u16string& word : ListWords(levelWords, extra, allWords)) {
+  for (const std::u16string& word : ListWords(onScreen.levelWords, onScreen.extraWords, allWords)) {
     engine::GameObject& button = engine::GameObject::Instantiate(*wordButtonTemplate, content);
     button.SetName(wordplay::ToUtf8(word));
     button.SetActive(true);

@@ -6,6 +6,7 @@
 // them from the level-end screen, the found ones from the level screen), each
 // word's meaning, or one word's meaning straight from a tapped board cell.
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
@@ -82,6 +83,16 @@ class DictionaryController : public engine::Component {
   void OpenDefiniton(std::u16string_view word);
   // From the definition view back to the list.
   void Back();
+
+  // The level on the level screen as the word list shows it: each of its
+  // words with whether it is found, and the extra words found.
+  struct LevelWords {
+    std::vector<std::pair<std::u16string, bool>> levelWords;
+    std::vector<std::u16string> extraWords;
+  };
+  // Asked each time the list is built (set by the game's wiring from the
+  // level screen; unset, or with no level open, the list has no words).
+  static std::function<LevelWords()> currentLevelWords;
 
   // The words the list shows: the level's words (all, or only the found
   // ones) followed by the found extra words, without repeats, sorted.

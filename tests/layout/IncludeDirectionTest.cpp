@@ -36,8 +36,8 @@ const std::vector<std::string> kLevels = {
     "words",             // languages, interface texts, the dictionary of meanings
     "economy",           // the shop, purchases, coin grants
     "services",          // settings, rating, notifications, privacy, leaderboard
-    "wordplay",          // the level screen: board, wheel, word check, hints
-    "screens",           // the screen manager, the map, passport, tutorials, gifts
+    "wordplay",          // the level screen: board, wheel, word check, hints, tutorials, finish
+    "screens",           // the screen manager, the map, passport, daily gift
     "app",               // the composition root: boot, wiring, automation
 };
 

@@ -11,7 +11,7 @@
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
 #include "screens/PassportController.h"
-#include "screens/SectionGiftAnimator.h"
+#include "wordplay/SectionGiftAnimator.h"
 #include "services/AdjustEventManager.h"
 #include "wordplay/LevelFinish.h"
 #include "puzzle/LevelLine.h"

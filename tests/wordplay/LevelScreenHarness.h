@@ -16,9 +16,9 @@
 #include "platform/engine/Prefs.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/DictionaryTutorial.h"
 #include "screens/GameManager.h"
 #include "tuning/RemoteConfigController.h"
+#include "wordplay/DictionaryTutorial.h"
 #include "wordplay/LevelManager.h"
 
 namespace wordplay::testing {

@@ -15,11 +15,11 @@
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
 #include "screens/PassportController.h"
-#include "screens/SectionGiftAnimator.h"
 #include "services/LeaderBoardManager.h"
 #include "services/RateController.h"
 #include "wordplay/LevelFinish.h"
 #include "wordplay/LevelManager.h"
+#include "wordplay/SectionGiftAnimator.h"
 #include "words/LocalizationController.h"
 
 namespace app::wiring {

@@ -15,7 +15,7 @@
 #include "platform/sdk/WallClock.h"
 #include "screens/DailyGiftController.h"
 #include "screens/TimerController.h"
-#include "screens/SectionGiftAnimator.h"
+#include "wordplay/SectionGiftAnimator.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/WatchButtonController.h"

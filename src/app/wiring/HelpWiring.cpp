@@ -6,13 +6,13 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/UI.h"
-#include "screens/DictionaryTutorial.h"
-#include "screens/TutorialController.h"
 #include "wordplay/BlockUIController.h"
+#include "wordplay/DictionaryTutorial.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/MultiHintController.h"
 #include "wordplay/PickUpHintController.h"
 #include "wordplay/RandomHintController.h"
+#include "wordplay/TutorialController.h"
 #include "words/DictionaryController.h"
 
 namespace app::wiring {

@@ -107,6 +107,16 @@ bool WireLevelScreen(SceneWiring& w) {
 
   auto dictionary = std::make_unique<words::DictionaryController>();
   dictionary->dictionaryButton = w.Object(wheel + "DictionaryButton");
+  words::DictionaryController::currentLevelWords = [] {
+    words::DictionaryController::LevelWords list;
+    if (auto* level = wordplay::LevelManager::instance) {
+      if (level->level) {
+        for (const auto& word : level->level->PuzzleWords) list.levelWords.emplace_back(word.word, word.isFound);
+      }
+      list.extraWords = level->foundExtraWordsList;
+    }
+    return list;
+  };
 
   if (!w.ok()) return false;
 

@@ -1,9 +1,9 @@
-#include "screens/TutorialController.h"
+#include "wordplay/TutorialController.h"
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/UI.h"
-#include "screens/GameManager.h"
+#include "flow/ScreenState.h"
 #include "sound/SoundManager.h"
 #include "wordplay/BlockUIController.h"
 #include "wordplay/LetterWheel.h"
@@ -121,7 +121,7 @@ void TutorialController::Finish() {
   if (tutorialPanel) tutorialPanel->SetActive(false);
   if (auto* block = wordplay::BlockUIController::instance) block->UnBlockforTutorial();
   if (auto* level = wordplay::LevelManager::instance) level->DisableGamePlayButtons(true);
-  if (auto* gm = GameManager::instance) gm->backButtonDisabled = false;
+  if (auto* gm = ScreenState::instance) gm->backButtonDisabled = false;
   engine::Log::Info("TutorialController: first-level tutorial done");
   engine::GameObject::Destroy(&gameObject());
 }

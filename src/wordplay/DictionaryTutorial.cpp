@@ -1,10 +1,10 @@
-#include "screens/DictionaryTutorial.h"
+#include "wordplay/DictionaryTutorial.h"
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "wordplay/ExplanationQueue.h"
-#include "screens/GameManager.h"
+#include "flow/ScreenState.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "words/DictionaryController.h"
@@ -60,7 +60,7 @@ bool DictionaryTutorial::isOpen() const { return DictionaryTutorialPanel && Dict
 
 void DictionaryTutorial::Open() {
   if (auto* sound = services::Sound()) sound->PlaySoundFx("pop");
-  if (auto* gm = GameManager::instance) gm->ActiveScreen = GameManager::Screens::DictionaryTutorialPanel;
+  if (auto* gm = ScreenState::instance) gm->ActiveScreen = ScreenState::Screens::DictionaryTutorialPanel;
   if (!DictionaryTutorialPanel) return;
   // The hand points at the dictionary button, which otherwise shows only
   // once a word of the level is found: it shows for the explanation too.
@@ -120,7 +120,7 @@ void DictionaryTutorial::CloseDictionaryPanel() {
     engine::Tween::Cancel(*pointer);
     pointer->rect().localScale = {0, 0, 1};
   }
-  if (auto* gm = GameManager::instance) gm->ActiveScreen = GameManager::Screens::Gameplayscreen;
+  if (auto* gm = ScreenState::instance) gm->ActiveScreen = ScreenState::Screens::Gameplayscreen;
   if (buttonLent_) {
     buttonLent_ = false;
     bool found = false;

@@ -1,9 +1,10 @@
-#include "screens/SectionGiftAnimator.h"
+#include "wordplay/SectionGiftAnimator.h"
 
 #include <array>
 #include <random>
 
 #include "ads/MyAdManager.h"
+#include "flow/ScreenState.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
@@ -11,7 +12,6 @@
 #include "platform/sdk/CloudSuite.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/GameManager.h"
 #include "sound/SoundManager.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
@@ -136,7 +136,7 @@ engine::Routine SectionGiftAnimator::AnimateBox() {
   if (FinishPuzzleSlider) FinishPuzzleSlider->SetActive(false);
   Sound("dailygiftboxbring");
   Tween::Scale(*box, {1, 1, 1}, 0.35f).SetDelay(0.3f).SetEase(Ease::InCubic);
-  if (auto* gm = GameManager::instance) gm->backButtonDisabled = false;
+  if (auto* gm = ScreenState::instance) gm->backButtonDisabled = false;
   co_await engine::WaitForSeconds(0.65f);
   if (!box) co_return;
 

@@ -9,7 +9,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Tween.h"
-#include "screens/DictionaryTutorial.h"
+#include "wordplay/DictionaryTutorial.h"
 
 namespace engine {
 class Text;
