@@ -108,8 +108,8 @@ void BM_LevelScreenFrameWithTenFlyingWords(benchmark::State& state) {
   for (auto _ : state) {
     if (frame % 18 == 0) {
       state.PauseTiming();
-      engine::Tween::Cancel(screen.Level()->CollectedStringPanel ? *screen.Level()->CollectedStringPanel
-                                                                 : screen.Level()->gameObject());
+      engine::GameObject* collected = screen.Level()->wordCheck.CollectedStringPanel;
+      engine::Tween::Cancel(collected ? *collected : screen.Level()->gameObject());
       screen.StartWave();
       LevelScreen::Frames(16);  // past the 0.25 s wait: letters now fly
       screen.StartPops();

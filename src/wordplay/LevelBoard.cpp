@@ -259,7 +259,7 @@ engine::Routine LevelManager::loadGrid() {
         WordBagCountText->text =
             words::LocalizationController::FormatN0(static_cast<long long>(foundExtraWordsList.size()));
       }
-      if (extraWordPanelText) extraWordPanelText->text = ExtraWordsPanelText();
+      if (extraWords.extraWordPanelText) extraWords.extraWordPanelText->text = ExtraWordsPanelText();
     }
   } else if (dictionary) {
     dictionary->HideDictionaryButton();

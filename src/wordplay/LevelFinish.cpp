@@ -299,7 +299,7 @@ engine::Routine LevelManager::OpenFinishLevel() {
     data.IncreaseCurrentPuzzleIndex();
   }
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::LevelFinishPanel;
-  ScaleTo(extraWordPanel, 0);
+  ScaleTo(extraWords.extraWordPanel, 0);
   StartCoroutine(HideButtons());
   if (auto* dictionary = words::DictionaryController::instance) dictionary->HideDictionaryButton();
   if (!firstCompletion && WordBagButton) HideButton(WordBagButton);

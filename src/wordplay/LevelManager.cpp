@@ -146,9 +146,9 @@ void LevelManager::ShowLevelHeader() {
   if (ScoreText) ScoreText->text = words::LocalizationController::FormatN0(data.score());
   setLevelColor();
   if (LevelNameText) LevelNameText->text = data.GetSectionName(-1);
-  if (CelebrationPanel) {
-    CelebrationPanel->rect().localScale = {0.5f, 0.5f, 1};
-    CelebrationPanel->SetActive(false);
+  if (GameObject* praise = wordCheck.CelebrationPanel) {
+    praise->rect().localScale = {0.5f, 0.5f, 1};
+    praise->SetActive(false);
   }
 }
 
@@ -214,45 +214,6 @@ void LevelManager::SaveLevelInProgress() {
     return;
   }
   Data().SetPuzzleState(LevelInProgressNow());
-}
-
-// ---- shared helpers --------------------------------------------------------------
-
-void LevelManager::LiftToCanvas(GameObject& obj) {
-  if (canvas) obj.SetParent(canvas, true);
-}
-
-GameObject* LevelManager::MakeFlyingLetter(const std::u16string& letter, int k, int count) {
-  if (!letterTemplate || !CollectedStringObjectsPanel) return nullptr;
-  GameObject& fly = GameObject::Instantiate(*letterTemplate, CollectedStringObjectsPanel);
-  fly.SetName("FlyingLetter");
-  fly.SetActive(true);
-  if (auto* text = fly.GetComponent<engine::Text>()) text->text = ToUtf8(letter);
-  else if (auto* child = fly.GetComponentInChildren<engine::Text>(true)) child->text = ToUtf8(letter);
-  // Spread like the letters of the collected string above the wheel.
-  const float step = fly.rect().size().x * 0.8f;
-  fly.rect().anchoredPosition = {(static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f) * step, 0};
-  return &fly;
-}
-
-void LevelManager::PulseCollectedStringPanel() {
-  GameObject* panel = CollectedStringPanel;
-  if (!panel) return;
-  engine::Tween::Cancel(*panel);
-  panel->rect().localScale = {1, 1, 1};
-  engine::Tween::Scale(*panel, {1.2f, 1.2f, 1}, 0.1f)
-      .SetEase(engine::Ease::OutQuart)
-      .SetLoopPingPong(1)
-      .SetOnComplete([panel = engine::Ref<GameObject>(panel)] {
-        if (!panel) return;
-        panel->rect().localScale = {1, 1, 1};
-        panel->SetActive(false);
-      });
-}
-
-void LevelManager::StopLastWordRoutine() {
-  if (co) co.Stop();
-  co = {};
 }
 
 }  // namespace wordplay

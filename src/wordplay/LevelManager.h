@@ -24,6 +24,8 @@
 #include "platform/engine/Routine.h"
 #include "progress/GameDataController.h"
 #include "puzzle/Puzzle.h"
+#include "wordplay/ExtraWords.h"
+#include "wordplay/WordCheck.h"
 
 namespace engine {
 class Image;
@@ -85,20 +87,9 @@ class LevelManager : public engine::Component {
   engine::GameObject* ShuffleButton = nullptr;
   engine::GameObject* ControlsPanel = nullptr;
 
-  // ---- word check ---------------------------------------------------------
-  engine::GameObject* CollectedStringPanel = nullptr;
-  engine::GameObject* CollectedStringObjectsPanel = nullptr;
-  engine::GameObject* letterTemplate = nullptr;  // text template of a flying letter
-  engine::GameObject* CelebrationPanel = nullptr;
-  engine::Text* CelebrationText = nullptr;
-  engine::GameObject* WarningPanel = nullptr;
-  engine::Text* warningText = nullptr;
-  engine::CoroutineHandle co;
-  int celebCount = 0;
-
-  // ---- word bag -----------------------------------------------------------
-  engine::GameObject* extraWordPanel = nullptr;
-  engine::Text* extraWordPanelText = nullptr;
+  // ---- the roles, each with its own parts of the scene ----------------------
+  WordCheck wordCheck{*this};    // a traced word and the board's answer
+  ExtraWords extraWords{*this};  // the word bag
 
   // ---- level finish, later parts ------------------------------------------
   engine::ParticleEffect* GameFinishPS = nullptr;
@@ -272,6 +263,8 @@ class LevelManager : public engine::Component {
   static std::mt19937& Random();
 
  private:
+  friend class WordCheck;
+  friend class ExtraWords;
   progress::GameDataController& Data() const;
   // The current puzzle into `level`; false (logged, `level` empty) when not
   // even level 0 can be built.
@@ -280,16 +273,7 @@ class LevelManager : public engine::Component {
   // that has just opened.
   void ShowLevelHeader();
   void ShowCreditLabel();
-  void PulseCollectedStringPanel();
   void MarkCellFound(engine::GameObject& cell);
-  void FlyCoinToShop(engine::GameObject& cell, int k);
-  engine::Vec3 WordBagTarget() const;
-  engine::Routine GameoverDebugRoutine();
-  // A flying letter made from the letter template under the flying-letter
-  // parent, at the place of letter `k` of `count` in the collected string.
-  engine::GameObject* MakeFlyingLetter(const std::u16string& letter, int k, int count);
-  // Moves `obj` into the top-level canvas where it is now.
-  void LiftToCanvas(engine::GameObject& obj);
 
   bool boardReady_ = false;
   bool boardInPlay_ = false;

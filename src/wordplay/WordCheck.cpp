@@ -1,6 +1,6 @@
-// The word check of the level screen: what a traced string is, the flight
-// of a new word into its row, the flash of a word found again, the shake of
-// a wrong word, the warning strip, praise and the last-word marks.
+// The word check and placement of the level screen (WordCheck.h).
+#include "wordplay/WordCheck.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "progress/StaticGameDataController.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/TweenSequence.h"
 #include "platform/engine/UI.h"
 #include "screens/GameManager.h"
 #include "sound/SoundManager.h"
@@ -27,6 +28,7 @@ namespace wordplay {
 
 using engine::GameObject;
 using engine::Ref;
+using engine::Sequence;
 using engine::Tween;
 using engine::Vec2;
 using engine::Vec3;
@@ -71,31 +73,25 @@ engine::Color FromHsv(Hsv x, float alpha) {
 
 // Sideways shake about the current place: `amp` left, 2 * amp right, back
 // 2 * amp left, then `amp` right to the place; every leg `leg` seconds.
-void Shake(GameObject& obj, float amp, float leg, std::function<void()> done) {
+Sequence Shake(GameObject& obj, float amp, float leg) {
   const float x = obj.rect().anchoredPosition.x;
-  Ref<GameObject> ref(&obj);
-  Tween::MoveAnchoredX(obj, x - amp, leg).SetOnComplete([ref, x, amp, leg, done] {
-    if (!ref) return;
-    Tween::MoveAnchoredX(*ref, x + amp, leg).SetOnComplete([ref, x, amp, leg, done] {
-      if (!ref) return;
-      Tween::MoveAnchoredX(*ref, x - amp, leg).SetOnComplete([ref, x, leg, done] {
-        if (!ref) return;
-        Tween::MoveAnchoredX(*ref, x, leg).SetOnComplete([done] {
-          if (done) done();
-        });
-      });
-    });
-  });
+  return Sequence::Create()
+      .Append(Tween::MoveAnchoredX(obj, x - amp, leg))
+      .Append(Tween::MoveAnchoredX(obj, x + amp, leg))
+      .Append(Tween::MoveAnchoredX(obj, x - amp, leg))
+      .Append(Tween::MoveAnchoredX(obj, x, leg))
+      .BindTo(obj);
 }
 
-// Scales `obj` to `to` and back over `seconds` each way, then to exactly 1.
-void Pulse(GameObject& obj, float to, float seconds, engine::Ease ease, std::function<void()> after = {}) {
+// Scales `obj` to `to` and back over `seconds` each way, then sets exactly 1.
+Sequence Pulse(GameObject& obj, float to, float seconds, engine::Ease ease) {
   Ref<GameObject> ref(&obj);
-  Tween::Scale(obj, {to, to, 1}, seconds).SetEase(ease).SetLoopPingPong(1).SetOnComplete([ref, after] {
-    if (!ref) return;
-    ref->rect().localScale = {1, 1, 1};
-    if (after) after();
-  });
+  return Sequence::Create()
+      .Append(Tween::Scale(obj, {to, to, 1}, seconds).SetEase(ease).SetLoopPingPong(1))
+      .AppendCallback([ref] {
+        if (ref) ref->rect().localScale = {1, 1, 1};
+      })
+      .BindTo(obj);
 }
 
 // A bonus word's coin for letter k that never took off (its cell went back
@@ -106,39 +102,46 @@ void PayGroundedCoin(LevelManager& lm, std::vector<bool>& owed, int k) {
   lm.TakeOwedCoin();
 }
 
-engine::Routine PayGroundedCoinsAfter(float seconds, std::shared_ptr<std::vector<bool>> owed, Ref<LevelManager> lm) {
-  co_await engine::WaitForSeconds(seconds);
-  if (!lm) co_return;
-  for (int k = 0; k < static_cast<int>(owed->size()); ++k) PayGroundedCoin(*lm, *owed, k);
+void PayGroundedCoins(LevelManager& lm, std::vector<bool>& owed) {
+  for (int k = 0; k < static_cast<int>(owed.size()); ++k) PayGroundedCoin(lm, owed, k);
+}
+
+// Binds `seq` to every cell of word `index` on the board.
+void BindToWordCells(Sequence& seq, const LevelManager& lm, int index, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (GameObject* cell = lm.CellOf(index, k)) seq.BindTo(*cell);
+  }
 }
 
 }  // namespace
 
 // ---- the check -------------------------------------------------------------------
 
-bool LevelManager::CheckGameOver() const {
-  if (!level) return false;
-  return std::all_of(level->PuzzleWords.begin(), level->PuzzleWords.end(), [](const PuzzleWord& w) { return w.isFound; });
+bool WordCheck::CheckGameOver() const {
+  if (!lm_.level) return false;
+  const auto& words = lm_.level->PuzzleWords;
+  return std::all_of(words.begin(), words.end(), [](const PuzzleWord& w) { return w.isFound; });
 }
 
-void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
-  if (!level || !progress::GameDataController::instance) return;
-  auto& data = Data();
+void WordCheck::LookUpWordInPuzzle(const std::u16string& s) {
+  LevelManager& lm = lm_;
+  if (!lm.level || !progress::GameDataController::instance) return;
+  auto& data = lm.Data();
   auto* sound = services::Sound();
   auto* dictionary = words::DictionaryController::instance;
   IsDictionaryWord inDictionary;
   if (dictionary) inDictionary = [dictionary](std::u16string_view w) { return dictionary->ContainsKey(w); };
-  const WordVerdict verdict = JudgeWord(*level, inDictionary, foundExtraWordsList, s);
+  const WordVerdict verdict = JudgeWord(*lm.level, inDictionary, lm.foundExtraWordsList, s);
   switch (verdict.kind) {
     case WordVerdictKind::WrongLength:
       ShowWarningPanel(words::LocalizationController::Format(words::LocalizationController::Get("warning_by_length"),
                                                              std::to_string(verdict.length)));
       if (sound) sound->WrongWord();
-      StartCoroutine(PopulateNoWord(s.size()));
+      ShakeWrongWord(s.size());
       return;
     case WordVerdictKind::LevelWordAgain:
       if (sound) sound->CorrectWordButFound();
-      StartCoroutine(PopulateFoundWordInPuzzle(verdict.wordIndex));
+      FlashWordFoundAgain(verdict.wordIndex);
       return;
     case WordVerdictKind::NewLevelWord: {
       const int index = verdict.wordIndex;
@@ -146,47 +149,94 @@ void LevelManager::LookUpWordInPuzzle(const std::u16string& s) {
       {
         // The found word and a bonus word's coins go to disk in one save.
         progress::ProgressBatch found;
-        level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
-        SaveLevelInProgress();
+        lm.level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
+        lm.SaveLevelInProgress();
         StopLastWordRoutine();
-        co = StartCoroutine(CheckLastWord());
-        StartCoroutine(DecideCelebrate(index));
-        StartCoroutine(PopulateWordInPuzzle(index));
+        lastWordCheck_ = lm.StartCoroutine(CheckLastWord());
+        lm.StartCoroutine(DecideCelebrate(index));
+        FlyWordIntoRow(index);
       }
       if (CheckGameOver()) {
         StopLastWordRoutine();
-        GameOver();
+        lm.GameOver();
       }
       return;
     }
     case WordVerdictKind::NotAWord:
       if (sound) sound->WrongWord();
-      StartCoroutine(PopulateNoWord(s.size()));
+      ShakeWrongWord(s.size());
       return;
     case WordVerdictKind::ExtraWordAgain:
-      StartCoroutine(PopulateFoundWordExtraWord());
+      lm.extraWords.PulseBagForWordAgain();
       return;
     case WordVerdictKind::NewExtraWord:
       break;
   }
   if (data.isFirstTimeExtraWord()) {
     if (auto* gm = screens::GameManager::instance) gm->OpenExtraWordInformPanel();
-    if (WordBagButton) {
-      WordBagButton->SetActive(true);
-      ShowButton(WordBagButton);
+    if (lm.WordBagButton) {
+      lm.WordBagButton->SetActive(true);
+      lm.ShowButton(lm.WordBagButton);
     }
   }
-  foundExtraWordsList.push_back(s);
-  const auto& list = level->PuzzleWords;
+  lm.foundExtraWordsList.push_back(s);
+  const auto& list = lm.level->PuzzleWords;
   const bool anyFound = std::any_of(list.begin(), list.end(), [](const PuzzleWord& w) { return w.isFound; });
-  if (foundExtraWordsList.size() == 1 && !anyFound && dictionary) dictionary->ShowDictionaryButton();
-  StartCoroutine(PopulateWordExtraWord(s));
-  SaveLevelInProgress();
+  if (lm.foundExtraWordsList.size() == 1 && !anyFound && dictionary) dictionary->ShowDictionaryButton();
+  lm.extraWords.FlyIntoBag(s);
+  lm.SaveLevelInProgress();
+}
+
+void WordCheck::MarkWordFound(int index) {
+  LevelManager& lm = lm_;
+  if (!lm.level || !lm.boardInPlay() || index < 0 || index >= static_cast<int>(lm.level->PuzzleWords.size())) return;
+  PuzzleWord& word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
+  if (word.isFound) return;
+  word.isFound = true;
+  lm.SaveLevelInProgress();
+  if (CheckGameOver()) {
+    StopLastWordRoutine();
+    lm.GameOver();
+  }
+}
+
+// ---- shared helpers ----------------------------------------------------------------
+
+void WordCheck::LiftToCanvas(GameObject& obj) {
+  if (lm_.canvas) obj.SetParent(lm_.canvas, true);
+}
+
+GameObject* WordCheck::MakeFlyingLetter(const std::u16string& letter, int k, int count) {
+  if (!letterTemplate || !CollectedStringObjectsPanel) return nullptr;
+  GameObject& fly = GameObject::Instantiate(*letterTemplate, CollectedStringObjectsPanel);
+  fly.SetName("FlyingLetter");
+  fly.SetActive(true);
+  if (auto* text = fly.GetComponent<engine::Text>()) text->text = ToUtf8(letter);
+  else if (auto* child = fly.GetComponentInChildren<engine::Text>(true)) child->text = ToUtf8(letter);
+  // Spread like the letters of the collected string above the wheel.
+  const float step = fly.rect().size().x * 0.8f;
+  fly.rect().anchoredPosition = {(static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f) * step, 0};
+  return &fly;
+}
+
+void WordCheck::PulseCollectedStringPanel() {
+  GameObject* panel = CollectedStringPanel;
+  if (!panel) return;
+  Tween::Cancel(*panel);
+  panel->rect().localScale = {1, 1, 1};
+  Tween::Scale(*panel, {1.2f, 1.2f, 1}, 0.1f)
+      .SetEase(engine::Ease::OutQuart)
+      .SetLoopPingPong(1)
+      .SetOnComplete([panel = Ref<GameObject>(panel)] {
+        if (!panel) return;
+        panel->rect().localScale = {1, 1, 1};
+        panel->SetActive(false);
+      });
 }
 
 // ---- a new word flies into its row ---------------------------------------------------
 
-void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
+void WordCheck::FlyCoinToShop(GameObject& cell, int k) {
   GameObject* coin = cell.Find("coin");
   if (!coin) return;
   LiftToCanvas(*coin);
@@ -195,8 +245,8 @@ void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
   Vec3 end = start;
   if (auto* shop = economy::ShopController::instance; shop && shop->coinposofshop) {
     end = shop->coinposofshop->rect().position();
-  } else if (ShopButton) {
-    end = ShopButton->rect().position();
+  } else if (lm_.ShopButton) {
+    end = lm_.ShopButton->rect().position();
   }
   const float width = engine::Engine::Get().canvasSize().x;
   const int bulge = engine::GameRandom::Range(static_cast<int>(width / 8), static_cast<int>(width / 5));
@@ -206,60 +256,75 @@ void LevelManager::FlyCoinToShop(GameObject& cell, int k) {
   const Vec3 side{-along.y / len * static_cast<float>(bulge), along.x / len * static_cast<float>(bulge), 0};
   const std::array<Vec3, 4> path{start, start + Vec3(along.x, along.y, 0) * 0.25f + side,
                                  end - Vec3(along.x, along.y, 0) * 0.25f + side, end};
-  Tween::Scale(*coin, {0.6f, 0.6f, 1}, 0.5f);
   Ref<GameObject> coinRef(coin);
-  Ref<LevelManager> self(this);
-  Tween::MoveBezier(*coin, path, 0.5f).SetDelay(0.02f * static_cast<float>(k)).SetOnComplete([coinRef, self] {
-    if (auto* sound = services::Sound()) sound->PlayIncreaseCoin(0.25f);
-    if (coinRef) GameObject::Destroy(coinRef.get(), 0.2f);
-    if (self) self->TakeOwedCoin();
-  });
+  Ref<LevelManager> self(&lm_);
+  // The coin shrinks as it leaves; the coins of a word leave one after the
+  // other. It is counted on the label when it lands, or at once if it is
+  // taken away in flight.
+  Sequence::Create()
+      .Append(Tween::MoveBezier(*coin, path, 0.5f).SetDelay(0.02f * static_cast<float>(k)))
+      .Insert(0, Tween::Scale(*coin, {0.6f, 0.6f, 1}, 0.5f))
+      .BindTo(*coin)
+      .SetOnComplete([coinRef, self] {
+        if (auto* sound = services::Sound()) sound->PlayIncreaseCoin(0.25f);
+        if (coinRef) GameObject::Destroy(coinRef.get(), 0.2f);
+        if (self) self->TakeOwedCoin();
+      })
+      .SetOnKill([self] {
+        if (self) self->TakeOwedCoin();
+      });
 }
 
-engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
-  const int generation = boardGeneration_;
+void WordCheck::FlyWordIntoRow(int index) {
+  LevelManager& lm = lm_;
+  if (!lm.level || index < 0 || index >= static_cast<int>(lm.level->PuzzleWords.size())) return;
+  const PuzzleWord& word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
+  const int count = static_cast<int>(word.word.size());
   // A bonus word's coins are earned with the word (stored as found at once);
-  // they are owed until each lands on the shop.
-  const bool payCoins = level && index >= 0 && index < static_cast<int>(level->PuzzleWords.size()) &&
-                        level->PuzzleWords[static_cast<std::size_t>(index)].isBonusWord &&
-                        Data().highestPuzzleIndex() == Data().currentPuzzleIndex();
-  // Which letters' coins are owed: a coin whose flight cannot happen (the
-  // board was cleared or rebuilt under it, by the back key or the level's
-  // end) is paid where its flight would have ended.
+  // they are owed to the label until each lands on the shop. Which letters'
+  // coins are owed: a coin whose flight cannot happen (the board was cleared
+  // under it, by the back key or the level's end) is paid when its flight is
+  // killed.
+  const bool payCoins = word.isBonusWord && lm.Data().highestPuzzleIndex() == lm.Data().currentPuzzleIndex();
   auto owed = std::make_shared<std::vector<bool>>();
   if (payCoins) {
-    const int length = static_cast<int>(level->PuzzleWords[static_cast<std::size_t>(index)].word.size());
-    owed->assign(static_cast<std::size_t>(length), false);
+    owed->assign(static_cast<std::size_t>(count), false);
     int coins = 0;
-    for (int k = 0; k < length; ++k) {
-      if (GameObject* cell = CellOf(index, k); cell && cell->Find("coin")) {
+    for (int k = 0; k < count; ++k) {
+      if (GameObject* cell = lm.CellOf(index, k); cell && cell->Find("coin")) {
         ++coins;
         (*owed)[static_cast<std::size_t>(k)] = true;
       }
     }
-    OweCoins(coins);
-  }
-  auto payGrounded = [owed](LevelManager& lm, int k) { PayGroundedCoin(lm, *owed, k); };
-  if (payCoins) {
-    // Every letter has landed and pulsed by then; a coin still on the board
-    // (its cell's tweens were cancelled when the board was cleared) is paid.
-    const float settled = 0.25f + 0.1f + 0.05f * static_cast<float>(owed->size()) + 0.35f + 0.3f + 0.1f;
-    StartCoroutine(PayGroundedCoinsAfter(settled, owed, Ref<LevelManager>(this)));
+    lm.OweCoins(coins);
   }
   PulseCollectedStringPanel();
-  co_await engine::WaitForSeconds(0.25f);
-  if (generation != boardGeneration_ || !level) {
-    for (int k = 0; k < static_cast<int>(owed->size()); ++k) payGrounded(*this, k);
-    co_return;
-  }
+  Ref<LevelManager> self(&lm);
+  // The letters leave once the collected string has pulsed.
+  Sequence lead = Sequence::Create()
+                      .AppendInterval(0.25f)
+                      .AppendCallback([this, index, owed, payCoins] { LaunchLetters(index, owed, payCoins); })
+                      .BindTo(lm)
+                      .SetOnKill([self, owed] {
+                        if (self) PayGroundedCoins(*self, *owed);
+                      });
+  BindToWordCells(lead, lm, index, count);
+}
+
+void WordCheck::LaunchLetters(int index, std::shared_ptr<std::vector<bool>> owed, bool payCoins) {
+  LevelManager& lm = lm_;
+  if (!lm.level) return PayGroundedCoins(lm, *owed);
   if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
-  const PuzzleWord word = level->PuzzleWords[static_cast<std::size_t>(index)];
+  const PuzzleWord word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
   const int count = static_cast<int>(word.word.size());
-  Ref<LevelManager> self(this);
+  Ref<LevelManager> self(&lm);
+  // The letters leave one after the other; each one's flight is bound to its
+  // cell.
+  Sequence letters = Sequence::Create().BindTo(lm);
   for (int k = 0; k < count; ++k) {
-    GameObject* cell = CellOf(index, k);
+    GameObject* cell = lm.CellOf(index, k);
     if (!cell) {
-      payGrounded(*this, k);
+      PayGroundedCoin(lm, *owed, k);
       continue;
     }
     while (GameObject* mark = cell->Find("highlight")) {
@@ -268,131 +333,140 @@ engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
     }
     GameObject* fly = MakeFlyingLetter(std::u16string(1, word.word[static_cast<std::size_t>(k)]), k, count);
     Ref<GameObject> cellRef(cell);
-    auto arrive = [self, cellRef, generation, payCoins, payGrounded, owed, k] {
-      if (!self) return;  // the level screen is gone: its stop paid what was owed
-      if (!cellRef || generation != self->boardGeneration_) return payGrounded(*self, k);
-      self->MarkCellFound(*cellRef);
-      Pulse(*cellRef, 1.2f, 0.15f, engine::Ease::Linear, [self, cellRef, generation, payCoins, payGrounded, owed, k] {
-        if (!self) return;
-        const bool flies = payCoins && cellRef && generation == self->boardGeneration_ && cellRef->activeInHierarchy() &&
-                           cellRef->Find("coin");
-        if (!flies) return payGrounded(*self, k);
-        if (k < static_cast<int>(owed->size())) (*owed)[static_cast<std::size_t>(k)] = false;  // paid on landing
-        self->FlyCoinToShop(*cellRef, k);
-      });
-    };
-    if (!fly) {
-      arrive();
-      continue;
-    }
     Ref<GameObject> flyRef(fly);
-    Tween::DelayedCall(fly, 0.1f + 0.05f * static_cast<float>(k), [self, flyRef, cellRef, arrive] {
-      if (!self || !flyRef) return;
-      self->LiftToCanvas(*flyRef);
-      const Vec3 target = cellRef ? cellRef->rect().position() : flyRef->rect().position();
-      Tween::Move(*flyRef, target, 0.35f).SetEase(engine::Ease::InQuad).SetOnComplete([flyRef, arrive] {
-        if (flyRef) GameObject::Destroy(flyRef.get());
-        arrive();
-      });
-    });
+    Sequence letter = Sequence::Create().BindTo(*cell);
+    if (fly) {
+      letter.AppendInterval(0.1f)
+          .AppendCallback([this, flyRef] {
+            if (flyRef) LiftToCanvas(*flyRef);
+          })
+          .Append(Tween::Move(*fly, cell->rect().position(), 0.35f).SetEase(engine::Ease::InQuad))
+          .AppendCallback([flyRef] {
+            if (flyRef) GameObject::Destroy(flyRef.get());
+          });
+    }
+    letter
+        .AppendCallback([self, cellRef] {
+          if (self && cellRef) self->MarkCellFound(*cellRef);
+        })
+        .Append(Tween::Scale(*cell, {1.2f, 1.2f, 1}, 0.15f).SetLoopPingPong(1))
+        .AppendCallback([this, self, cellRef, payCoins, owed, k] {
+          if (!self || !cellRef) return;
+          cellRef->rect().localScale = {1, 1, 1};
+          const bool flies = payCoins && cellRef->activeInHierarchy() && cellRef->Find("coin");
+          if (!flies) return PayGroundedCoin(*self, *owed, k);
+          if (k < static_cast<int>(owed->size())) (*owed)[static_cast<std::size_t>(k)] = false;  // paid on landing
+          FlyCoinToShop(*cellRef, k);
+        })
+        .SetOnKill([self, flyRef, owed, k] {
+          if (flyRef) GameObject::Destroy(flyRef.get());
+          if (self) PayGroundedCoin(*self, *owed, k);
+        });
+    // A letter with nothing to fly lands at once.
+    letters.Insert(fly ? 0.05f * static_cast<float>(k) : 0.0f, letter);
   }
-  co_await engine::WaitForSeconds(0.45f + 0.1f * static_cast<float>(count));
-  if (!boardInPlay(generation) || !level) co_return;
-  const std::vector<int> completed = CheckCompletedWordAfterHint();
-  for (int index : completed) MarkWordFound(index);
-  for (int index : completed) {
-    if (generation != boardGeneration_ || !level) co_return;
-    co_await PopulateWordInPuzzleAfterHint(index);
-  }
+  letters.SetOnComplete([this, index] { PlaceCompletedWords(index); });
 }
 
-void LevelManager::MarkWordFound(int index) {
-  if (!level || !boardInPlay() || index < 0 || index >= static_cast<int>(level->PuzzleWords.size())) return;
-  PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(index)];
-  if (word.isFound) return;
-  word.isFound = true;
-  SaveLevelInProgress();
-  if (CheckGameOver()) {
-    StopLastWordRoutine();
-    GameOver();
-  }
+void WordCheck::PlaceCompletedWords(int placedIndex) {
+  LevelManager& lm = lm_;
+  if (!lm.boardInPlay() || !lm.level) return;
+  const std::vector<int> completed = lm.CheckCompletedWordAfterHint();
+  for (int index : completed) MarkWordFound(index);
+  if (completed.empty()) return;
+  // The words are placed one after the other by a routine on a cell of the
+  // word that completed them: clearing the board deactivates the cell and
+  // stops the routine with it.
+  GameObject* cell = lm.CellOf(placedIndex, 0);
+  engine::Component* host = cell ? cell->GetComponent<GridCellController>() : nullptr;
+  if (!host || !cell->activeInHierarchy()) host = &lm;
+  auto place = [](Ref<LevelManager> screen, std::vector<int> words) -> engine::Routine {
+    for (int index : words) {
+      if (!screen || !screen->level) co_return;
+      co_await screen->PopulateWordInPuzzleAfterHint(index);
+    }
+  };
+  host->StartCoroutine(place(Ref<LevelManager>(&lm), completed));
 }
 
 // ---- a word found again ---------------------------------------------------------------
 
-engine::Routine LevelManager::PopulateFoundWordInPuzzle(int index) {
-  const int generation = boardGeneration_;
+void WordCheck::FlashWordFoundAgain(int index) {
+  LevelManager& lm = lm_;
   PulseCollectedStringPanel();
-  co_await engine::WaitForSeconds(0.25f);
-  if (generation != boardGeneration_ || !level) co_return;
-  const PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(index)];
-  GameObject* first = CellOf(index, 0);
-  if (!first || !CellImage(*first)) co_return;
-  const engine::Color base = CellImage(*first)->color;
-  const Hsv hsv = ToHsv(base);
-  for (int k = 0; k < static_cast<int>(word.word.size()); ++k) {
-    GameObject* cell = CellOf(index, k);
-    if (!cell) continue;
-    Ref<GameObject> ref(cell);
-    Tween::Value(cell, hsv.v, 1.0f, 0.1f, [ref, hsv, alpha = base.a](float v) {
-      if (!ref) return;
-      if (auto* image = CellImage(*ref)) image->color = FromHsv({hsv.h, hsv.s, v}, alpha);
-    })
-        .SetEase(engine::Ease::OutExpo)
-        .SetLoopPingPong(1);
-    Shake(*cell, 10, 0.035f, {});
-  }
+  if (!lm.level || index < 0 || index >= static_cast<int>(lm.level->PuzzleWords.size())) return;
+  const int count = static_cast<int>(lm.level->PuzzleWords[static_cast<std::size_t>(index)].word.size());
+  Sequence flash = Sequence::Create().AppendInterval(0.25f).AppendCallback([&lm, index, count] {
+    if (!lm.level) return;
+    GameObject* first = lm.CellOf(index, 0);
+    if (!first || !CellImage(*first)) return;
+    const engine::Color base = CellImage(*first)->color;
+    const Hsv hsv = ToHsv(base);
+    for (int k = 0; k < count; ++k) {
+      GameObject* cell = lm.CellOf(index, k);
+      if (!cell) continue;
+      Ref<GameObject> ref(cell);
+      Tween::Value(cell, hsv.v, 1.0f, 0.1f, [ref, hsv, alpha = base.a](float v) {
+        if (!ref) return;
+        if (auto* image = CellImage(*ref)) image->color = FromHsv({hsv.h, hsv.s, v}, alpha);
+      })
+          .SetEase(engine::Ease::OutExpo)
+          .SetLoopPingPong(1);
+      Shake(*cell, 10, 0.035f);
+    }
+  });
+  flash.BindTo(lm);
+  BindToWordCells(flash, lm, index, count);
 }
 
 // ---- a wrong word ---------------------------------------------------------------------
 
-engine::Routine LevelManager::PopulateNoWord(std::size_t letters) {
+void WordCheck::ShakeWrongWord(std::size_t letters) {
   GameObject* panel = CollectedStringPanel;
-  if (panel) {
-    if (letters > 1) {
-      Ref<GameObject> ref(panel);
-      Tween::Cancel(*panel);
-      Shake(*panel, 15, 0.035f, [ref] {
-        if (ref) ref->SetActive(false);
-      });
-    } else {
-      panel->SetActive(false);
-    }
+  if (!panel) return;
+  if (letters > 1) {
+    Ref<GameObject> ref(panel);
+    Tween::Cancel(*panel);
+    Shake(*panel, 15, 0.035f).SetOnComplete([ref] {
+      if (ref) ref->SetActive(false);
+    });
+  } else {
+    panel->SetActive(false);
   }
-  co_return;
 }
 
-void LevelManager::ShowWarningPanel(const std::string& text) {
+void WordCheck::ShowWarningPanel(const std::string& text) {
   if (warningText) warningText->text = text;
   if (!WarningPanel) return;
   WarningPanel->SetActive(true);
   Tween::Cancel(*WarningPanel);
   WarningPanel->rect().anchoredPosition = {0, 350};
-  Ref<GameObject> ref(WarningPanel);
-  Tween::MoveAnchored(*WarningPanel, {0, 0}, 0.25f).SetOnComplete([ref] {
-    if (!ref) return;
-    Tween::MoveAnchored(*ref, {0, 350}, 0.5f).SetDelay(1.0f).SetEase(engine::Ease::InBack);
-  });
+  // The strip slides in, stays a second and slides back up.
+  Sequence::Create()
+      .Append(Tween::MoveAnchored(*WarningPanel, {0, 0}, 0.25f))
+      .Append(Tween::MoveAnchored(*WarningPanel, {0, 350}, 0.5f).SetDelay(1.0f).SetEase(engine::Ease::InBack))
+      .BindTo(*WarningPanel);
 }
 
 // ---- praise ---------------------------------------------------------------------------
 
-engine::Routine LevelManager::DecideCelebrate(int foundWordIndex) {
+engine::Routine WordCheck::DecideCelebrate(int foundWordIndex) {
+  LevelManager& lm = lm_;
   co_await engine::WaitForSeconds(0.35f);
-  if (!level || foundWordIndex >= static_cast<int>(level->PuzzleWords.size())) co_return;
-  const PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(foundWordIndex)];
+  if (!lm.level || foundWordIndex >= static_cast<int>(lm.level->PuzzleWords.size())) co_return;
+  const PuzzleWord& word = lm.level->PuzzleWords[static_cast<std::size_t>(foundWordIndex)];
   bool due = CheckGameOver() || word.isBonusWord ||
-             (word.word.size() > 3 && word.word.size() == level->LettersInPuzzle.size());
+             (word.word.size() > 3 && word.word.size() == lm.level->LettersInPuzzle.size());
   if (!due) {
-    celebCount += 1;
-    due = celebCount % 4 == 0;
+    celebCount_ += 1;
+    due = celebCount_ % 4 == 0;
   }
   if (due) {
     Celebrate();
-    celebCount = 0;
+    celebCount_ = 0;
   }
-  if (Data().highestPuzzleIndex() == 0) co_return;
-  const auto found = std::count_if(level->PuzzleWords.begin(), level->PuzzleWords.end(),
+  if (lm.Data().highestPuzzleIndex() == 0) co_return;
+  const auto found = std::count_if(lm.level->PuzzleWords.begin(), lm.level->PuzzleWords.end(),
                                    [](const PuzzleWord& w) { return w.isFound; });
   if (found == 1) {
     if (auto* dictionary = words::DictionaryController::instance) dictionary->ShowDictionaryButton();
@@ -400,7 +474,7 @@ engine::Routine LevelManager::DecideCelebrate(int foundWordIndex) {
   co_await engine::NextFrame();
 }
 
-void LevelManager::Celebrate() {
+void WordCheck::Celebrate() {
   const std::string all = words::LocalizationController::Get("motivation_texts");
   std::vector<std::string> pieces;
   std::size_t start = 0;
@@ -420,81 +494,119 @@ void LevelManager::Celebrate() {
   auto* group = panel.GetComponent<engine::CanvasGroup>();
   if (group) group->alpha = 1;
   Ref<GameObject> ref(&panel);
-  Tween::Scale(panel, {1, 1, 1}, 0.3f)
-      .SetFrom(Vec3{0.5f, 0.5f, 1})
-      .SetEase(engine::Ease::OutQuint)
-      .SetDelay(0.2f)
-      .SetOnComplete([ref] {
+  // The praise grows in, then drops into place while it fades, and is put
+  // back for the next time.
+  Sequence praiseIn = Sequence::Create();
+  praiseIn.Append(Tween::Scale(panel, {1, 1, 1}, 0.3f).SetFrom(Vec3{0.5f, 0.5f, 1}).SetEase(engine::Ease::OutQuint).SetDelay(0.2f))
+      .Append(Tween::MoveAnchored(panel, {0, 0}, 0.3f).SetFrom(Vec3{0, 100, 0}).SetEase(engine::Ease::InQuad).SetDelay(0.2f));
+  if (group) praiseIn.Join(Tween::AlphaCanvas(panel, 0, 0.3f).SetFrom(1.0f).SetEase(engine::Ease::InQuad).SetDelay(0.2f));
+  praiseIn
+      .AppendCallback([ref] {
         if (!ref) return;
-        if (ref->GetComponent<engine::CanvasGroup>()) {
-          Tween::AlphaCanvas(*ref, 0, 0.3f).SetFrom(1.0f).SetEase(engine::Ease::InQuad).SetDelay(0.2f);
-        }
-        Tween::MoveAnchored(*ref, {0, 0}, 0.3f)
-            .SetFrom(Vec3{0, 100, 0})
-            .SetEase(engine::Ease::InQuad)
-            .SetDelay(0.2f)
-            .SetOnComplete([ref] {
-              if (!ref) return;
-              ref->rect().anchoredPosition = {0, 100};
-              ref->rect().localScale = {0.5f, 0.5f, 1};
-              if (auto* g = ref->GetComponent<engine::CanvasGroup>()) g->alpha = 1;
-              ref->SetActive(false);
-            });
-      });
+        ref->rect().anchoredPosition = {0, 100};
+        ref->rect().localScale = {0.5f, 0.5f, 1};
+        if (auto* g = ref->GetComponent<engine::CanvasGroup>()) g->alpha = 1;
+        ref->SetActive(false);
+      })
+      .BindTo(panel);
 }
 
 // ---- the last word ---------------------------------------------------------------------
 
-engine::Routine LevelManager::CheckLastWord() {
-  if (!level) co_return;
-  auto& data = Data();
-  const auto found = std::count_if(level->PuzzleWords.begin(), level->PuzzleWords.end(),
+engine::Routine WordCheck::CheckLastWord() {
+  LevelManager& lm = lm_;
+  if (!lm.level) co_return;
+  auto& data = lm.Data();
+  const auto found = std::count_if(lm.level->PuzzleWords.begin(), lm.level->PuzzleWords.end(),
                                    [](const PuzzleWord& w) { return w.isFound; });
-  if (level->PuzzleWords.size() != static_cast<std::size_t>(found) + 1) co_return;
+  if (lm.level->PuzzleWords.size() != static_cast<std::size_t>(found) + 1) co_return;
   co_await engine::WaitForSeconds(3.0f);
   int missing = -1;
-  for (int i = 0; level && i < static_cast<int>(level->PuzzleWords.size()); ++i) {
-    if (!level->PuzzleWords[static_cast<std::size_t>(i)].isFound) {
+  for (int i = 0; lm.level && i < static_cast<int>(lm.level->PuzzleWords.size()); ++i) {
+    if (!lm.level->PuzzleWords[static_cast<std::size_t>(i)].isFound) {
       missing = i;
       break;
     }
     co_await engine::NextFrame();
   }
-  if (missing >= 0 && data.highestPuzzleIndex() > 1) co = StartCoroutine(PopulateLastWordInPuzzle(missing));
+  if (missing >= 0 && data.highestPuzzleIndex() > 1) MarkLastWord(missing);
 }
 
-engine::Routine LevelManager::PopulateLastWordInPuzzle(int v) {
-  const int generation = boardGeneration_;
-  co_await engine::WaitForSeconds(0.25f);
-  if (!level || !highlightImage || generation != boardGeneration_) co_return;
-  const bool dark = isDarkLevel();
-  const int count = static_cast<int>(level->PuzzleWords[static_cast<std::size_t>(v)].word.size());
+void WordCheck::MarkLastWord(int v) {
+  LevelManager& lm = lm_;
+  if (!lm.level || v < 0 || v >= static_cast<int>(lm.level->PuzzleWords.size())) return;
+  const int count = static_cast<int>(lm.level->PuzzleWords[static_cast<std::size_t>(v)].word.size());
+  lastWordMarks_.Kill();
+  // The cells are marked one by one, 0.05 s apart, a quarter second from now.
+  Sequence marks = Sequence::Create().AppendInterval(0.25f);
   for (int k = 0; k < count; ++k) {
-    if (generation != boardGeneration_) co_return;
-    GameObject* cell = CellOf(v, k);
-    if (cell && !CellLetterShown(*cell)) {
-      GameObject& mark = GameObject::Instantiate(*highlightImage, cell);
-      mark.SetName("highlight");
-      mark.SetActive(true);
-      if (auto* image = mark.GetComponent<engine::Image>()) image->color = dark ? engine::Color::White() : darkCellcolor;
-    }
-    if (cell) Pulse(*cell, 1.2f, 0.15f, engine::Ease::Linear);
-    co_await engine::WaitForSeconds(0.05f);
+    marks.AppendCallback([this, &lm, v, k, marks]() mutable {
+      if (!lm.level || !lm.highlightImage) return marks.Kill();
+      GameObject* cell = lm.CellOf(v, k);
+      if (cell && !CellLetterShown(*cell)) {
+        GameObject& mark = GameObject::Instantiate(*lm.highlightImage, cell);
+        mark.SetName("highlight");
+        mark.SetActive(true);
+        if (auto* image = mark.GetComponent<engine::Image>()) {
+          image->color = lm.isDarkLevel() ? engine::Color::White() : lm.darkCellcolor;
+        }
+      }
+      if (cell) Pulse(*cell, 1.2f, 0.15f, engine::Ease::Linear);
+    });
+    marks.AppendInterval(0.05f);
   }
+  marks.BindTo(lm);
+  BindToWordCells(marks, lm, v, count);
+  lastWordMarks_ = marks;
+}
+
+void WordCheck::StopLastWordRoutine() {
+  if (lastWordCheck_) lastWordCheck_.Stop();
+  lastWordCheck_ = {};
+  lastWordMarks_.Kill();
 }
 
 // ---- debug solve ----------------------------------------------------------------------
 
-void LevelManager::GameoverDebug() { StartCoroutine(GameoverDebugRoutine()); }
-
-engine::Routine LevelManager::GameoverDebugRoutine() {
-  for (int i = 0; level && i < static_cast<int>(level->PuzzleWords.size()); ++i) {
-    if (level->PuzzleWords[static_cast<std::size_t>(i)].isFound) continue;
-    level->PuzzleWords[static_cast<std::size_t>(i)].isFound = true;
-    StartCoroutine(PopulateWordInPuzzle(i));
+engine::Routine WordCheck::GameoverDebugRoutine() {
+  LevelManager& lm = lm_;
+  for (int i = 0; lm.level && i < static_cast<int>(lm.level->PuzzleWords.size()); ++i) {
+    if (lm.level->PuzzleWords[static_cast<std::size_t>(i)].isFound) continue;
+    lm.level->PuzzleWords[static_cast<std::size_t>(i)].isFound = true;
+    FlyWordIntoRow(i);
     co_await engine::WaitForSeconds(1.0f);
   }
-  GameOver();
+  lm.GameOver();
 }
+
+// ---- the level screen's names for the word check ----------------------------------------
+
+void LevelManager::LookUpWordInPuzzle(const std::u16string& collectedString) {
+  wordCheck.LookUpWordInPuzzle(collectedString);
+}
+bool LevelManager::CheckGameOver() const { return wordCheck.CheckGameOver(); }
+void LevelManager::MarkWordFound(int index) { wordCheck.MarkWordFound(index); }
+engine::Routine LevelManager::PopulateWordInPuzzle(int index) {
+  wordCheck.FlyWordIntoRow(index);
+  co_return;
+}
+engine::Routine LevelManager::PopulateFoundWordInPuzzle(int index) {
+  wordCheck.FlashWordFoundAgain(index);
+  co_return;
+}
+engine::Routine LevelManager::PopulateNoWord(std::size_t letters) {
+  wordCheck.ShakeWrongWord(letters);
+  co_return;
+}
+engine::Routine LevelManager::CheckLastWord() { return wordCheck.CheckLastWord(); }
+engine::Routine LevelManager::PopulateLastWordInPuzzle(int v) {
+  wordCheck.MarkLastWord(v);
+  co_return;
+}
+engine::Routine LevelManager::DecideCelebrate(int foundWordIndex) { return wordCheck.DecideCelebrate(foundWordIndex); }
+void LevelManager::Celebrate() { wordCheck.Celebrate(); }
+void LevelManager::ShowWarningPanel(const std::string& text) { wordCheck.ShowWarningPanel(text); }
+void LevelManager::StopLastWordRoutine() { wordCheck.StopLastWordRoutine(); }
+void LevelManager::GameoverDebug() { StartCoroutine(wordCheck.GameoverDebugRoutine()); }
 
 }  // namespace wordplay

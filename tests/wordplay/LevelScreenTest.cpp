@@ -62,11 +62,11 @@ TEST_F(LevelScreenTest, TheMainSceneWiresEveryComponentAndOpensTheFirstLevel) {
   LevelManager& level = *Level();
   for (const void* field : {static_cast<const void*>(level.glg), static_cast<const void*>(level.pool),
                             static_cast<const void*>(level.CoinImage), static_cast<const void*>(level.highlightImage),
-                            static_cast<const void*>(level.letterTemplate), static_cast<const void*>(level.gamePlayBG),
+                            static_cast<const void*>(level.wordCheck.letterTemplate), static_cast<const void*>(level.gamePlayBG),
                             static_cast<const void*>(level.WordBagButton), static_cast<const void*>(level.ShuffleButton),
-                            static_cast<const void*>(level.CollectedStringPanel),
-                            static_cast<const void*>(level.CelebrationPanel), static_cast<const void*>(level.WarningPanel),
-                            static_cast<const void*>(level.extraWordPanel), static_cast<const void*>(level.canvas)}) {
+                            static_cast<const void*>(level.wordCheck.CollectedStringPanel),
+                            static_cast<const void*>(level.wordCheck.CelebrationPanel), static_cast<const void*>(level.wordCheck.WarningPanel),
+                            static_cast<const void*>(level.extraWords.extraWordPanel), static_cast<const void*>(level.canvas)}) {
     EXPECT_NE(field, nullptr);
   }
   ASSERT_NE(UILetterController::instance, nullptr);
@@ -159,8 +159,8 @@ TEST_F(TracingTest, OneLetterIsNotLookedUpAndTheLineFadesAfterARelease) {
   EXPECT_EQ(t->GetComponent<engine::Image>()->color, Level()->LevelColor);
   Release();
   EXPECT_FALSE(Played("wrongword"));
-  EXPECT_FALSE(Level()->CollectedStringPanel->activeSelf());
-  EXPECT_EQ(Level()->warningText->text, "");
+  EXPECT_FALSE(Level()->wordCheck.CollectedStringPanel->activeSelf());
+  EXPECT_EQ(Level()->wordCheck.warningText->text, "");
   Wait(0.2f);
   EXPECT_EQ(Trace().lineRenderer->positionCount(), 0);
   EXPECT_EQ(t->GetComponent<engine::Image>()->color, idle);
@@ -243,12 +243,12 @@ TEST_F(LevelScreenTest, AStringOfAnotherLengthWarnsAndStoresNothing) {
   CloseExplanations();
   ASSERT_TRUE(words::DictionaryController::instance->ContainsKey(u"HE")) << "the test needs a real word";
   Trace("HE");
-  EXPECT_NE(Level()->warningText->text.find('2'), std::string::npos) << Level()->warningText->text;
+  EXPECT_NE(Level()->wordCheck.warningText->text.find('2'), std::string::npos) << Level()->wordCheck.warningText->text;
   EXPECT_TRUE(Played("wrongword"));
   Wait(0.3f);
-  EXPECT_NEAR(Level()->WarningPanel->rect().anchoredPosition.y, 0, 0.5f) << "the strip slid in";
+  EXPECT_NEAR(Level()->wordCheck.WarningPanel->rect().anchoredPosition.y, 0, 0.5f) << "the strip slid in";
   Wait(2.0f);
-  EXPECT_NEAR(Level()->WarningPanel->rect().anchoredPosition.y, 350, 0.5f) << "and went back up";
+  EXPECT_NEAR(Level()->wordCheck.WarningPanel->rect().anchoredPosition.y, 350, 0.5f) << "and went back up";
   EXPECT_TRUE(Level()->foundExtraWords().empty());
   EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), -1);
 }
@@ -259,9 +259,9 @@ TEST_F(LevelScreenTest, ANonWordShakesTheTraceAway) {
   CloseExplanations();
   Trace("KWO");
   EXPECT_TRUE(Played("wrongword"));
-  EXPECT_EQ(Level()->warningText->text, "");
+  EXPECT_EQ(Level()->wordCheck.warningText->text, "");
   Wait(0.3f);
-  EXPECT_FALSE(Level()->CollectedStringPanel->activeSelf());
+  EXPECT_FALSE(Level()->wordCheck.CollectedStringPanel->activeSelf());
   EXPECT_TRUE(Level()->foundExtraWords().empty());
   EXPECT_EQ(engine::PlayerPrefs::GetInt(progress::kPuzzleIndexToSaveKey, -1), -1);
 }
@@ -321,7 +321,7 @@ TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
   EXPECT_EQ(progress::LoadProgressValue(progress::kCreditKey, progress::kCreditLegacyKey, -1), credit + 4);
   EXPECT_EQ(CountNamed(*Level(), "coin"), 0);
   EXPECT_EQ(RowOf(*Level(), u"KNOW"), "KNOW");
-  EXPECT_FALSE(Level()->CelebrationText->text.empty()) << "a bonus word is always praised";
+  EXPECT_FALSE(Level()->wordCheck.CelebrationText->text.empty()) << "a bonus word is always praised";
 
   // Found again: a flash and a shake, and nothing else changes.
   const std::string stored = engine::PlayerPrefs::GetString(progress::kPuzzleWordIndexesKey);
@@ -378,12 +378,12 @@ TEST_F(LevelScreenTest, AnExtraWordGoesToTheBagOnceAndIsSaved) {
   EXPECT_TRUE(screens::GameManager::instance->backButtonDisabled);
   EXPECT_FALSE(Level()->ShuffleButton->GetComponent<engine::Button>()->interactable);
   EXPECT_FALSE(Level()->ShopButton->GetComponent<engine::Button>()->interactable);
-  EXPECT_EQ(Level()->extraWordPanelText->text, "OWN, WOK, WON");
+  EXPECT_EQ(Level()->extraWords.extraWordPanelText->text, "OWN, WOK, WON");
   Wait(0.6f);
-  EXPECT_FLOAT_EQ(Level()->extraWordPanel->rect().localScale.x, 1);
+  EXPECT_FLOAT_EQ(Level()->extraWords.extraWordPanel->rect().localScale.x, 1);
   Level()->ShowExtraWordsPanel();  // the same button closes it
   Wait(0.6f);
-  EXPECT_FLOAT_EQ(Level()->extraWordPanel->rect().localScale.x, 0);
+  EXPECT_FLOAT_EQ(Level()->extraWords.extraWordPanel->rect().localScale.x, 0);
   EXPECT_FALSE(screens::GameManager::instance->backButtonDisabled);
   EXPECT_TRUE(Level()->ShuffleButton->GetComponent<engine::Button>()->interactable);
   EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey), "OWN,WON,WOK") << "stored in the order found";

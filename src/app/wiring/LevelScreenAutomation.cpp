@@ -214,11 +214,11 @@ void RegisterLevelScreenAutomation() {
     out["boardReady"] = level->boardReady();
     out["wordBagCount"] = level->WordBagCountText ? level->WordBagCountText->text : "";
     out["wordBagButton"] = level->WordBagButton && level->WordBagButton->activeInHierarchy();
-    out["warning"] = level->warningText ? level->warningText->text : "";
-    out["warningY"] = level->WarningPanel ? level->WarningPanel->rect().anchoredPosition.y : 0.0f;
-    out["praise"] = level->CelebrationText ? level->CelebrationText->text : "";
-    out["extraWordPanelScale"] = level->extraWordPanel ? level->extraWordPanel->rect().localScale.x : 0.0f;
-    out["extraWordPanelText"] = level->extraWordPanelText ? level->extraWordPanelText->text : "";
+    out["warning"] = level->wordCheck.warningText ? level->wordCheck.warningText->text : "";
+    out["warningY"] = level->wordCheck.WarningPanel ? level->wordCheck.WarningPanel->rect().anchoredPosition.y : 0.0f;
+    out["praise"] = level->wordCheck.CelebrationText ? level->wordCheck.CelebrationText->text : "";
+    out["extraWordPanelScale"] = level->extraWords.extraWordPanel ? level->extraWords.extraWordPanel->rect().localScale.x : 0.0f;
+    out["extraWordPanelText"] = level->extraWords.extraWordPanelText ? level->extraWords.extraWordPanelText->text : "";
     out["backButtonDisabled"] = screens::GameManager::instance && screens::GameManager::instance->backButtonDisabled;
     if (auto* trace = wordplay::TraceManager::instance) {
       out["collectedString"] = wordplay::ToUtf8(trace->CollectedString);

@@ -54,7 +54,7 @@ bool WireLevelScreen(SceneWiring& w) {
   level->glg = w.Get<engine::GridLayoutGroup>(board + "Board", "GridLayoutGroup");
   level->CoinImage = w.Object(templates + "CoinTemplate");
   level->highlightImage = w.Object(templates + "HighlightTemplate");
-  level->letterTemplate = w.Object(templates + "FlyingLetterTemplate");
+  level->wordCheck.letterTemplate = w.Object(templates + "FlyingLetterTemplate");
   level->gamePlayBG = w.Get<engine::Image>("Canvas/BackgroundImage/gamePlayBG", "Image");
   level->gameplaybgRawImage = w.Get<engine::RawImage>("Canvas/BackgroundImage/gameplaybgRawImage", "RawImage");
   level->LevelNameText = w.Get<engine::Text>(top + "LevelButton/LevelNameText", "Text");
@@ -68,14 +68,14 @@ bool WireLevelScreen(SceneWiring& w) {
   level->WordBagCountText = w.Get<engine::Text>(wheel + "WordBagButton/Count", "Text");
   level->ShuffleButton = w.Object(wheel + "ShuffleButton");
   level->ControlsPanel = w.Object("Canvas/GameplayScreen/ControlsPanel");
-  level->CollectedStringPanel = w.Object(wheel + "CollectedStringArea/CollectedStringPanel");
-  level->CollectedStringObjectsPanel = w.Object(fx + "CollectedStringObjectsPanel");
-  level->CelebrationPanel = w.Object(fx + "CelebrationArea/CelebrationPanel");
-  level->CelebrationText = w.Get<engine::Text>(fx + "CelebrationArea/CelebrationPanel/CelebrationText", "Text");
-  level->WarningPanel = w.Object(fx + "WarningPanel");
-  level->warningText = w.Get<engine::Text>(fx + "WarningPanel/warningText", "Text");
-  level->extraWordPanel = w.Object("Canvas/Panels/extraWordPanel");
-  level->extraWordPanelText = w.Get<engine::Text>("Canvas/Panels/extraWordPanel/ExtraWordsText", "Text");
+  level->wordCheck.CollectedStringPanel = w.Object(wheel + "CollectedStringArea/CollectedStringPanel");
+  level->wordCheck.CollectedStringObjectsPanel = w.Object(fx + "CollectedStringObjectsPanel");
+  level->wordCheck.CelebrationPanel = w.Object(fx + "CelebrationArea/CelebrationPanel");
+  level->wordCheck.CelebrationText = w.Get<engine::Text>(fx + "CelebrationArea/CelebrationPanel/CelebrationText", "Text");
+  level->wordCheck.WarningPanel = w.Object(fx + "WarningPanel");
+  level->wordCheck.warningText = w.Get<engine::Text>(fx + "WarningPanel/warningText", "Text");
+  level->extraWords.extraWordPanel = w.Object("Canvas/Panels/extraWordPanel");
+  level->extraWords.extraWordPanelText = w.Get<engine::Text>("Canvas/Panels/extraWordPanel/ExtraWordsText", "Text");
   level->FinishLevelPanel = w.Object("Canvas/Panels/FinishLevelPanel");
   level->nextButton = w.Object("Canvas/Panels/FinishLevelPanel/nextButton");
 
