@@ -272,11 +272,11 @@ TEST_F(LevelScreenTest, AWrongWordIsShakenAwayFromTheWordItself) {
   CloseExplanations();
   // The word is judged with the wheel's own string already empty.
   ASSERT_TRUE(TraceManager::instance->CollectedString.empty());
-  Level()->CollectedStringPanel->SetActive(true);
+  Level()->wordCheck.CollectedStringPanel->SetActive(true);
   Level()->LookUpWordInPuzzle(u"KWO");
-  EXPECT_TRUE(Level()->CollectedStringPanel->activeSelf()) << "shaken first, not hidden at once";
+  EXPECT_TRUE(Level()->wordCheck.CollectedStringPanel->activeSelf()) << "shaken first, not hidden at once";
   Wait(0.3f);
-  EXPECT_FALSE(Level()->CollectedStringPanel->activeSelf());
+  EXPECT_FALSE(Level()->wordCheck.CollectedStringPanel->activeSelf());
 }
 
 TEST_F(LevelScreenTest, TheLevelInProgressIsSavedOnlyWithALevelOnABoardInPlay) {
