@@ -29,9 +29,8 @@ namespace app {
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
-  if (cryptoReady_.joinable()) cryptoReady_.join();
   Shutdown();
-  engine::SceneFiles::Clear();
+  engine::SceneFiles::Clear();  // the worker ends before the process does
   wiring::UninstallAudio();
   wiring::UninstallServices();
   wiring::UninstallAdNetworks();
@@ -49,11 +48,10 @@ bool App::Start(std::string& error) {
   const auto settingsFile = options_.settingsFile.empty() ? dataDir_ / kSettingsFileName : options_.settingsFile;
   Settings::Load(settingsFile);
   engine::Log::SetEchoInfo(Settings::GetBool("logInfo", false));
-  // Work the boot will need, done meanwhile on worker threads: the main
-  // scene's files parsed, and the crypto library made ready for the first
+  // Work the boot will need, done meanwhile on a worker thread: the main
+  // scene's files parsed, then the crypto library made ready for the first
   // stored value.
-  if (!Settings::GetBool("demoScene", false)) PrefetchMainScene();
-  if (!cryptoReady_.joinable()) cryptoReady_ = std::thread([] { progress::codec::Crypto::Prepare(); });
+  if (!Settings::GetBool("demoScene", false)) PrefetchMainScene([] { progress::codec::Crypto::Prepare(); });
   if (options_.seed) engine::GameRandom::Seed(*options_.seed);
   engine::Log::Info("Random seed " + std::to_string(engine::GameRandom::seed()));
   if (fonts_.Load(error)) {
@@ -118,7 +116,7 @@ void App::Restart() {
   economy::RemoteConfigController::ResetToDefaults();
   economy::FirebaseRemoteConfigController::ResetToDefaults();
   engine::PlayerPrefs::Open(dataDir_ / kPrefsFileName);
-  if (!Settings::GetBool("demoScene", false)) PrefetchMainScene();
+  if (!Settings::GetBool("demoScene", false)) PrefetchMainScene([] { progress::codec::Crypto::Prepare(); });
   std::string error;
   if (!Boot(error)) throw ScriptError("restart: " + error);
 }

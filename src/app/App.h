@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/Automation.h"
 #include "app/DataFolderLock.h"
@@ -55,7 +54,6 @@ class App : public ScriptHost {
   std::unique_ptr<desktop::OffscreenCanvas> offscreen_;
   std::unique_ptr<desktop::Audio> audio_;  // the installed sound output
   bool running_ = false;
-  std::thread cryptoReady_;  // Crypto::Prepare, joined before the quit
 };
 
 }  // namespace app

@@ -75,7 +75,9 @@ std::vector<std::filesystem::path> MainSceneFragmentFiles() {
   return files;
 }
 
-void PrefetchMainScene() { engine::SceneFiles::Prefetch(MainSceneFragmentFiles()); }
+void PrefetchMainScene(std::function<void()> then) {
+  engine::SceneFiles::Prefetch(MainSceneFragmentFiles(), std::move(then));
+}
 
 bool LoadMainScene(std::string& error) {
   wiring::RegisterFlowComponentTypes();

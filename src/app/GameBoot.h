@@ -4,6 +4,7 @@
 // script command and dump fields. A missing object stops the start with an
 // error naming its path.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ bool BootMainGame(std::string& error);
 std::vector<std::filesystem::path> MainSceneFragmentFiles();
 
 // Starts reading and parsing the fragments on a worker thread
-// (engine::SceneFiles), so that the main scene's build finds them parsed.
-void PrefetchMainScene();
+// (engine::SceneFiles), so that the main scene's build finds them parsed;
+// `then` runs on that thread afterwards.
+void PrefetchMainScene(std::function<void()> then = {});
 
 // Reads assets/Scenes/Main.json and attaches every fragment of
 // assets/Scenes/Main/ ({"parent": path, "root": OBJECT}) in file-name order.

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -125,6 +127,7 @@ TEST_F(EngineTest, LoadedSceneAwakesOnlyWhenSet) {
 // Files parsed ahead on the worker: the same documents the main thread would
 // parse, a broken one a discarded value, each handed out once, and nothing
 // kept past a Clear (a file changed afterwards is read as it is then).
+// `then` runs on the worker once the batch is parsed.
 TEST_F(EngineTest, SceneFilesAreParsedAheadAndHandedOutOnce) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("gt_scene_files_" + std::to_string(::getpid()));
@@ -136,7 +139,8 @@ TEST_F(EngineTest, SceneFilesAreParsedAheadAndHandedOutOnce) {
   const fs::path shop = write("shop.json", kShop);
   const fs::path broken = write("broken.json", "{\"root\": ");
   const fs::path missing = dir / "missing.json";
-  SceneFiles::Prefetch({shop, broken, missing});
+  std::atomic<bool> thenRan{false};
+  SceneFiles::Prefetch({shop, broken, missing}, [&] { thenRan = true; });
 
   const auto shopDoc = SceneFiles::Get(shop);
   EXPECT_EQ(*shopDoc, nlohmann::json::parse(kShop));
@@ -153,6 +157,19 @@ TEST_F(EngineTest, SceneFilesAreParsedAheadAndHandedOutOnce) {
   EXPECT_EQ(scene().Find("Canvas/Music")->GetComponent<Slider>()->fillRect, scene().Find("Canvas/Music/Fill"));
   EXPECT_EQ(SceneLoader::FromDocument("Broken", *SceneFiles::Take(broken), error), nullptr);
   EXPECT_NE(error.find("Scene 'Broken'"), std::string::npos) << error;
+
+  // A batch taken in order while the worker is still on it: whatever the
+  // main thread parsed meanwhile (from the end) is handed out as parsed,
+  // every file its own document.
+  std::vector<fs::path> batch;
+  for (int i = 0; i < 24; ++i) {
+    batch.push_back(write(("f" + std::to_string(i) + ".json").c_str(),
+                          R"({"root": {"name": "F)" + std::to_string(i) + R"(", "children": []}})"));
+  }
+  SceneFiles::Prefetch(batch);
+  for (int i = 0; i < 24; ++i) EXPECT_EQ((*SceneFiles::Take(batch[i]))["root"]["name"], "F" + std::to_string(i));
+
+  EXPECT_TRUE(thenRan) << "the next batch waits for the worker, then included";
 
   // Taken once: the next Take reads the file again, as it is now.
   write("shop.json", R"({"root": {"name": "Other"}})");

@@ -619,13 +619,20 @@ std::shared_ptr<const Json> ReadAndParse(const std::filesystem::path& file) {
   return std::make_shared<const Json>(Json::parse(buffer.str(), nullptr, false));
 }
 
-// The worker and what it has parsed. Documents are keyed by the file's path
-// as given; `waiting` holds the files of the batch not parsed yet.
+// The files of a batch and their documents. The worker parses them from the
+// front; a main thread that would wait for one the worker is still on parses
+// others from the back meanwhile, so both cores work and neither idles.
 struct Ahead {
+  enum class State { Queued, Parsing, Parsed };
+  struct File {
+    std::filesystem::path path;
+    State state = State::Queued;
+    std::shared_ptr<const Json> doc;
+  };
   std::mutex mutex;
   std::condition_variable parsed;
-  std::map<std::string, std::shared_ptr<const Json>> documents;
-  std::set<std::string> waiting;
+  std::vector<File> files;
+  std::map<std::string, std::size_t> index;  // path -> files[i]
   std::thread worker;
   bool resetHooked = false;
 
@@ -633,14 +640,51 @@ struct Ahead {
   void Join() {
     if (worker.joinable()) worker.join();
   }
-  // The file's document if it is (or is about to be) ahead; nullptr if not.
+  // Parses files[i] outside the lock (the caller holds `lock` and has marked it Parsing).
+  void ParseUnlocked(std::unique_lock<std::mutex>& lock, std::size_t i) {
+    const std::filesystem::path path = files[i].path;
+    lock.unlock();
+    std::shared_ptr<const Json> doc = ReadAndParse(path);
+    lock.lock();
+    files[i].doc = std::move(doc);
+    files[i].state = State::Parsed;
+    parsed.notify_all();
+  }
+  void Work() {
+    std::unique_lock lock(mutex);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].state != State::Queued) continue;
+      files[i].state = State::Parsing;
+      ParseUnlocked(lock, i);
+    }
+  }
+  // The file's document if it is in the batch (parsed now by the caller if
+  // the worker has not begun it); nullptr if not in the batch.
   std::shared_ptr<const Json> Find(const std::string& key, bool take) {
     std::unique_lock lock(mutex);
-    parsed.wait(lock, [&] { return !waiting.count(key); });
-    auto it = documents.find(key);
-    if (it == documents.end()) return nullptr;
-    std::shared_ptr<const Json> doc = it->second;
-    if (take) documents.erase(it);
+    auto at = index.find(key);
+    if (at == index.end()) return nullptr;
+    File& file = files[at->second];
+    if (file.state == State::Queued) {
+      file.state = State::Parsing;
+      ParseUnlocked(lock, at->second);
+    }
+    while (file.state != State::Parsed) {
+      // Help from the back while the worker finishes this one.
+      std::size_t last = files.size();
+      while (last > 0 && files[last - 1].state != State::Queued) --last;
+      if (last > 0) {
+        files[last - 1].state = State::Parsing;
+        ParseUnlocked(lock, last - 1);
+      } else {
+        parsed.wait(lock);
+      }
+    }
+    std::shared_ptr<const Json> doc = file.doc;
+    if (take) {
+      file.doc = nullptr;
+      index.erase(at);
+    }
     return doc;
   }
 };
@@ -652,7 +696,7 @@ Ahead& TheAhead() {
 
 }  // namespace
 
-void SceneFiles::Prefetch(std::vector<std::filesystem::path> files) {
+void SceneFiles::Prefetch(std::vector<std::filesystem::path> files, std::function<void()> then) {
   Clear();
   Ahead& a = TheAhead();
   if (!a.resetHooked) {
@@ -661,18 +705,13 @@ void SceneFiles::Prefetch(std::vector<std::filesystem::path> files) {
   }
   {
     std::lock_guard lock(a.mutex);
-    for (const auto& f : files) a.waiting.insert(f.string());
-  }
-  a.worker = std::thread([&a, files = std::move(files)] {
-    for (const auto& f : files) {
-      std::shared_ptr<const Json> doc = ReadAndParse(f);
-      {
-        std::lock_guard lock(a.mutex);
-        a.documents[f.string()] = std::move(doc);
-        a.waiting.erase(f.string());
-      }
-      a.parsed.notify_all();
+    for (auto& f : files) {
+      if (a.index.emplace(f.string(), a.files.size()).second) a.files.push_back({std::move(f), Ahead::State::Queued, nullptr});
     }
+  }
+  a.worker = std::thread([&a, then = std::move(then)] {
+    a.Work();
+    if (then) then();
   });
 }
 
@@ -681,7 +720,8 @@ std::shared_ptr<const Json> SceneFiles::Get(const std::filesystem::path& file) {
   if (auto doc = a.Find(file.string(), false)) return doc;
   std::shared_ptr<const Json> doc = ReadAndParse(file);
   std::lock_guard lock(a.mutex);
-  a.documents[file.string()] = doc;
+  a.index[file.string()] = a.files.size();
+  a.files.push_back({file, Ahead::State::Parsed, doc});
   return doc;
 }
 
@@ -694,8 +734,8 @@ void SceneFiles::Clear() {
   Ahead& a = TheAhead();
   a.Join();
   std::lock_guard lock(a.mutex);
-  a.documents.clear();
-  a.waiting.clear();
+  a.files.clear();
+  a.index.clear();
 }
 
 }  // namespace engine

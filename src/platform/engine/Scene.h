@@ -87,10 +87,12 @@ class SceneLoader {
 class SceneFiles {
  public:
   // Starts reading and parsing these files, in this order, on one worker
-  // thread (after any earlier batch was dropped, see Clear).
-  static void Prefetch(std::vector<std::filesystem::path> files);
-  // The document of a file: the worker's (waited for when it is not parsed
-  // yet), or read and parsed now. It stays ahead for the Take that follows.
+  // thread (after any earlier batch was dropped, see Clear); `then` runs on
+  // the worker when they are parsed (other work the boot needs later).
+  static void Prefetch(std::vector<std::filesystem::path> files, std::function<void()> then = {});
+  // The document of a file: the worker's, or read and parsed now. While the
+  // worker is still on it the caller parses the batch's other files (from
+  // its end) instead of idling. It stays ahead for the Take that follows.
   static std::shared_ptr<const nlohmann::json> Get(const std::filesystem::path& file);
   // The same, handed out once: a later Get or Take reads the file again.
   static std::shared_ptr<const nlohmann::json> Take(const std::filesystem::path& file);
