@@ -86,10 +86,10 @@ struct BenchFolder {
 
 // Starts the headless game with its standard output on a pipe and times it
 // from the start of the process to the first line of that output which
-// contains `marker`; the rest of the run (its later lines, the quit and the
-// process's end) is waited for untimed. Returns the seconds, or a negative
-// number when the game ended without such a line or failed.
-double SecondsToLine(const fs::path& data, const fs::path& script, const std::string& marker, int& lineNumber) {
+// contains `marker` (kept in `found`); the rest of the run (its later lines,
+// the quit and the process's end) is waited for untimed. Returns the seconds,
+// or a negative number when the game ended without such a line or failed.
+double SecondsToLine(const fs::path& data, const fs::path& script, const std::string& marker, std::string& found) {
   int out[2];
   if (::pipe(out) != 0) return -1;
   const std::string binary = GameBinary();
@@ -115,7 +115,6 @@ double SecondsToLine(const fs::path& data, const fs::path& script, const std::st
   double seconds = -1;
   std::string pending;
   char buffer[4096];
-  lineNumber = 0;
   for (;;) {
     const ssize_t n = ::read(out[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -123,9 +122,9 @@ double SecondsToLine(const fs::path& data, const fs::path& script, const std::st
     if (seconds >= 0) continue;  // draining, untimed
     pending.append(buffer, static_cast<std::size_t>(n));
     for (std::size_t end; seconds < 0 && (end = pending.find('\n')) != std::string::npos;) {
-      ++lineNumber;
       if (std::string_view(pending).substr(0, end).find(marker) != std::string_view::npos) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        found = pending.substr(0, end);
       }
       pending.erase(0, end + 1);
     }
@@ -138,27 +137,25 @@ double SecondsToLine(const fs::path& data, const fs::path& script, const std::st
 }
 
 // From the start of the process to the first playable frame: the first
-// level open on the level screen and its board ready. The script looks at
-// the level screen after every frame (a dump of that field alone) and the
-// time is taken when its line says the board is ready.
+// level open on the level screen and its board ready. The script runs frames
+// until the level screen says so, then prints the frame count on one line;
+// the time is taken when that line arrives.
 void BM_HeadlessStartToFirstPlayableFrame(benchmark::State& state) {
   const BenchFolder folder;
-  std::string text;
-  for (int i = 0; i < 300; ++i) text += "frames 1\ndump frame levelScreen\n";
-  const fs::path script = folder.Script(text);
-  int frame = 0;
+  const fs::path script = folder.Script("until levelScreen.boardReady true\ndump frame\n");
+  long long frame = 0;
   for (auto _ : state) {
     const fs::path data = folder.FreshData();
-    int line = 0;
-    const double seconds = SecondsToLine(data, script, "\"boardReady\":true", line);
+    std::string line;
+    const double seconds = SecondsToLine(data, script, "{\"frame\":", line);
     if (seconds < 0) {
       state.SkipWithError("the headless game failed or never showed a ready board");
       break;
     }
-    frame = line;  // one line per frame
+    frame = std::atoll(line.c_str() + std::string_view("{\"frame\":").size());
     state.SetIterationTime(seconds);
   }
-  state.counters["frame"] = frame;
+  state.counters["frame"] = static_cast<double>(frame);
 }
 BENCHMARK(BM_HeadlessStartToFirstPlayableFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 

@@ -251,6 +251,58 @@ void CmdDump(ScriptHost& host, const ScriptLine& line) {
   host.out().flush();
 }
 
+// `until FIELD[.KEY...] VALUE [SECONDS]`: frames run one by one until the
+// dump field (or the value at that path inside it) equals VALUE, written as
+// JSON without spaces (true, 3, "Gameplayscreen", null); none when it holds
+// already. Not reached within SECONDS of virtual time (60 by default), the
+// script stops with the value last seen.
+void CmdUntil(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() < 2 || line.args.size() > 3) {
+    throw ScriptError("until needs a dump field (FIELD or FIELD.KEY...), a value and at most a number of seconds, got \"" +
+                      line.rest + "\"");
+  }
+  std::vector<std::string> path;
+  for (std::size_t from = 0;;) {
+    const std::size_t dot = line.args[0].find('.', from);
+    path.push_back(line.args[0].substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+    if (dot == std::string::npos) break;
+    from = dot + 1;
+  }
+  if (!DumpFields::Known(path.front())) throw ScriptError("until: unknown field \"" + path.front() + "\"");
+  const nlohmann::json wanted = nlohmann::json::parse(line.args[1], nullptr, false);
+  if (wanted.is_discarded()) throw ScriptError("until: the value must be JSON (true, 3, \"text\", null), got " + line.args[1]);
+  double seconds = 60;
+  if (line.args.size() == 3) {
+    char* end = nullptr;
+    seconds = std::strtod(line.args[2].c_str(), &end);
+    const double maxSeconds = static_cast<double>(kMaxFrames) * kFrameSeconds;
+    if (end == line.args[2].c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > maxSeconds) {
+      throw ScriptError("until: the seconds must be a number from 0 to " +
+                        std::to_string(static_cast<long long>(maxSeconds)) + ", got \"" + line.args[2] + "\"");
+    }
+  }
+  const auto current = [&] {
+    nlohmann::json value = DumpFields::Dump({path.front()})[path.front()];
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      if (!value.is_object() || !value.contains(path[i])) return nlohmann::json();
+      nlohmann::json inner = std::move(value[path[i]]);
+      value = std::move(inner);
+    }
+    return value;
+  };
+  const long long limit = static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-6));
+  nlohmann::json seen = current();
+  for (long long frame = 0; seen != wanted; ++frame) {
+    if (!engine::Engine::Get().startFailure().empty()) return;  // the runner says why
+    if (frame == limit) {
+      throw ScriptError("until: " + line.args[0] + " is " + seen.dump() + ", not " + wanted.dump() + ", after " +
+                        std::to_string(frame) + " frames");
+    }
+    host.RunFrames(1);
+    seen = current();
+  }
+}
+
 }  // namespace
 
 void ScriptCommands::Register(const std::string& name, Handler handler) {
@@ -407,6 +459,7 @@ void ScriptRunner::RegisterBuiltins() {
   ScriptCommands::Register("shot", CmdShot);
   ScriptCommands::Register("shotx", CmdShotScaled);
   ScriptCommands::Register("dump", CmdDump);
+  ScriptCommands::Register("until", CmdUntil);
   // Fields every build has; game features replace the placeholders.
   DumpFields::Register("frame", [] { return engine::Time::frameCount(); });
   DumpFields::Register("time", [] { return std::round(engine::Time::time() * 1000.0) / 1000.0; });

@@ -18,6 +18,9 @@
 //   dump            one JSON object on one line of standard output
 //   dump FIELD ...  the same with only the named fields (an unknown one is
 //                   an error)
+//   until FIELD[.KEY...] VALUE [SECONDS]
+//                   frames one by one until that dump value equals VALUE
+//                   (JSON without spaces), at most SECONDS (60) of time
 //   trace WORD      (added by the letter wheel through ScriptCommands)
 //
 // NAME is a path from the scene root ("Canvas/Panel/BG/Close"), the tail of

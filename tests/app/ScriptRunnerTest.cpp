@@ -150,6 +150,40 @@ TEST_F(ScriptRunnerTest, RegistriesExtendCommandsDumpAndSet) {
   app::DumpFields::Register("level", [] { return nlohmann::json(nullptr); });
 }
 
+// `until` runs frames one at a time until a dump value (a field, or a key
+// inside it) equals the value given, none when it holds already, and stops
+// the script with the value last seen when the time runs out first.
+TEST_F(ScriptRunnerTest, UntilRunsFramesUntilADumpValueHolds) {
+  app::DumpFields::Register("counter", [this] {
+    return nlohmann::json{{"frames", host_.frames}, {"even", host_.frames % 2 == 0}};
+  });
+  struct Case {
+    const char* script;
+    int exitCode;
+    long long frames;
+    const char* error;
+  } cases[] = {
+      {"until counter.frames 5\n", 0, 5, ""},
+      {"until counter {\"frames\":3,\"even\":false}\n", 0, 3, ""},
+      {"until counter.even true\n", 0, 0, ""},
+      {"frames 1\nuntil counter.even true 1\nuntil counter.even true\n", 0, 2, ""},
+      {"until counter.frames 500 2\n", 1, 120, "script line 1: until: counter.frames is 120, not 500, after 120 frames"},
+      {"until counter.missing 1 0.1\n", 1, 6, "script line 1: until: counter.missing is null, not 1, after 6 frames"},
+      {"until nothing.frames 1\n", 1, 0, "script line 1: until: unknown field \"nothing\""},
+      {"until counter.frames yes\n", 1, 0, "script line 1: until: the value must be JSON"},
+      {"until counter.frames 1 soon\n", 1, 0, "script line 1: until: the seconds must be a number"},
+      {"until counter.frames\n", 1, 0, "script line 1: until needs a dump field"},
+  };
+  for (const auto& c : cases) {
+    host_.frames = 0;
+    err_.str("");
+    EXPECT_EQ(Run(c.script), c.exitCode) << c.script << err_.str();
+    EXPECT_EQ(host_.frames, c.frames) << c.script;
+    EXPECT_EQ(err_.str().rfind(c.error, 0), 0u) << c.script << " -> " << err_.str();
+  }
+  app::DumpFields::Unregister("counter");
+}
+
 TEST_F(ScriptRunnerTest, ErrorsNameTheLineAndStopTheScript) {
   struct Case {
     const char* script;

@@ -65,13 +65,16 @@ TEST_F(RunLifecycleE2E, NamedAnalyticsEventsAreWrittenToTheLog) {
 // A start watched frame by frame through the named-field dump (as the
 // start-up benchmark does): only the fields asked for, the level screen null
 // until it is built, then the board ready on the first level; after a
-// restart the same again, at the same frame count from its start.
+// restart the same again, at the same frame count from its start; and
+// `until` waits for that ready board in one line.
 TEST_F(RunLifecycleE2E, TheFirstLevelBecomesPlayableAfterAStartAndAfterARestart) {
   std::string poll;
   for (int i = 0; i < 240; ++i) poll += "frames 1\ndump frame levelScreen\n";
-  const auto run = gt_testing::RunHeadless(dir_, dir_ / "data", poll + "restart\n" + poll + "dump credit\n");
+  const auto run = gt_testing::RunHeadless(
+      dir_, dir_ / "data",
+      poll + "restart\n" + poll + "dump credit\nrestart\nuntil levelScreen.boardReady true 10\ndump levelScreen\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
-  ASSERT_EQ(run.dumps.size(), 481u) << run.output;
+  ASSERT_EQ(run.dumps.size(), 482u) << run.output;
   std::vector<int> readyAfter;  // frames from each start to the ready board
   int frames = 0;
   for (std::size_t i = 0; i < 480; ++i) {
@@ -89,6 +92,8 @@ TEST_F(RunLifecycleE2E, TheFirstLevelBecomesPlayableAfterAStartAndAfterARestart)
   ASSERT_EQ(readyAfter.size(), 2u) << "the board was not ready within 240 frames of a start";
   EXPECT_GT(readyAfter[0], 1) << "the level screen is built while the loading scene plays";
   EXPECT_EQ(readyAfter[0], readyAfter[1]);
-  EXPECT_EQ(run.dumps.back().size(), 1u);
-  EXPECT_EQ(run.dumps.back()["credit"], 200);
+  EXPECT_EQ(run.dumps[480].size(), 1u);
+  EXPECT_EQ(run.dumps[480]["credit"], 200);
+  // `until` stops at the ready board as well.
+  EXPECT_EQ(run.dumps.back()["levelScreen"]["boardReady"], true);
 }
