@@ -519,9 +519,9 @@ void PassportController::CloseGameoverPanel() {
   if (OKButton) engine::Tween::Cancel(*OKButton);
   engine::Tween::Scale(*GameOverPanel, {0, 0, 0}, 0.4f).SetEase(engine::Ease::InBack).SetOnComplete([self] {
     if (!self) return;
-    if (auto* level = wordplay::LevelManager::instance; level && level->GameFinishPS) {
-      level->GameFinishPS->Stop();
-      level->GameFinishPS->gameObject().SetActive(false);
+    if (auto* level = wordplay::LevelManager::instance; level && level->finisher.GameFinishPS) {
+      level->finisher.GameFinishPS->Stop();
+      level->finisher.GameFinishPS->gameObject().SetActive(false);
     }
     self->GameOverPanel->SetActive(false);
     if (auto* data = progress::GameDataController::instance) data->SetCurrentPuzzleIndex(0);

@@ -1,6 +1,7 @@
-// The end of a level: the completion record, the clearing of the board, the
-// finish panel with its rewards, and the advance to the next level with the
-// section and city banners and the end-of-game sequence.
+// The end of a level (LevelFinisher.h) and the parts of its panel
+// (LevelFinish.h).
+#include "wordplay/LevelFinisher.h"
+
 #include "wordplay/LevelFinish.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/TweenSequence.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
@@ -38,6 +40,7 @@ namespace wordplay {
 
 using engine::Ease;
 using engine::GameObject;
+using engine::Sequence;
 using engine::Tween;
 
 namespace {
@@ -46,35 +49,7 @@ constexpr engine::Color kTintedBackground{0.5176471f, 0.5176471f, 0.5176471f, 1}
 constexpr float kCrossPromoHiddenX = 350;
 constexpr float kCrossPromoShownX = -22;
 
-// Which level screen has finished which board: a second completion of the
-// same board (a traced word and a hint landing in the same moment) must not
-// advance the index and pay a second time.
-struct FinishGuard {
-  engine::Ref<LevelManager> owner;
-  int generation = -1;
-};
-FinishGuard& Guard() {
-  static FinishGuard guard;
-  return guard;
-}
-
-// The advance in progress, so that a second click cannot start it twice.
-engine::CoroutineHandle& NextRun() {
-  static engine::CoroutineHandle handle;
-  return handle;
-}
-
-// Whether the finish panel has offered what comes next (the next button or
-// the section gift). Until then its back control does nothing: moving on in
-// the middle of the sequence would skip the section gift.
-bool& NextOffered() {
-  static bool offered = true;
-  return offered;
-}
-
-FinishPanel* PanelParts(const LevelManager& lm) {
-  return lm.FinishLevelPanel ? lm.FinishLevelPanel->GetComponent<FinishPanel>() : nullptr;
-}
+FinishPanel* PanelParts(GameObject* panel) { return panel ? panel->GetComponent<FinishPanel>() : nullptr; }
 
 void ScaleTo(GameObject* obj, float s) {
   if (obj) obj->transform().localScale = {s, s, s};
@@ -148,45 +123,43 @@ void SendLevelMilestone(int levelNumber) {
 
 // ---- completion ---------------------------------------------------------------------
 
-void LevelManager::GameOver() {
-  FinishGuard& guard = Guard();
-  if (guard.owner.get() == this && guard.generation == boardGeneration_) {
+void LevelFinisher::GameOver() {
+  if (finishedBoard_ == lm_.boardToken()) {
     engine::Log::Warning("LevelManager: the level was already finished; the second completion is ignored");
     return;
   }
-  if (!boardInPlay_) {
+  if (!lm_.boardInPlay()) {
     // The board was cleared (the back key) before this completion arrived:
     // the level stays as it was saved and opens again.
     engine::Log::Warning("LevelManager: the board is no longer in play; its level is not finished");
     return;
   }
-  guard.owner = this;
-  guard.generation = boardGeneration_;
-  NextOffered() = false;
+  finishedBoard_ = lm_.boardToken();
+  nextOffered_ = false;
   // From here on nothing belongs to this board any more: hints stop, late
   // saves are refused, and the pick-a-cell screen closes over the finish.
-  boardInPlay_ = false;
+  lm_.boardInPlay_ = false;
   if (auto* pick = PickUpHintController::instance; pick && pick->isScreenOpen()) pick->ClosePickUpBooster();
 
-  auto& data = Data();
+  auto& data = lm_.Data();
   const int levelNumber = data.currentPuzzleIndex() + 1;
   engine::Log::Info("Analytics: custom event \"sdfasf\"");
   engine::Log::Info("Analytics: level complete " + std::to_string(levelNumber));
   SendLevelMilestone(levelNumber);
-  DisableGamePlayButtons(false);
+  lm_.DisableGamePlayButtons(false);
   // The saved level is cleared in the same save as the completion record
   // that the finish's first step stores: a kill between the two would
   // otherwise leave a level neither saved nor recorded, whose rewards a
   // replay would pay again.
   progress::ProgressBatch record;
   data.ResetPuzzleState();
-  StartCoroutine(OpenFinishLevel());
+  lm_.StartCoroutine(OpenFinishLevel());
 }
 
 // ---- the panel ------------------------------------------------------------------------
 
-void LevelManager::InitFinishPanel() {
-  FinishPanel* p = PanelParts(*this);
+void LevelFinisher::InitFinishPanel() {
+  FinishPanel* p = PanelParts(FinishLevelPanel);
   if (sectionText) {
     ScaleTo(sectionText, 0);
     sectionText->text.clear();
@@ -219,7 +192,7 @@ void LevelManager::InitFinishPanel() {
     p->FinishPuzzleSlider->maxValue = static_cast<float>(economy::RemoteConfigController::SectionLevelCount);
     bar.SetActive(true);
   }
-  if (p->FinishPuzzleSliderFillArea) p->FinishPuzzleSliderFillArea->color = LevelColor;
+  if (p->FinishPuzzleSliderFillArea) p->FinishPuzzleSliderFillArea->color = lm_.LevelColor;
   if (p->SectionFinish) p->SectionFinish->SetActive(false);
   if (p->rlg && p->Buildings) p->rlg->radius = p->Buildings->transform().size().y / 2;
   if (p->PlaneContainerrlg && p->PlaneContainer) {
@@ -234,10 +207,10 @@ void LevelManager::InitFinishPanel() {
   if (p->PlaneContainer) Tween::Cancel(*p->PlaneContainer);
 }
 
-void LevelManager::CloseFinishLevel() {
+void LevelFinisher::CloseFinishLevel() {
   if (FinishLevelPanel) FinishLevelPanel->SetActive(false);
-  if (gamePlayBG) gamePlayBG->color = engine::Color::White();
-  if (gameplaybgRawImage) gameplaybgRawImage->color = engine::Color::White();
+  if (lm_.gamePlayBG) lm_.gamePlayBG->color = engine::Color::White();
+  if (lm_.gameplaybgRawImage) lm_.gameplaybgRawImage->color = engine::Color::White();
 }
 
 namespace {
@@ -258,8 +231,7 @@ void FlyPlaneOnce(FinishPanel& p) {
   });
 }
 
-engine::Routine PlaneRounds(engine::Ref<FinishPanel> panel, float firstDelay) {
-  co_await engine::WaitForSeconds(firstDelay);
+engine::Routine PlaneRounds(engine::Ref<FinishPanel> panel) {
   while (panel) {
     FlyPlaneOnce(*panel);
     co_await engine::WaitForSeconds(5.0f);
@@ -268,10 +240,10 @@ engine::Routine PlaneRounds(engine::Ref<FinishPanel> panel, float firstDelay) {
 
 }  // namespace
 
-engine::Routine LevelManager::OpenFinishLevel() {
-  auto& data = Data();
+engine::Routine LevelFinisher::OpenFinishLevel() {
+  auto& data = lm_.Data();
   auto* sound = services::Sound();
-  FinishPanel* p = PanelParts(*this);
+  FinishPanel* p = PanelParts(FinishLevelPanel);
 
   // 1. The record: first completion or replay, then the advance of the index.
   InitFinishPanel();
@@ -286,8 +258,8 @@ engine::Routine LevelManager::OpenFinishLevel() {
     progress::ProgressBatch record;
     if (firstCompletion) {
       data.AddScore(data.GetScore(data.currentPuzzleIndex()));
-      if (!foundExtraWordsList.empty()) {
-        data.AddCredit(static_cast<long long>(foundExtraWordsList.size()));
+      if (!lm_.foundExtraWordsList.empty()) {
+        data.AddCredit(static_cast<long long>(lm_.foundExtraWordsList.size()));
       }
       // The last level of a section earns the section gift: owed from now
       // on, stored with the record.
@@ -299,19 +271,19 @@ engine::Routine LevelManager::OpenFinishLevel() {
     data.IncreaseCurrentPuzzleIndex();
   }
   if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::LevelFinishPanel;
-  ScaleTo(extraWords.extraWordPanel, 0);
-  StartCoroutine(HideButtons());
+  ScaleTo(lm_.extraWords.extraWordPanel, 0);
+  lm_.StartCoroutine(lm_.HideButtons());
   if (auto* dictionary = words::DictionaryController::instance) dictionary->HideDictionaryButton();
-  if (!firstCompletion && WordBagButton) HideButton(WordBagButton);
+  if (!firstCompletion && lm_.WordBagButton) lm_.HideButton(lm_.WordBagButton);
   co_await engine::WaitForSeconds(1.2f);
 
   // 2. The board clears.
   if (sound) sound->PlaySoundFx("finishpuzzle");
-  HideControlsPanel();
-  co_await clearGridAnimate();
+  lm_.HideControlsPanel();
+  co_await lm_.clearGridAnimate();
 
   // 3. The panel with the city and section of the finished level.
-  StartCoroutine(clearGrid());
+  lm_.StartCoroutine(lm_.clearGrid());
   ads::MyAdManager::ShowInterstitial([](bool shown) {
     if (shown) economy::RemoteConfigController::SendFirebaseData("ce_interstitial_onNext");
   });
@@ -324,8 +296,8 @@ engine::Routine LevelManager::OpenFinishLevel() {
         section >= 0 && section < static_cast<int>(sections.size()) ? sections[static_cast<std::size_t>(section)] : "";
     SetText(p->FinishLevelEpisodeText, FinishSectionTitle(name));
   }
-  if (gamePlayBG) gamePlayBG->color = kTintedBackground;
-  if (gameplaybgRawImage) gameplaybgRawImage->color = kTintedBackground;
+  if (lm_.gamePlayBG) lm_.gamePlayBG->color = kTintedBackground;
+  if (lm_.gameplaybgRawImage) lm_.gameplaybgRawImage->color = kTintedBackground;
   if (FinishLevelPanel) FinishLevelPanel->SetActive(true);
   co_await engine::WaitForSeconds(0.25f);
 
@@ -337,14 +309,26 @@ engine::Routine LevelManager::OpenFinishLevel() {
     co_await engine::WaitForSeconds(0.25f);
     Pop(p->World);
     co_await engine::WaitForSeconds(0.25f);
+    // The buildings rise one after the other; the plane takes off in the
+    // turn after the last building's, once that turn's rise would be over.
+    constexpr float kTurn = 0.05f, kRise = 0.3f;
+    Sequence rise = Sequence::Create();
     int buildings = 0;
     if (p->Buildings) {
       for (const auto& building : p->Buildings->children()) {
-        Tween::Scale(*building, {1, 1, 1}, 0.3f).SetEase(Ease::OutBounce).SetDelay(0.05f * static_cast<float>(buildings));
+        rise.Insert(kTurn * static_cast<float>(buildings), Tween::Scale(*building, {1, 1, 1}, kRise).SetEase(Ease::OutBounce));
+        rise.BindTo(*building);
         ++buildings;
       }
     }
-    p->planeRoutine = StartCoroutine(PlaneRounds(engine::Ref<FinishPanel>(p), 0.3f + 0.05f * static_cast<float>(buildings)));
+    engine::Ref<FinishPanel> panel(p);
+    engine::Ref<LevelManager> self(&lm_);
+    rise.Insert(kTurn * static_cast<float>(buildings), Sequence::Create().AppendInterval(kRise))
+        .AppendCallback([panel, self] {
+          if (panel && self) panel->planeRoutine = self->StartCoroutine(PlaneRounds(panel));
+        })
+        .BindTo(*p);
+    if (p->PlaneContainer) rise.BindTo(*p->PlaneContainer);
   } else {
     co_await engine::WaitForSeconds(0.75f);
   }
@@ -355,7 +339,7 @@ engine::Routine LevelManager::OpenFinishLevel() {
     // 6. A replay pays nothing and moves no bar.
     ReturnWithSectionCompletionGift = false;
     co_await engine::WaitForSeconds(0.25f);
-    StartCoroutine(ScaleUpNextButton());
+    lm_.StartCoroutine(ScaleUpNextButton());
   } else {
     // 7. The section bar at its value before this level.
     const int count = economy::RemoteConfigController::SectionLevelCount;
@@ -367,7 +351,7 @@ engine::Routine LevelManager::OpenFinishLevel() {
     co_await engine::WaitForSeconds(0.25f);
 
     // 8. Score and extra-word coins.
-    if (!foundExtraWordsList.empty()) StartCoroutine(UpdateCreditWithFoundWords());
+    if (!lm_.foundExtraWordsList.empty()) FlyExtraWordCoins();
     co_await UpdateScore();
 
     // 9. The bar moves on by this level.
@@ -384,20 +368,20 @@ engine::Routine LevelManager::OpenFinishLevel() {
       ReturnWithSectionCompletionGift = true;
       co_await engine::WaitForSeconds(0.25f);
       if (auto* gift = screens::SectionGiftAnimator::instance) {
-        NextOffered() = true;
+        nextOffered_ = true;
         gift->StartCoroutine(gift->AnimateBox());
       } else {
         // Without a gift box on the scene the gift is paid as it is and the
         // section still leads on.
         engine::Log::Warning("LevelManager: no section gift box on the scene; paying the gift and offering the next level");
         data.CollectSectionGift(economy::RemoteConfigController::level_finish_gift_coin);
-        ShowCreditLabel();
+        lm_.ShowCreditLabel();
         ReturnWithSectionCompletionGift = false;
-        StartCoroutine(ScaleUpNextButton());
+        lm_.StartCoroutine(ScaleUpNextButton());
       }
     } else {
       ReturnWithSectionCompletionGift = false;
-      StartCoroutine(ScaleUpNextButton());
+      lm_.StartCoroutine(ScaleUpNextButton());
     }
   }
 
@@ -415,118 +399,115 @@ engine::Routine LevelManager::OpenFinishLevel() {
   services::LeaderBoardManager::ReportScore(data.score());
 }
 
-// ---- rewards ----------------------------------------------------------------------------
+// ---- rewards counting up ---------------------------------------------------------------
 
-void LevelManager::OweCoins(int count) {
-  if (count <= 0) return;
-  owedCoins_ += count;
-  Data().AddCredit(count);  // flushed at once, or with the found word's batch
-}
-
-bool LevelManager::TakeOwedCoin() {
-  if (owedCoins_ <= 0) return false;
-  --owedCoins_;
-  ShowCreditLabel();
-  return true;
-}
-
-void LevelManager::PayOwedRewards() {
-  // Every coin is stored already: the label stops waiting for the flights.
-  owedCoins_ = 0;
-  ShowCreditLabel();
-}
-
-void LevelManager::OnApplicationPause(bool paused) {
-  if (paused) PayOwedRewards();
-}
-
-void LevelManager::OnApplicationQuit() { PayOwedRewards(); }
-
-engine::Routine LevelManager::UpdateScore() {
+engine::Routine LevelFinisher::UpdateScore() {
   // The score was stored with the completion; the label counts up to it.
-  auto& data = Data();
+  auto& data = lm_.Data();
   const int oldScore = scoreBeforeFinish_;
   const int newScore = data.score();
   if (auto* sound = services::Sound()) sound->PlayIncreasePoint(0.5f);
-  if (ScoreText) {
-    engine::Ref<engine::Text> label(ScoreText);
-    Tween::Value(&ScoreText->gameObject(), static_cast<float>(oldScore), static_cast<float>(newScore), 0.5f,
+  if (lm_.ScoreText) {
+    engine::Ref<engine::Text> label(lm_.ScoreText);
+    Tween::Value(&lm_.ScoreText->gameObject(), static_cast<float>(oldScore), static_cast<float>(newScore), 0.5f,
                  [label](float v) {
                    if (label) label->text = N0(std::lround(v));
                  });
   }
   co_await engine::WaitForSeconds(0.5f);
-  if (ScoreText) ScoreText->text = N0(data.score());
+  if (lm_.ScoreText) lm_.ScoreText->text = N0(data.score());
 }
 
-engine::Routine LevelManager::UpdateCreditWithFoundWords() {
-  const int coins = static_cast<int>(foundExtraWordsList.size());
-  auto* sound = services::Sound();
-  if (sound) sound->PlaySoundFx("coinfirst");
+namespace {
+
+// One coin of an extra word leaves the word bag's corner for the shop on a
+// bow `r` pixels to the side; `land` counts it on the label when it arrives
+// (or at once when there is nothing to fly, or when it is taken away in
+// flight).
+void LaunchExtraWordCoin(LevelManager& lm, float r, const std::function<void()>& land) {
+  auto* shop = economy::ShopController::instance;
+  if (!lm.CoinImage || !lm.canvas || !lm.WordBagButton || !shop || !shop->coinposofshop) {
+    land();
+    return;
+  }
+  engine::Vec2 corners[4];
+  lm.WordBagButton->transform().GetWorldCorners(corners);
+  const engine::Vec3 start{corners[2].x, corners[2].y, 0};
+  const engine::Vec3 end = shop->coinposofshop->transform().position();
+  // Control points pushed sideways by r, so the coin flies on a bow.
+  const float dx = end.x - start.x, dy = end.y - start.y;
+  const float len = std::max(1.0f, std::sqrt(dx * dx + dy * dy));
+  const engine::Vec3 side{-dy / len * r, dx / len * r, 0};
+  const engine::Vec3 nearStart{start.x + dx * 0.25f + side.x, start.y + dy * 0.25f + side.y, 0};
+  const engine::Vec3 nearEnd{start.x + dx * 0.75f + side.x, start.y + dy * 0.75f + side.y, 0};
+  GameObject& coin = GameObject::Instantiate(*lm.CoinImage, lm.canvas);
+  coin.SetName("FlyingExtraWordCoin");
+  coin.SetActive(true);
+  coin.transform().localScale = {1, 1, 1};
+  coin.transform().SetPosition(start);
+  engine::Ref<GameObject> coinRef(&coin);
+  Sequence::Create()
+      .Append(Tween::MoveBezier(coin, {start, nearStart, nearEnd, end}, 0.5f).SetEase(Ease::InQuad))
+      .BindTo(coin)
+      .SetOnComplete([coinRef, land] {
+        if (auto* s = services::Sound()) {
+          s->PlayIncreaseCoin(0.5f);
+          s->PlayIncreaseCoin(0.35f);
+        }
+        if (coinRef) GameObject::Destroy(coinRef.get(), 0.1f);
+        land();
+      })
+      .SetOnKill(land);
+}
+
+}  // namespace
+
+void LevelFinisher::FlyExtraWordCoins() {
+  const int coins = static_cast<int>(lm_.foundExtraWordsList.size());
+  if (auto* sound = services::Sound()) sound->PlaySoundFx("coinfirst");
   const float width = engine::Engine::Get().canvasSize().x;
   std::uniform_int_distribution<int> bulge(static_cast<int>(width / 8), std::max(static_cast<int>(width / 5) - 1,
                                                                                    static_cast<int>(width / 8)));
-  const float r = static_cast<float>(bulge(Random()));
-  engine::Ref<LevelManager> self(this);
+  const float r = static_cast<float>(bulge(LevelManager::Random()));
+  engine::Ref<LevelManager> self(&lm_);
   // The coins were stored with the completion; each landing coin moves the
   // shop label one step towards the stored balance.
   auto landed = std::make_shared<int>(0);
   const int before = creditBeforeFinish_;
-  auto land = [self, landed, before] {
+  std::function<void()> land = [self, landed, before] {
     ++*landed;
     if (self && self->ShopCreditText) self->ShopCreditText->text = N0(progress::anticheat::SafeInt::Add(before, *landed));
   };
+  // A coin leaves the bag every 0.05 s, its count going down as they leave;
+  // the count is cleared after the last.
+  Sequence out = Sequence::Create().BindTo(lm_);
   for (int i = 0; i < coins; ++i) {
-    if (WordBagCountText) WordBagCountText->text = std::to_string(coins - i - 1);
-    auto* shop = economy::ShopController::instance;
-    if (!CoinImage || !canvas || !WordBagButton || !shop || !shop->coinposofshop) {
-      // Nothing to fly: the coin lands at once.
-      land();
-    } else {
-      engine::Vec2 corners[4];
-      WordBagButton->transform().GetWorldCorners(corners);
-      const engine::Vec3 start{corners[2].x, corners[2].y, 0};
-      const engine::Vec3 end = shop->coinposofshop->transform().position();
-      // Control points pushed sideways by r, so the coin flies on a bow.
-      const float dx = end.x - start.x, dy = end.y - start.y;
-      const float len = std::max(1.0f, std::sqrt(dx * dx + dy * dy));
-      const engine::Vec3 side{-dy / len * r, dx / len * r, 0};
-      const engine::Vec3 nearEnd{start.x + dx * 0.75f + side.x, start.y + dy * 0.75f + side.y, 0};
-      const engine::Vec3 nearStart{start.x + dx * 0.25f + side.x, start.y + dy * 0.25f + side.y, 0};
-      GameObject& coin = GameObject::Instantiate(*CoinImage, canvas);
-      coin.SetName("FlyingExtraWordCoin");
-      coin.SetActive(true);
-      coin.transform().localScale = {1, 1, 1};
-      coin.transform().SetPosition(start);
-      engine::Ref<GameObject> coinRef(&coin);
-      Tween::MoveBezier(coin, {start, nearStart, nearEnd, end}, 0.5f)
-          .SetEase(Ease::InQuad)
-          .SetOnComplete([coinRef, land] {
-            if (auto* s = services::Sound()) {
-              s->PlayIncreaseCoin(0.5f);
-              s->PlayIncreaseCoin(0.35f);
-            }
-            if (coinRef) GameObject::Destroy(coinRef.get(), 0.1f);
-            land();
-          });
-    }
-    co_await engine::WaitForSeconds(0.05f);
+    out.AppendCallback([self, coins, i, r, land] {
+      if (!self) return;
+      if (self->WordBagCountText) self->WordBagCountText->text = std::to_string(coins - i - 1);
+      LaunchExtraWordCoin(*self, r, land);
+    });
+    out.AppendInterval(0.05f);
   }
-  if (WordBagCountText) WordBagCountText->text.clear();
+  out.AppendCallback([self] {
+    if (self && self->WordBagCountText) self->WordBagCountText->text.clear();
+  });
 }
 
-engine::Routine LevelManager::ScaleUpNextButton() {
-  NextOffered() = true;
+engine::Routine LevelFinisher::ScaleUpNextButton() {
+  nextOffered_ = true;
   if (auto* sound = services::Sound()) sound->PlaySoundFx("swap");
   if (nextButton) {
     nextButton->SetActive(true);
     Tween::Cancel(*nextButton);
     engine::Ref<GameObject> button(nextButton);
-    Tween::Scale(*nextButton, {1, 1, 1}, 0.35f).SetEase(Ease::OutBack).SetOnComplete([button] {
-      if (button) {
-        Tween::Scale(*button, {1.15f, 1.15f, 1.15f}, 1.35f).SetEase(Ease::InExpo).SetLoopPingPong();
-      }
-    });
+    // The button pops in, then breathes for as long as it stands.
+    Sequence::Create()
+        .Append(Tween::Scale(*nextButton, {1, 1, 1}, 0.35f).SetEase(Ease::OutBack))
+        .AppendCallback([button] {
+          if (button) Tween::Scale(*button, {1.15f, 1.15f, 1.15f}, 1.35f).SetEase(Ease::InExpo).SetLoopPingPong();
+        })
+        .BindTo(*nextButton);
   }
   co_await engine::WaitForSeconds(0.3f);
   if (nextButton) {
@@ -541,13 +522,13 @@ engine::Routine LevelManager::ScaleUpNextButton() {
 
 // ---- moving on ----------------------------------------------------------------------------
 
-void LevelManager::OnClickNext() {
-  if (NextRun().running()) return;
-  NextRun() = StartCoroutine(Next());
+void LevelFinisher::OnClickNext() {
+  if (nextRun_.running()) return;
+  nextRun_ = lm_.StartCoroutine(Next());
 }
 
-void LevelManager::OnClickBackButton() {
-  if (!NextOffered()) {
+void LevelFinisher::OnClickBackButton() {
+  if (!nextOffered_) {
     engine::Log::Info("LevelManager: the finish panel is still paying out; its back control waits");
     return;
   }
@@ -561,7 +542,7 @@ void LevelManager::OnClickBackButton() {
   OnClickNext();
 }
 
-void LevelManager::OnCityFinishWatch2XButtonClicked() {
+void LevelFinisher::OnCityFinishWatch2XButtonClicked() {
   auto* gift = screens::SectionGiftAnimator::instance;
   if (gift) gift->EnableButtons(false);
   economy::RemoteConfigController::SendFirebaseData("ce_rewarded_section_end_double");
@@ -580,7 +561,7 @@ void LevelManager::OnCityFinishWatch2XButtonClicked() {
   });
 }
 
-engine::Routine LevelManager::Next() {
+engine::Routine LevelFinisher::Next() {
   co_await engine::NextFrame();
   if (auto* sound = services::Sound()) sound->PlayButtonClick();
   CloseFinishLevel();
@@ -591,7 +572,7 @@ engine::Routine LevelManager::Next() {
     if (InterstitialWaitPanel) InterstitialWaitPanel->SetActive(false);
   }
 
-  auto& data = Data();
+  auto& data = lm_.Data();
   const int h = data.highestPuzzleIndex();
   const int n = data.LevelCount();
   const int c = data.currentPuzzleIndex();
@@ -612,14 +593,14 @@ engine::Routine LevelManager::Next() {
   }
 
   try {
-    level = data.getCurrentPuzzle();
+    lm_.level = data.getCurrentPuzzle();
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("LevelManager: no level can be built: ") + e.what());
-    level.reset();
+    lm_.level.reset();
     co_return;
   }
-  StartCoroutine(SetBackgroundImage());
-  setLevelColor();
+  lm_.StartCoroutine(lm_.SetBackgroundImage());
+  lm_.setLevelColor();
   if (auto* trace = TraceManager::instance) trace->InitTraceManger();
 
   const bool newestAdvanced = h == c && r == c - 1;
@@ -634,37 +615,38 @@ engine::Routine LevelManager::Next() {
     if (sectionText) {
       GameObject& banner = sectionText->gameObject();
       banner.SetActive(true);
-      engine::Ref<GameObject> ref(&banner);
-      Tween::Scale(banner, {1, 1, 1}, 0.5f).SetEase(Ease::OutBack).SetOnComplete([ref] {
-        if (ref) Tween::Scale(*ref, {0, 0, 0}, 0.05f).SetDelay(1.25f);
-      });
+      // The banner pops up, stands a moment and goes.
+      Sequence::Create()
+          .Append(Tween::Scale(banner, {1, 1, 1}, 0.5f).SetEase(Ease::OutBack))
+          .Append(Tween::Scale(banner, {0, 0, 0}, 0.05f).SetDelay(1.25f))
+          .BindTo(banner);
     }
     co_await engine::WaitForSeconds(0.75f);
   }
 
   // The level screen for the new level.
-  DisableGamePlayButtons(true);
+  lm_.DisableGamePlayButtons(true);
   if (h == 1) {
     if (auto* gm = screens::GameManager::instance) gm->OpenSecondLevelInformPanel();
   }
-  foundExtraWordsList.clear();
+  lm_.foundExtraWordsList.clear();
   if (auto* sound = services::Sound()) sound->PlayGamePlayBG();
-  setWordBagButton();
+  lm_.setWordBagButton();
   ads::MyAdManager::ShowBanner();
-  ShowCreditLabel();
-  if (WordBagCountText) WordBagCountText->text.clear();
-  if (LevelNameText) LevelNameText->text = data.GetSectionName(-1);
-  StartCoroutine(ShowButtons());
-  InitializeBoard();
+  lm_.ShowCreditLabel();
+  if (lm_.WordBagCountText) lm_.WordBagCountText->text.clear();
+  if (lm_.LevelNameText) lm_.LevelNameText->text = data.GetSectionName(-1);
+  lm_.StartCoroutine(lm_.ShowButtons());
+  lm_.InitializeBoard();
   if (auto* wheel = UILetterController::instance) wheel->InitLettersForGame();
-  ShowControlsPanel();
+  lm_.ShowControlsPanel();
   if (data.isFirstTimeDictionaryInformPnael()) screens::DictionaryTutorial::OpenDictionaryPanelInGame();
   // Back is unblocked, unless the second-level explanation opened above: it
   // keeps the back key until the player closes it.
   if (auto* gm = screens::GameManager::instance) {
     gm->backButtonDisabled = gm->SecondLevelInfoPanel && gm->SecondLevelInfoPanel->activeSelf();
   }
-  for (GameObject* g : {SettingsButton, ShopButton}) {
+  for (GameObject* g : {lm_.SettingsButton, lm_.ShopButton}) {
     if (!g) continue;
     if (auto* button = g->GetComponent<engine::Button>()) button->interactable = true;
   }
@@ -672,5 +654,22 @@ engine::Routine LevelManager::Next() {
     if (auto* shop = economy::ShopController::instance) shop->OpenDontLikeAdsPanel();
   }
 }
+
+// ---- the level screen's names for the level finish -------------------------------------------
+
+void LevelManager::GameOver() { finisher.GameOver(); }
+engine::Routine LevelManager::OpenFinishLevel() { return finisher.OpenFinishLevel(); }
+void LevelManager::InitFinishPanel() { finisher.InitFinishPanel(); }
+void LevelManager::CloseFinishLevel() { finisher.CloseFinishLevel(); }
+engine::Routine LevelManager::UpdateScore() { return finisher.UpdateScore(); }
+engine::Routine LevelManager::UpdateCreditWithFoundWords() {
+  finisher.FlyExtraWordCoins();
+  co_return;
+}
+engine::Routine LevelManager::ScaleUpNextButton() { return finisher.ScaleUpNextButton(); }
+void LevelManager::OnClickNext() { finisher.OnClickNext(); }
+void LevelManager::OnClickBackButton() { finisher.OnClickBackButton(); }
+engine::Routine LevelManager::Next() { return finisher.Next(); }
+void LevelManager::OnCityFinishWatch2XButtonClicked() { finisher.OnCityFinishWatch2XButtonClicked(); }
 
 }  // namespace wordplay

@@ -41,14 +41,14 @@ void LevelManager::Awake() {
 
 void LevelManager::Start() {
   if (instance != this) return;
-  if (GameFinishPS) {
-    GameFinishPS->Stop();
-    GameFinishPS->gameObject().SetActive(false);
+  if (auto* fireworks = finisher.GameFinishPS) {
+    fireworks->Stop();
+    fireworks->gameObject().SetActive(false);
   }
   // One finger traces on the level screen.
   engine::Input::SetMultiTouchEnabled(false);
-  if (InterstitialWaitPanel) {
-    if (GameObject* circle = InterstitialWaitPanel->Find("Circle")) {
+  if (GameObject* wait = finisher.InterstitialWaitPanel) {
+    if (GameObject* circle = wait->Find("Circle")) {
       engine::Tween::RotateAround(*circle, 2, -360.0f, 0.5f).SetRepeat(-1);
     }
   }
@@ -215,5 +215,32 @@ void LevelManager::SaveLevelInProgress() {
   }
   Data().SetPuzzleState(LevelInProgressNow());
 }
+
+// ---- rewards earned but not yet landed ----------------------------------------------
+
+void LevelManager::OweCoins(int count) {
+  if (count <= 0) return;
+  owedCoins_ += count;
+  Data().AddCredit(count);  // flushed at once, or with the found word's batch
+}
+
+bool LevelManager::TakeOwedCoin() {
+  if (owedCoins_ <= 0) return false;
+  --owedCoins_;
+  ShowCreditLabel();
+  return true;
+}
+
+void LevelManager::PayOwedRewards() {
+  // Every coin is stored already: the label stops waiting for the flights.
+  owedCoins_ = 0;
+  ShowCreditLabel();
+}
+
+void LevelManager::OnApplicationPause(bool paused) {
+  if (paused) PayOwedRewards();
+}
+
+void LevelManager::OnApplicationQuit() { PayOwedRewards(); }
 
 }  // namespace wordplay

@@ -25,6 +25,7 @@
 #include "progress/GameDataController.h"
 #include "puzzle/Puzzle.h"
 #include "wordplay/ExtraWords.h"
+#include "wordplay/LevelFinisher.h"
 #include "wordplay/WordCheck.h"
 
 namespace engine {
@@ -90,16 +91,7 @@ class LevelManager : public engine::Component {
   // ---- the roles, each with its own parts of the scene ----------------------
   WordCheck wordCheck{*this};    // a traced word and the board's answer
   ExtraWords extraWords{*this};  // the word bag
-
-  // ---- level finish, later parts ------------------------------------------
-  engine::ParticleEffect* GameFinishPS = nullptr;
-  engine::GameObject* InterstitialWaitPanel = nullptr;
-  engine::GameObject* FinishLevelPanel = nullptr;
-  engine::GameObject* nextButton = nullptr;
-  engine::Text* sectionText = nullptr;
-  bool ReturnWithSectionCompletionGift = false;
-  bool InterstitialShowning = false;
-  bool InterstitialShowningWait = false;
+  LevelFinisher finisher{*this};  // the end of a level and its panel
 
   // ---- component ----------------------------------------------------------
   const char* TypeName() const override { return "LevelManager"; }
@@ -212,7 +204,7 @@ class LevelManager : public engine::Component {
   void ShowHint();
   engine::Routine PopulateNoHint();
 
-  // ---- level finish (LevelFinish.cpp) -------------------------------------
+  // ---- level finish ---------------------------------------------------------
   void GameOver();
   engine::Routine OpenFinishLevel();
   void InitFinishPanel();
@@ -265,6 +257,7 @@ class LevelManager : public engine::Component {
  private:
   friend class WordCheck;
   friend class ExtraWords;
+  friend class LevelFinisher;
   progress::GameDataController& Data() const;
   // The current puzzle into `level`; false (logged, `level` empty) when not
   // even level 0 can be built.
@@ -281,10 +274,6 @@ class LevelManager : public engine::Component {
   int leftBoard_ = -1;  // the generation of the board last left by the player
   int reservedHintCoins_ = 0;
   int owedCoins_ = 0;
-  // The balance and score as they were when the finish began, for the
-  // labels that count up to the stored values.
-  int scoreBeforeFinish_ = 0;
-  int creditBeforeFinish_ = 0;
 };
 
 }  // namespace wordplay

@@ -223,7 +223,7 @@ void SectionGiftAnimator::RemoveBoxLater() {
   GameObject::Destroy(box.get(), 2.0f);
 }
 
-void SectionGiftAnimator::FlyCoin(int index, int coinCount, int before, std::shared_ptr<int> arrived) {
+engine::Sequence SectionGiftAnimator::FlyCoin(int coinCount, int before, std::shared_ptr<int> arrived) {
   const engine::Ref<SectionGiftAnimator> self(this);
   auto land = [self, coinCount, before, arrived] {
     auto* me = self.get();
@@ -236,10 +236,7 @@ void SectionGiftAnimator::FlyCoin(int index, int coinCount, int before, std::sha
     if (me->CoinCounter) me->CoinCounter->text = words::LocalizationController::FormatN0(shown);
     Sound("coins");
   };
-  if (!CoinTemplate || !FlightCanvas || !CoinTarget) {
-    land();
-    return;
-  }
+  if (!CoinTemplate || !FlightCanvas || !CoinTarget) return engine::Sequence::Create().AppendCallback(land);
   GameObject& coin = GameObject::Instantiate(*CoinTemplate, FlightCanvas);
   coin.SetName("SectionGiftCoin");
   coin.SetActive(true);
@@ -255,12 +252,13 @@ void SectionGiftAnimator::FlyCoin(int index, int coinCount, int before, std::sha
   coin.rect().localScale = {1, 1, 1};
   coin.rect().SetSize({120, 120});
   const engine::Vec2 iconSize = CoinTarget->rect().size();
-  const float delay = 0.2f + 0.05f * static_cast<float>(index);
-  Tween::Size(coin, iconSize, 0.75f).SetDelay(delay);
   const std::array<engine::Vec3, 4> path = {start, engine::Vec3{(target.x + start.x) / 2 + c, start.y + d, 0},
                                             engine::Vec3{target.x + a, b + (start.y + target.y) / 2, 0}, target};
-  Tween::MoveBezier(coin, path, 0.75f).SetDelay(delay).SetOnComplete(
-      [land, ref = engine::Ref<GameObject>(&coin)] {
+  // The coin shrinks to the counter's icon on its way.
+  return engine::Sequence::Create()
+      .Append(Tween::MoveBezier(coin, path, 0.75f))
+      .Join(Tween::Size(coin, iconSize, 0.75f))
+      .AppendCallback([land, ref = engine::Ref<GameObject>(&coin)] {
         land();
         if (ref) GameObject::Destroy(ref.get());
       });
@@ -285,14 +283,24 @@ engine::Routine SectionGiftAnimator::AnimateCollectedCoins(int coinCount) {
   const int amount = paidNow ? (data->credit() - before) : 0;
   Sound("coinfirst");
   auto arrived = std::make_shared<int>(0);
-  for (int i = 0; i < 10; ++i) FlyCoin(i, amount, before, arrived);
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const int* landed = arrived.get();
-  co_await engine::WaitUntil([landed] { return *landed >= 10; });
-  if (CoinCounter && data) CoinCounter->text = words::LocalizationController::FormatN0(data->credit());
-  co_await engine::WaitForSeconds(1.0f);
-  if (auto* level = wordplay::LevelManager::instance) level->OnClickNext();
+  // Ten coins leave a moment after the box opens, one every 0.05 s; when the
+  // last has landed the counter shows the stored balance, and a second later
+  // the level screen moves on.
+  engine::Sequence coins = engine::Sequence::Create();
+  for (int i = 0; i < 10; ++i) coins.Insert(0.05f * static_cast<float>(i), FlyCoin(amount, before, arrived));
+  const engine::Ref<SectionGiftAnimator> self(this);
+  engine::Sequence::Create()
+      .AppendInterval(0.2f)
+      .Append(coins)
+      .AppendCallback([self] {
+        auto* store = progress::GameDataController::instance;
+        if (self && self->CoinCounter && store) self->CoinCounter->text = words::LocalizationController::FormatN0(store->credit());
+      })
+      .AppendInterval(1.0f)
+      .AppendCallback([] {
+        if (auto* level = wordplay::LevelManager::instance) level->OnClickNext();
+      })
+      .BindTo(*this);
 }
 
 }  // namespace screens

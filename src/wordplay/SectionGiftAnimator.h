@@ -12,6 +12,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/TweenSequence.h"
 
 namespace engine {
 class Text;
@@ -64,7 +65,7 @@ class SectionGiftAnimator : public engine::Component {
  private:
   void FindParts();
   void RemoveBoxLater();
-  void FlyCoin(int index, int coinCount, int before, std::shared_ptr<int> arrived);
+  engine::Sequence FlyCoin(int coinCount, int before, std::shared_ptr<int> arrived);
   int boxes_ = 0;
   bool paid_ = false;
   bool removalScheduled_ = false;

@@ -204,7 +204,7 @@ TEST_F(ScreenFlow, ExtraWordsPayOneCoinEachOnAFirstCompletion) {
   FinishLevel();
   // Meanwhile the plane circles the city: the container's start angle runs
   // from 180 to 0 and the plane turns with it while it fades in and out.
-  auto* parts = Level()->FinishLevelPanel->GetComponent<wordplay::FinishPanel>();
+  auto* parts = Level()->finisher.FinishLevelPanel->GetComponent<wordplay::FinishPanel>();
   ASSERT_NE(parts, nullptr);
   bool circled = false;
   for (int frame = 0; frame < 7 * 60; ++frame) {
@@ -233,7 +233,7 @@ TEST_F(ScreenFlow, TheFinishPanelBackControlMovesOnOrCollectsTheGiftFirst) {
   Level()->OnClickBackButton();  // mid-sequence: the gift must not be skipped
   Wait(5);
   EXPECT_EQ(Data().currentPuzzleIndex(), 9);
-  ASSERT_TRUE(Level()->ReturnWithSectionCompletionGift);
+  ASSERT_TRUE(Level()->finisher.ReturnWithSectionCompletionGift);
   auto* gift = screens::SectionGiftAnimator::instance;
   ASSERT_NE(gift, nullptr);
   EXPECT_TRUE(gift->CollectButton->activeSelf());
@@ -252,7 +252,7 @@ TEST_F(ScreenFlow, TheFinishPanelBackControlMovesOnOrCollectsTheGiftFirst) {
   // Without a gift, the back control is the next button.
   FinishLevel();
   Wait(7);
-  ASSERT_FALSE(Level()->ReturnWithSectionCompletionGift);
+  ASSERT_FALSE(Level()->finisher.ReturnWithSectionCompletionGift);
   Level()->OnClickBackButton();
   Wait(3);
   EXPECT_EQ(Gm().ActiveScreen, S::Gameplayscreen);
@@ -266,7 +266,7 @@ TEST_F(ScreenFlow, TheLastLevelOfACityStampsThePassportAndShowsTheCityBanner) {
   const int stamps = screens::PassportController::stampRequests();
   FinishLevel();
   Wait(7);
-  ASSERT_TRUE(Level()->ReturnWithSectionCompletionGift) << "the city's last section is complete too";
+  ASSERT_TRUE(Level()->finisher.ReturnWithSectionCompletionGift) << "the city's last section is complete too";
   Level()->OnClickBackButton();
   Wait(1.2f);  // the gift box's ten coins fly (about 1.4 s), a second later the advance and the stamp
   Wait(2.1f);
@@ -277,10 +277,10 @@ TEST_F(ScreenFlow, TheLastLevelOfACityStampsThePassportAndShowsTheCityBanner) {
   Wait(5.6f);  // the stamping, then the banner
   EXPECT_FALSE(screens::PassportController::instance->isOpen());
   const std::string banner = Data().levelData().CityNames[1] + "\n" + Data().levelData().SectionNames[6] + " 1";
-  EXPECT_EQ(Level()->sectionText->text, banner);
-  EXPECT_GT(Level()->sectionText->transform().localScale.x, 0.5f);
+  EXPECT_EQ(Level()->finisher.sectionText->text, banner);
+  EXPECT_GT(Level()->finisher.sectionText->transform().localScale.x, 0.5f);
   Wait(3);
-  EXPECT_FLOAT_EQ(Level()->sectionText->transform().localScale.x, 0.0f);
+  EXPECT_FLOAT_EQ(Level()->finisher.sectionText->transform().localScale.x, 0.0f);
   EXPECT_EQ(Data().currentPuzzleIndex(), 54);
   EXPECT_EQ(Gm().ActiveScreen, S::Gameplayscreen);
 }

@@ -89,7 +89,7 @@ bool WireScreenFlow(SceneWiring& w) {
   gm->SecondLevelInfoPanel = w.Object(panels + "SecondLevelInfoPanel");
 
   // ---- level finish ----
-  level->sectionText = w.Get<engine::Text>(panels + "sectionText", "Text");
+  level->finisher.sectionText = w.Get<engine::Text>(panels + "sectionText", "Text");
   GameObject* finishPanel = w.Object(panels + "FinishLevelPanel");
   auto parts = std::make_unique<wordplay::FinishPanel>();
   parts->FinishLevelPanelUpplerlevel = w.Get<engine::Text>(finish + "FinishLevelPanelUpplerlevel", "Text");
@@ -176,14 +176,14 @@ json TextOf(engine::Text* text) { return text ? json(text->text) : json(nullptr)
 
 json FinishPanelJson() {
   auto* level = Level();
-  if (!level || !level->FinishLevelPanel) return nullptr;
+  if (!level || !level->finisher.FinishLevelPanel) return nullptr;
   json out;
-  out["open"] = level->FinishLevelPanel->activeInHierarchy();
-  out["ReturnWithSectionCompletionGift"] = level->ReturnWithSectionCompletionGift;
-  out["nextButtonScale"] = level->nextButton ? level->nextButton->transform().localScale.x : 0.0f;
-  out["sectionText"] = TextOf(level->sectionText);
-  out["sectionTextScale"] = level->sectionText ? level->sectionText->transform().localScale.x : 0.0f;
-  if (auto* p = level->FinishLevelPanel->GetComponent<wordplay::FinishPanel>()) {
+  out["open"] = level->finisher.FinishLevelPanel->activeInHierarchy();
+  out["ReturnWithSectionCompletionGift"] = level->finisher.ReturnWithSectionCompletionGift;
+  out["nextButtonScale"] = level->finisher.nextButton ? level->finisher.nextButton->transform().localScale.x : 0.0f;
+  out["sectionText"] = TextOf(level->finisher.sectionText);
+  out["sectionTextScale"] = level->finisher.sectionText ? level->finisher.sectionText->transform().localScale.x : 0.0f;
+  if (auto* p = level->finisher.FinishLevelPanel->GetComponent<wordplay::FinishPanel>()) {
     out["city"] = TextOf(p->FinishLevelPanelUpplerlevel);
     out["section"] = TextOf(p->FinishLevelEpisodeText);
     out["bar"] = TextOf(p->FinishPuzzleSliderText);

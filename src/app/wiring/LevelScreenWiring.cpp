@@ -76,8 +76,8 @@ bool WireLevelScreen(SceneWiring& w) {
   level->wordCheck.warningText = w.Get<engine::Text>(fx + "WarningPanel/warningText", "Text");
   level->extraWords.extraWordPanel = w.Object("Canvas/Panels/extraWordPanel");
   level->extraWords.extraWordPanelText = w.Get<engine::Text>("Canvas/Panels/extraWordPanel/ExtraWordsText", "Text");
-  level->FinishLevelPanel = w.Object("Canvas/Panels/FinishLevelPanel");
-  level->nextButton = w.Object("Canvas/Panels/FinishLevelPanel/nextButton");
+  level->finisher.FinishLevelPanel = w.Object("Canvas/Panels/FinishLevelPanel");
+  level->finisher.nextButton = w.Object("Canvas/Panels/FinishLevelPanel/nextButton");
 
   auto pool = std::make_unique<wordplay::BoardObjectPool>();
   pool->cellTemplate = cellTemplate;
