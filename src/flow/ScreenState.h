@@ -4,6 +4,9 @@
 // The screen manager (GameManager) holds this state and runs the screens; the
 // panels of every folder (dictionary, language, shop, settings, rating, the
 // level screen's boosters) read it and set it when they open and close.
+// The level screen calls for the screen manager's one-time explanations by
+// raising ExplanationDue.
+#include "platform/engine/Event.h"
 namespace screens {
 
 class ScreenState {
@@ -43,6 +46,12 @@ class ScreenState {
   // The level-selection panel shows the city list (true) or a section's
   // level list (false).
   bool isMainLevelPanelOpened = false;
+
+  // The one-time explanation panels of the screen manager that the level
+  // screen calls for: the bonus word, the extra word, the second level.
+  enum class Explanation { BonusWord, ExtraWord, SecondLevel };
+  // Raised when one falls due; the screen manager opens it.
+  engine::Event<Explanation> ExplanationDue;
 
  protected:
   ScreenState() = default;

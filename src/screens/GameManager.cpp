@@ -60,6 +60,13 @@ void GameManager::Awake() {
   }
   instance = this;
   ScreenState::instance = this;
+  ExplanationDue.AddListener([this](Explanation explanation) {
+    switch (explanation) {
+      case Explanation::BonusWord: OpenBonusWordInformPanel(); break;
+      case Explanation::ExtraWord: OpenExtraWordInformPanel(); break;
+      case Explanation::SecondLevel: OpenSecondLevelInformPanel(); break;
+    }
+  });
 }
 
 void GameManager::OnDestroy() {

@@ -9,7 +9,7 @@
 #include "platform/engine/TweenSequence.h"
 #include "platform/engine/UI.h"
 #include "puzzle/Utf16.h"
-#include "screens/GameManager.h"
+#include "flow/ScreenState.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 
@@ -106,7 +106,7 @@ void ExtraWords::ShowExtraWordsPanel() {
   LevelManager& lm = lm_;
   if (auto* sound = services::Sound()) sound->PlayButtonClick();
   if (!extraWordPanel) return;
-  auto* gm = screens::GameManager::instance;
+  auto* gm = screens::ScreenState::instance;
   if (extraWordPanel->rect().localScale.x == 0) {
     if (gm) gm->backButtonDisabled = true;
     for (GameObject* g : {lm.SettingsButton, lm.BackButton, lm.ShuffleButton, lm.ShopButton}) SetInteractable(g, false);
@@ -122,7 +122,7 @@ void ExtraWords::ShowExtraWordsPanel() {
 void ExtraWords::HideExtraWordsPanel() {
   LevelManager& lm = lm_;
   if (!extraWordPanel) return;
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = false;
+  if (auto* gm = screens::ScreenState::instance) gm->backButtonDisabled = false;
   for (GameObject* g : {lm.SettingsButton, lm.BackButton, lm.ShuffleButton, lm.ShopButton}) SetInteractable(g, true);
   // Closing a panel that is already closed changes nothing on screen.
   if (extraWordPanel->rect().localScale.x == 0) return;

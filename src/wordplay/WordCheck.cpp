@@ -15,7 +15,7 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/TweenSequence.h"
 #include "platform/engine/UI.h"
-#include "screens/GameManager.h"
+#include "flow/ScreenState.h"
 #include "sound/SoundManager.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LevelManager.h"
@@ -173,7 +173,9 @@ void WordCheck::LookUpWordInPuzzle(const std::u16string& s) {
       break;
   }
   if (data.isFirstTimeExtraWord()) {
-    if (auto* gm = screens::GameManager::instance) gm->OpenExtraWordInformPanel();
+    if (auto* screen = screens::ScreenState::instance) {
+      screen->ExplanationDue.Invoke(screens::ScreenState::Explanation::ExtraWord);
+    }
     if (lm.WordBagButton) {
       lm.WordBagButton->SetActive(true);
       lm.ShowButton(lm.WordBagButton);
