@@ -59,6 +59,7 @@ bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std:
     main.AdoptRoot(std::move(owned));
     root->SetParent(parent, false);
   }
+  engine::SceneFiles::Release(parsed);
   return true;
 }
 

@@ -170,6 +170,16 @@ TEST_F(EngineTest, SceneFilesAreParsedAheadAndHandedOutOnce) {
   for (int i = 0; i < 24; ++i) EXPECT_EQ((*SceneFiles::Take(batch[i]))["root"]["name"], "F" + std::to_string(i));
 
   EXPECT_TRUE(thenRan) << "the next batch waits for the worker, then included";
+  // A document released while the worker runs is freed by it, at the latest
+  // by the Clear that ends it.
+  std::weak_ptr<const nlohmann::json> released = SceneFiles::Take(batch[0]);
+  EXPECT_TRUE(released.expired()) << "a taken document is the caller's alone";
+  SceneFiles::Prefetch({batch[1]});
+  std::shared_ptr<const nlohmann::json> doc = SceneFiles::Take(batch[1]);
+  released = doc;
+  SceneFiles::Release(std::move(doc));
+  SceneFiles::Clear();
+  EXPECT_TRUE(released.expired());
 
   // Taken once: the next Take reads the file again, as it is now.
   write("shop.json", R"({"root": {"name": "Other"}})");

@@ -635,10 +635,35 @@ struct Ahead {
   std::map<std::string, std::size_t> index;  // path -> files[i]
   std::thread worker;
   bool resetHooked = false;
+  // Documents the main thread is done with, freed by the worker (a parsed
+  // scene file is a tree of thousands of allocations), until Stop.
+  std::condition_variable released;
+  std::vector<std::shared_ptr<const Json>> toFree;
+  bool stopping = false;
 
-  ~Ahead() { Join(); }
-  void Join() {
+  ~Ahead() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    released.notify_all();
     if (worker.joinable()) worker.join();
+    std::lock_guard lock(mutex);
+    stopping = false;
+    toFree.clear();
+  }
+  void FreeUntilStopped() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      released.wait(lock, [&] { return stopping || !toFree.empty(); });
+      std::vector<std::shared_ptr<const Json>> batch;
+      batch.swap(toFree);
+      lock.unlock();
+      batch.clear();
+      lock.lock();
+      if (stopping) return;
+    }
   }
   // Parses files[i] outside the lock (the caller holds `lock` and has marked it Parsing).
   void ParseUnlocked(std::unique_lock<std::mutex>& lock, std::size_t i) {
@@ -712,6 +737,7 @@ void SceneFiles::Prefetch(std::vector<std::filesystem::path> files, std::functio
   a.worker = std::thread([&a, then = std::move(then)] {
     a.Work();
     if (then) then();
+    a.FreeUntilStopped();
   });
 }
 
@@ -730,9 +756,19 @@ std::shared_ptr<const Json> SceneFiles::Take(const std::filesystem::path& file) 
   return ReadAndParse(file);
 }
 
+void SceneFiles::Release(std::shared_ptr<const nlohmann::json> doc) {
+  Ahead& a = TheAhead();
+  {
+    std::lock_guard lock(a.mutex);
+    if (!a.worker.joinable() || a.stopping) return;  // freed here
+    a.toFree.push_back(std::move(doc));
+  }
+  a.released.notify_all();
+}
+
 void SceneFiles::Clear() {
   Ahead& a = TheAhead();
-  a.Join();
+  a.Stop();
   std::lock_guard lock(a.mutex);
   a.files.clear();
   a.index.clear();

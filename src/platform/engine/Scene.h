@@ -96,6 +96,9 @@ class SceneFiles {
   static std::shared_ptr<const nlohmann::json> Get(const std::filesystem::path& file);
   // The same, handed out once: a later Get or Take reads the file again.
   static std::shared_ptr<const nlohmann::json> Take(const std::filesystem::path& file);
+  // A document the caller is done with, freed on the worker thread when it
+  // still runs (the main thread is spared the tree's thousands of frees).
+  static void Release(std::shared_ptr<const nlohmann::json> doc);
   // Waits for the worker and drops every document not taken (an engine
   // reset does it too, so a new run reads the files as they are then).
   static void Clear();
