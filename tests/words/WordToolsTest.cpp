@@ -138,7 +138,8 @@ TEST(AnagramIndex, CountsEachLetterAtMostAsOftenAsGiven) {
   const gtwords::AnagramIndex index(list);
   EXPECT_EQ(index.Spellable(u"EAT"), (std::vector<std::uint32_t>{1, 2, 3, 4}));
   EXPECT_EQ(index.Spellable(u"ETATE"), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(index.Anagrams(u"TAE"), (std::vector<std::uint32_t>{2, 3}));
+  const auto anagrams = index.Anagrams(u"TAE");
+  EXPECT_EQ(std::vector<std::uint32_t>(anagrams.begin(), anagrams.end()), (std::vector<std::uint32_t>{2, 3}));
   EXPECT_TRUE(index.Spellable(u"XYZ").empty());
 }
 

@@ -1,28 +1,51 @@
 #include "tools/words/AnagramIndex.h"
 
 #include <algorithm>
-
-#include "tools/words/WordText.h"
+#include <bit>
+#include <numeric>
 
 namespace gtwords {
 
 namespace {
 
-// Letter counts of a word as (letter, count) pairs in letter order.
-using Counts = std::vector<std::pair<char16_t, int>>;
+constexpr std::size_t kCodeUnits = 65536;
 
-Counts CountLetters(std::u16string_view word) {
-  std::u16string sorted = SortedLetters(word);
-  Counts counts;
-  for (char16_t c : sorted) {
-    if (!counts.empty() && counts.back().first == c) {
-      ++counts.back().second;
-    } else {
-      counts.emplace_back(c, 1);
+// A set of list positions kept as bits on two levels, so that positions marked
+// in any order come back in ascending order without sorting: `low` holds a bit
+// per position, `high` a bit per word of `low` that is not zero. Reading
+// touches only the words that hold marks, and leaves every bit clear again.
+struct PositionBits {
+  std::vector<std::uint64_t> low;
+  std::vector<std::uint64_t> high;
+
+  static std::size_t HighWords(std::size_t positions) { return ((positions + 63) / 64 + 63) / 64; }
+
+  void Fit(std::size_t positions) {
+    const std::size_t lowWords = (positions + 63) / 64;
+    if (low.size() < lowWords) low.resize(lowWords, 0);
+    if (high.size() < HighWords(positions)) high.resize(HighWords(positions), 0);
+  }
+  void Mark(std::uint32_t p) {
+    low[p >> 6] |= std::uint64_t{1} << (p & 63);
+    high[p >> 12] |= std::uint64_t{1} << ((p >> 6) & 63);
+  }
+  void Drain(std::size_t highWords, std::vector<std::uint32_t>& out) {
+    for (std::size_t h = 0; h < highWords; ++h) {
+      std::uint64_t words = high[h];
+      high[h] = 0;
+      while (words != 0) {
+        const std::size_t w = h * 64 + static_cast<std::size_t>(std::countr_zero(words));
+        words &= words - 1;
+        std::uint64_t bits = low[w];
+        low[w] = 0;
+        while (bits != 0) {
+          out.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+          bits &= bits - 1;
+        }
+      }
     }
   }
-  return counts;
-}
+};
 
 }  // namespace
 
@@ -52,55 +75,163 @@ std::vector<std::uint32_t> SpellableScan(const std::vector<std::u16string>& list
   return out;
 }
 
-AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) {
-  for (std::size_t p = 0; p < list.size(); ++p) {
-    std::u16string key = SortedLetters(list[p]);
-    auto [it, added] = byKey_.try_emplace(key, static_cast<std::uint32_t>(groups_.size()));
-    if (added) groups_.push_back(Group{std::move(key), {}});
-    groups_[it->second].positions.push_back(static_cast<std::uint32_t>(p));
+AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(list.size()) {
+  // Letter numbers, the most used letters first, so that the rare path of
+  // the tree is taken only for rare letters.
+  std::vector<std::uint32_t> uses(kCodeUnits, 0);
+  std::size_t totalLetters = 0;
+  for (const auto& w : list) {
+    for (char16_t c : w) ++uses[c];
+    totalLetters += w.size();
   }
-  // The letter tree over the keys, built in key order so that every node's
-  // children come out sorted by letter, then laid out flat.
-  std::vector<std::uint32_t> order(groups_.size());
-  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
-  std::sort(order.begin(), order.end(), [&](auto a, auto b) { return groups_[a].key < groups_[b].key; });
-  struct Node {
-    std::int32_t group = -1;
-    std::vector<std::pair<char16_t, std::uint32_t>> children;
+  std::vector<char16_t> letters;
+  for (std::size_t c = 0; c < kCodeUnits; ++c) {
+    if (uses[c] != 0) letters.push_back(static_cast<char16_t>(c));
+  }
+  std::sort(letters.begin(), letters.end(),
+            [&](char16_t a, char16_t b) { return uses[a] != uses[b] ? uses[a] > uses[b] : a < b; });
+  letterNumber_.assign(kCodeUnits, kAbsent);
+  for (std::uint32_t i = 0; i < letters.size(); ++i) letterNumber_[letters[i]] = i;
+
+  // Every word's key: its letter numbers in ascending order.
+  std::vector<std::size_t> keyStart(list.size() + 1, 0);
+  std::vector<std::uint16_t> keys(totalLetters);
+  for (std::size_t w = 0, at = 0; w < list.size(); ++w) {
+    keyStart[w] = at;
+    for (char16_t c : list[w]) keys[at++] = static_cast<std::uint16_t>(letterNumber_[c]);
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(keyStart[w]), keys.begin() + static_cast<std::ptrdiff_t>(at));
+    keyStart[w + 1] = at;
+  }
+
+  // The tree, breadth first. Each node covers the words order[lo, hi) whose
+  // keys begin with its path (`depth` letters). Sorting that range by the
+  // next letter, stably, with the words whose key ends here first, gives the
+  // node's group and then its children's ranges in letter order; the list's
+  // order within every range is kept, so each group's positions stay
+  // ascending, and the finished `order` holds every group in place.
+  const auto count = static_cast<std::uint32_t>(list.size());
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  std::vector<std::uint32_t> sorted(count);
+  struct Range {
+    std::uint32_t lo, hi, depth;
   };
-  std::vector<Node> tree(1);
-  for (std::uint32_t g : order) {
-    std::uint32_t node = 0;
-    for (char16_t c : groups_[g].key) {
-      auto& kids = tree[node].children;
-      if (kids.empty() || kids.back().first != c) {
-        kids.emplace_back(c, static_cast<std::uint32_t>(tree.size()));
-        const std::uint32_t child = kids.back().second;
-        tree.emplace_back();
-        node = child;
-      } else {
-        node = kids.back().second;
+  std::vector<Range> ranges;
+  nodes_.emplace_back();
+  edge_.push_back(0);
+  ranges.push_back(Range{0, count, 0});
+  // The sort key of a word at a depth: 0 when its key ends there, else the
+  // next letter number + 1.
+  auto slotAt = [&](std::uint32_t w, std::uint32_t depth) -> std::uint32_t {
+    const std::size_t at = keyStart[w] + depth;
+    return at == keyStart[w + 1] ? 0 : keys[at] + 1u;
+  };
+  std::vector<std::uint32_t> bucket(letters.size() + 1, 0);
+  std::vector<std::uint32_t> used;
+  for (std::size_t n = 0; n < nodes_.size(); ++n) {
+    const Range r = ranges[n];
+    auto slot = [&](std::uint32_t w) { return slotAt(w, r.depth); };
+    if (r.hi - r.lo <= 16) {
+      for (std::uint32_t k = r.lo + 1; k < r.hi; ++k) {
+        const std::uint32_t w = order[k];
+        const std::uint32_t s = slot(w);
+        std::uint32_t j = k;
+        for (; j > r.lo && slot(order[j - 1]) > s; --j) order[j] = order[j - 1];
+        order[j] = w;
       }
+    } else {
+      used.clear();
+      for (std::uint32_t k = r.lo; k < r.hi; ++k) {
+        if (bucket[slot(order[k])]++ == 0) used.push_back(slot(order[k]));
+      }
+      std::sort(used.begin(), used.end());
+      std::uint32_t at = r.lo;
+      for (std::uint32_t s : used) {
+        const std::uint32_t size = bucket[s];
+        bucket[s] = at;
+        at += size;
+      }
+      for (std::uint32_t k = r.lo; k < r.hi; ++k) sorted[bucket[slot(order[k])]++] = order[k];
+      std::copy(sorted.begin() + r.lo, sorted.begin() + r.hi, order.begin() + r.lo);
+      for (std::uint32_t s : used) bucket[s] = 0;
     }
-    tree[node].group = static_cast<std::int32_t>(g);
-  }
-  groupAt_.reserve(tree.size());
-  firstChild_.reserve(tree.size() + 1);
-  for (const Node& n : tree) {
-    groupAt_.push_back(n.group);
-    firstChild_.push_back(static_cast<std::uint32_t>(childLetter_.size()));
-    for (const auto& [c, child] : n.children) {
-      childLetter_.push_back(c);
-      childNode_.push_back(child);
+    std::uint32_t i = r.lo;
+    while (i < r.hi && slot(order[i]) == 0) ++i;
+    nodes_[n].first = r.lo;
+    nodes_[n].last = i;
+    if (i > r.lo) {
+      nodes_[n].group = static_cast<std::int32_t>(groupNode_.size());
+      groupNode_.push_back(static_cast<std::uint32_t>(n));
     }
+    nodes_[n].firstChild = static_cast<std::uint32_t>(nodes_.size());
+    std::uint64_t mask = 0;
+    while (i < r.hi) {
+      const std::uint32_t s = slot(order[i]);
+      std::uint32_t j = i + 1;
+      while (j < r.hi && slot(order[j]) == s) ++j;
+      const std::uint32_t letter = s - 1;
+      mask |= std::uint64_t{1} << std::min(letter, kRareLetters);
+      nodes_.emplace_back();
+      edge_.push_back(static_cast<std::uint16_t>(letter));
+      ranges.push_back(Range{i, j, r.depth + 1});
+      i = j;
+    }
+    nodes_[n].mask = mask;
   }
-  firstChild_.push_back(static_cast<std::uint32_t>(childLetter_.size()));
+  // The closing node ends the last node's (empty) range of children.
+  Node closing;
+  closing.firstChild = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back(closing);
+  positions_ = std::move(order);
 }
 
-const std::vector<std::uint32_t>& AnagramIndex::Anagrams(std::u16string_view letters) const {
-  static const std::vector<std::uint32_t> none;
-  auto it = byKey_.find(SortedLetters(letters));
-  return it == byKey_.end() ? none : groups_[it->second].positions;
+std::int64_t AnagramIndex::Child(std::uint32_t node, std::uint32_t letter) const {
+  const Node& n = nodes_[node];
+  if (letter < kRareLetters) {
+    if (((n.mask >> letter) & 1) == 0) return -1;
+    return n.firstChild + std::popcount(n.mask & ((std::uint64_t{1} << letter) - 1));
+  }
+  if ((n.mask >> kRareLetters) == 0) return -1;
+  const std::uint16_t* edge = edge_.data();
+  const std::uint32_t begin = n.firstChild + static_cast<std::uint32_t>(std::popcount(n.mask & ~(std::uint64_t{1} << kRareLetters)));
+  const std::uint32_t end = nodes_[node + 1].firstChild;
+  const std::uint16_t* at = std::lower_bound(edge + begin, edge + end, letter);
+  if (at == edge + end || *at != letter) return -1;
+  return at - edge;
+}
+
+std::int64_t AnagramIndex::KeyNode(std::u16string_view letters) const {
+  if (nodes_.empty()) return -1;
+  static thread_local std::vector<std::uint32_t> key;
+  key.clear();
+  for (char16_t c : letters) {
+    const std::uint32_t letter = letterNumber_[c];
+    if (letter == kAbsent) return -1;
+    key.push_back(letter);
+  }
+  std::sort(key.begin(), key.end());
+  std::int64_t node = 0;
+  for (std::uint32_t letter : key) {
+    node = Child(static_cast<std::uint32_t>(node), letter);
+    if (node < 0) return -1;
+  }
+  return node;
+}
+
+std::int32_t AnagramIndex::GroupOf(std::u16string_view letters) const {
+  const std::int64_t node = KeyNode(letters);
+  return node < 0 ? -1 : nodes_[static_cast<std::size_t>(node)].group;
+}
+
+std::span<const std::uint32_t> AnagramIndex::GroupPositions(std::int32_t group) const {
+  const Node& n = nodes_[groupNode_[static_cast<std::size_t>(group)]];
+  return {positions_.data() + n.first, n.last - n.first};
+}
+
+std::span<const std::uint32_t> AnagramIndex::Anagrams(std::u16string_view letters) const {
+  const std::int32_t group = GroupOf(letters);
+  if (group < 0) return {};
+  return GroupPositions(group);
 }
 
 std::vector<std::uint32_t> AnagramIndex::Spellable(std::u16string_view letters) const {
@@ -109,42 +240,93 @@ std::vector<std::uint32_t> AnagramIndex::Spellable(std::u16string_view letters) 
   return out;
 }
 
-void AnagramIndex::Spellable(std::u16string_view letters, std::vector<std::uint32_t>& out) const {
-  out.clear();
-  if (groupAt_.empty()) return;
-  Counts have = CountLetters(letters);
-  // Depth-first walk; `from` is the first letter still usable, since a key's
-  // letters never go down.
-  auto walk = [&](auto&& self, std::uint32_t node, std::size_t from) -> void {
-    const std::int32_t g = groupAt_[node];
-    if (g >= 0) {
-      const auto& pos = groups_[static_cast<std::size_t>(g)].positions;
-      if (pos.size() == 1) {
-        out.push_back(pos.front());
+// One question's walk: the letters still held, counted down on the way into a
+// branch and back up on the way out, and the positions found so far.
+class AnagramIndex::Walk {
+ public:
+  Walk(const AnagramIndex& index, PositionBits& found) : index_(index), found_(found) {}
+
+  // Takes the letters of the question; letters the list never uses cannot
+  // spell anything and are left out. Answers the common letters held.
+  std::uint64_t Hold(std::u16string_view letters) {
+    std::uint64_t held = 0;
+    for (char16_t c : letters) {
+      const std::uint32_t letter = index_.letterNumber_[c];
+      if (letter == kAbsent) continue;
+      if (letter < kRareLetters) {
+        ++common_[letter];
+        held |= std::uint64_t{1} << letter;
       } else {
-        out.insert(out.end(), pos.begin(), pos.end());
+        rare_.push_back({letter, 1});
       }
     }
-    // Children and held letters are both in letter order: for each letter
-    // still held, jump to its child (if any) by binary search, since a node
-    // near the root has many children and a question holds few letters.
-    const char16_t* letter = childLetter_.data();
-    std::uint32_t k = firstChild_[node];
-    const std::uint32_t end = firstChild_[node + 1];
-    for (std::size_t h = from; h < have.size() && k < end; ++h) {
-      if (have[h].second == 0) continue;
-      const char16_t c = have[h].first;
-      k = static_cast<std::uint32_t>(std::lower_bound(letter + k, letter + end, c) - letter);
+    std::sort(rare_.begin(), rare_.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rare_.size(); ++i) {
+      if (kept > 0 && rare_[kept - 1].letter == rare_[i].letter) {
+        ++rare_[kept - 1].count;
+      } else {
+        rare_[kept++] = rare_[i];
+      }
+    }
+    rare_.resize(kept);
+    return held;
+  }
+
+  // Marks the group at `node` and walks on into every child by a letter still
+  // held. A key's letters never go down, so `held` (common letters) and
+  // `rareFrom` (rare letters) name only letters from the one that led here.
+  void Visit(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
+    const Node& n = index_.nodes_[node];
+    for (std::uint32_t i = n.first; i < n.last; ++i) found_.Mark(index_.positions_[i]);
+    std::uint64_t next = n.mask & held;
+    while (next != 0) {
+      const auto letter = static_cast<unsigned>(std::countr_zero(next));
+      next &= next - 1;
+      const std::uint64_t below = (std::uint64_t{1} << letter) - 1;
+      const std::uint32_t child = n.firstChild + static_cast<std::uint32_t>(std::popcount(n.mask & below));
+      std::uint64_t keep = held & ~below;
+      if (--common_[letter] == 0) keep &= ~(std::uint64_t{1} << letter);
+      Visit(child, keep, rareFrom);
+      ++common_[letter];
+    }
+    if ((n.mask >> kRareLetters) == 0 || rareFrom >= rare_.size()) return;
+    const std::uint16_t* edge = index_.edge_.data();
+    std::uint32_t k = n.firstChild + static_cast<std::uint32_t>(std::popcount(n.mask & ~(std::uint64_t{1} << kRareLetters)));
+    const std::uint32_t end = index_.nodes_[node + 1].firstChild;
+    for (std::size_t h = rareFrom; h < rare_.size() && k < end; ++h) {
+      if (rare_[h].count == 0) continue;
+      k = static_cast<std::uint32_t>(std::lower_bound(edge + k, edge + end, rare_[h].letter) - edge);
       if (k == end) break;
-      if (letter[k] != c) continue;
-      --have[h].second;
-      self(self, childNode_[k], h);
-      ++have[h].second;
+      if (edge[k] != rare_[h].letter) continue;
+      --rare_[h].count;
+      Visit(k, 0, h);
+      ++rare_[h].count;
       ++k;
     }
+  }
+
+ private:
+  struct Rare {
+    std::uint32_t letter;
+    std::uint32_t count;
+    bool operator<(const Rare& o) const { return letter < o.letter; }
   };
-  walk(walk, 0, 0);
-  std::sort(out.begin(), out.end());
+  const AnagramIndex& index_;
+  PositionBits& found_;
+  std::uint32_t common_[kRareLetters] = {};
+  std::vector<Rare> rare_;
+};
+
+void AnagramIndex::Spellable(std::u16string_view letters, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (nodes_.empty()) return;
+  static thread_local PositionBits found;
+  found.Fit(listSize_);
+  Walk walk(*this, found);
+  const std::uint64_t held = walk.Hold(letters);
+  walk.Visit(0, held, 0);
+  found.Drain(PositionBits::HighWords(listSize_), out);
 }
 
 }  // namespace gtwords

@@ -3,15 +3,14 @@
 // used at most as often as the handful holds it.
 //
 // SpellableScan walks the whole list for every question. AnagramIndex groups
-// the list by sorted letters once and keeps the sorted-letter keys in a
-// letter tree; a question walks only the branches whose letters it still
-// holds (counting each letter down as it goes), so it never visits a key it
-// cannot spell. Both answer with list positions in ascending order, so their
-// results are identical.
+// the list by its letters once and keeps the letter keys in a letter tree; a
+// question walks only the branches whose letters it still holds, so it never
+// visits a key it cannot spell. Both answer with list positions in ascending
+// order, so their results are identical.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace gtwords {
@@ -31,25 +30,50 @@ class AnagramIndex {
   // one buffer.
   void Spellable(std::u16string_view letters, std::vector<std::uint32_t>& out) const;
   // Positions (ascending) of the words made of exactly these letters.
-  const std::vector<std::uint32_t>& Anagrams(std::u16string_view letters) const;
+  std::span<const std::uint32_t> Anagrams(std::u16string_view letters) const;
 
-  std::size_t GroupCount() const { return groups_.size(); }
+  // Every set of anagrams of the list is one group, numbered 0 ..
+  // GroupCount()-1. The group of the words made of exactly these letters, or
+  // -1 when the list has none.
+  std::int32_t GroupOf(std::u16string_view letters) const;
+  // Positions (ascending) of the words of a group.
+  std::span<const std::uint32_t> GroupPositions(std::int32_t group) const;
+  std::size_t GroupCount() const { return groupNode_.size(); }
 
  private:
-  struct Group {
-    std::u16string key;                   // sorted letters
-    std::vector<std::uint32_t> positions;  // ascending
+  // Letters are numbered by how often the list uses them, the most common
+  // first; a key is a word's letter numbers in ascending order. Letters 0..62
+  // are "common": a node finds its child by such a letter with one bit test
+  // and a bit count. Rarer letters (63 and up) share mask bit 63 and sit after
+  // the common children, in letter order, found by binary search.
+  static constexpr std::uint32_t kRareLetters = 63;
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+  // The letter tree in breadth-first order: the children of a node are
+  // consecutive nodes, from firstChild to the next node's firstChild (a last
+  // node closes the range), by letter in ascending order. A node's group is
+  // positions_[first, last) (empty when no key ends at it).
+  struct Node {
+    std::uint64_t mask = 0;
+    std::uint32_t firstChild = 0;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::int32_t group = -1;
   };
-  // The letter tree, laid out flat so that a walk reads memory in order:
-  // node n's children are entries firstChild_[n] .. firstChild_[n+1]-1 of
-  // childLetter_/childNode_, by letter in ascending order; groupAt_[n] is the
-  // group whose key ends at n, or -1.
-  std::vector<Group> groups_;
-  std::unordered_map<std::u16string, std::uint32_t> byKey_;  // key -> group number
-  std::vector<std::int32_t> groupAt_;
-  std::vector<std::uint32_t> firstChild_;
-  std::vector<char16_t> childLetter_;
-  std::vector<std::uint32_t> childNode_;
+
+  // The node whose path spells exactly these letters, or -1.
+  std::int64_t KeyNode(std::u16string_view letters) const;
+  // The child of `node` by letter number `letter`, or -1.
+  std::int64_t Child(std::uint32_t node, std::uint32_t letter) const;
+
+  class Walk;
+
+  std::size_t listSize_ = 0;
+  std::vector<std::uint32_t> letterNumber_;  // by code unit, kAbsent if unused
+  std::vector<Node> nodes_;                  // the last one only closes ranges
+  std::vector<std::uint16_t> edge_;          // letter number into each node
+  std::vector<std::uint32_t> positions_;     // every group's positions, ascending within a group
+  std::vector<std::uint32_t> groupNode_;     // group -> node
 };
 
 }  // namespace gtwords

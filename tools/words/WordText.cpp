@@ -13,10 +13,43 @@ std::u16string ToUtf16(std::string_view utf8) {
 }
 
 std::string ToUtf8(std::u16string_view utf16) {
-  const icu::UnicodeString text(false, utf16.data(), static_cast<int32_t>(utf16.size()));
   std::string out;
-  text.toUTF8String(out);
+  out.reserve(utf16.size());
+  AppendUtf8(out, utf16);
   return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view utf16) {
+  const std::size_t n = utf16.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t c = utf16[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      // A lead surrogate with its trail is one code point; any other
+      // surrogate stands alone and is replaced.
+      if (c <= 0xDBFF && i + 1 < n && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    if (c < 0x800) {
+      const char bytes[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+      out.append(bytes, 2);
+    } else if (c < 0x10000) {
+      const char bytes[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                             static_cast<char>(0x80 | (c & 0x3F))};
+      out.append(bytes, 3);
+    } else {
+      const char bytes[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                             static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      out.append(bytes, 4);
+    }
+  }
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text) {
@@ -41,7 +74,7 @@ std::string Join(const std::vector<std::u16string>& words, std::string_view sepa
   std::string out;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) out += separator;
-    out += ToUtf8(words[i]);
+    AppendUtf8(out, words[i]);
   }
   return out;
 }

@@ -9,7 +9,11 @@ namespace gtwords {
 
 // Ill-formed UTF-8 becomes U+FFFD.
 std::u16string ToUtf16(std::string_view utf8);
+// A surrogate without its partner becomes U+FFFD.
 std::string ToUtf8(std::u16string_view utf16);
+// The same appended to `out`, without a library call per word: the tools
+// write every listed word this way.
+void AppendUtf8(std::string& out, std::u16string_view utf16);
 
 // Splits at every line feed and carriage return; empty pieces are dropped.
 std::vector<std::u16string> SplitLines(std::u16string_view text);

@@ -55,14 +55,6 @@ WordFinder::WordFinder(const std::vector<std::u16string>& mergedList, SearchMode
   for (const auto& w : merged_) utf8_.push_back(ToUtf8(w));
 }
 
-void WordFinder::Positions(std::u16string_view letters, std::vector<std::uint32_t>& out) const {
-  if (mode_ == SearchMode::Indexed) {
-    index_.Spellable(letters, out);
-  } else {
-    out = SpellableScan(merged_, letters);
-  }
-}
-
 std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines) const {
   // Log lines go out a batch at a time; the text is the same as line by line.
   constexpr std::size_t kLogBatch = 512;
@@ -85,27 +77,53 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
     }
   };
   std::vector<YieldLine> lines;
-  std::unordered_set<std::u16string> handled;  // sorted letters of the words handled
-  handled.reserve(baseWords.size());
+  // A later anagram of a word already handled would yield the same line. The
+  // index knows the letters of every listed word as a group number; letters
+  // no listed word is made of (and all letters in the scan) are kept sorted.
+  std::vector<bool> handledGroup(mode_ == SearchMode::Indexed ? index_.GroupCount() : 0, false);
+  std::unordered_set<std::u16string> handled;
   std::vector<std::uint32_t> positions;
   for (std::size_t b = 0; b < baseWords.size(); ++b) {
     const std::u16string& word = baseWords[b];
-    // A later anagram of a word already handled would yield the same line.
-    if (!handled.insert(SortedLetters(word)).second) continue;
-
-    Positions(word, positions);
+    // The first position of the word itself among its matches, if listed.
+    std::int64_t self = -1;
+    if (mode_ == SearchMode::Indexed) {
+      const std::int32_t group = index_.GroupOf(word);
+      if (group >= 0) {
+        if (handledGroup[static_cast<std::size_t>(group)]) continue;
+        handledGroup[static_cast<std::size_t>(group)] = true;
+        // Every copy of the word is among its own anagrams.
+        for (std::uint32_t p : index_.GroupPositions(group)) {
+          if (merged_[p] == word) {
+            self = p;
+            break;
+          }
+        }
+      } else if (!handled.insert(SortedLetters(word)).second) {
+        continue;
+      }
+      index_.Spellable(word, positions);
+    } else {
+      if (!handled.insert(SortedLetters(word)).second) continue;
+      positions = SpellableScan(merged_, word);
+      auto it = std::find_if(positions.begin(), positions.end(), [&](std::uint32_t p) { return merged_[p] == word; });
+      if (it != positions.end()) self = *it;
+    }
     if (logLines) {
       std::string line;
       appendJoined(line, positions, ",");
       log(std::move(line));
     }
 
-    auto self = std::find_if(positions.begin(), positions.end(), [&](std::uint32_t p) { return merged_[p] == word; });
-    if (self != positions.end()) positions.erase(self);
+    if (self >= 0) {
+      auto it = std::lower_bound(positions.begin(), positions.end(), static_cast<std::uint32_t>(self));
+      if (it != positions.end() && *it == self) positions.erase(it);
+    }
     if (positions.empty()) continue;
 
     if (logLines) {
-      std::string line = ToUtf8(word);
+      std::string line;
+      AppendUtf8(line, word);
       line += "=>";
       appendJoined(line, positions, ", ");
       log(std::move(line));
@@ -125,7 +143,7 @@ std::string WordFinder::Format(const std::vector<std::u16string>& baseWords, con
   std::string out;
   out.reserve(size);
   for (const auto& line : lines) {
-    out += ToUtf8(baseWords[line.base]);
+    AppendUtf8(out, baseWords[line.base]);
     for (std::uint32_t p : line.matches) {
       out += ", ";
       out += utf8_[p];

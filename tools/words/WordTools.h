@@ -49,8 +49,6 @@ class WordFinder {
   std::string Format(const std::vector<std::u16string>& baseWords, const std::vector<YieldLine>& lines) const;
 
  private:
-  void Positions(std::u16string_view letters, std::vector<std::uint32_t>& out) const;
-
   const std::vector<std::u16string>& merged_;
   SearchMode mode_;
   AnagramIndex index_;
