@@ -71,7 +71,7 @@ void BM_FindWordsByLength_IndexedWithLog(benchmark::State& state) {
   const gtwords::WordFinder finder(l.merged, gtwords::SearchMode::Indexed);
   std::size_t logged = 0;
   for (auto _ : state) {
-    auto found = finder.Find(l.bases, [&](const std::vector<std::string>& batch) { logged += batch.size(); });
+    auto found = finder.Find(l.bases, [&](const std::vector<std::string_view>& batch) { logged += batch.size(); });
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["log_lines"] = static_cast<double>(logged) / static_cast<double>(state.iterations());

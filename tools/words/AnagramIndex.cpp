@@ -10,10 +10,42 @@ namespace {
 
 constexpr std::size_t kCodeUnits = 65536;
 
+// On x86-64 the build does not assume the processor's bit count instruction
+// (std::popcount is then a library call); the walk is compiled a second time
+// for processors that have it, chosen once at run time.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(__POPCNT__)
+#define GT_WORDS_POPCNT_VARIANT 1
+#endif
+
+// Set bits of a mask: the instruction where the build may use it, else the
+// same count done inline.
+template <bool kInstruction>
+[[gnu::always_inline]] inline std::uint32_t CountBits(std::uint64_t x) {
+#if defined(GT_WORDS_POPCNT_VARIANT)
+  if constexpr (!kInstruction) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
+  }
+#endif
+  return static_cast<std::uint32_t>(std::popcount(x));
+}
+
+bool HasBitCountInstruction() {
+#if defined(GT_WORDS_POPCNT_VARIANT)
+  static const bool has = __builtin_cpu_supports("popcnt");
+  return has;
+#else
+  return true;
+#endif
+}
+
 // A set of list positions kept as bits on two levels, so that positions marked
 // in any order come back in ascending order without sorting: `low` holds a bit
-// per position, `high` a bit per word of `low` that is not zero. Reading
-// touches only the words that hold marks, and leaves every bit clear again.
+// per position, `high` a bit per word of `low` that is not zero (the walk
+// below sets both). Reading touches only the words that hold marks, and
+// leaves every bit clear again.
 struct PositionBits {
   std::vector<std::uint64_t> low;
   std::vector<std::uint64_t> high;
@@ -25,11 +57,10 @@ struct PositionBits {
     if (low.size() < lowWords) low.resize(lowWords, 0);
     if (high.size() < HighWords(positions)) high.resize(HighWords(positions), 0);
   }
-  void Mark(std::uint32_t p) {
-    low[p >> 6] |= std::uint64_t{1} << (p & 63);
-    high[p >> 12] |= std::uint64_t{1} << ((p >> 6) & 63);
-  }
-  void Drain(std::size_t highWords, std::vector<std::uint32_t>& out) {
+  // Writes the `marked` positions into `out` in ascending order.
+  void Drain(std::size_t highWords, std::size_t marked, std::vector<std::uint32_t>& out) {
+    out.resize(marked);
+    std::uint32_t* to = out.data();
     for (std::size_t h = 0; h < highWords; ++h) {
       std::uint64_t words = high[h];
       high[h] = 0;
@@ -39,13 +70,28 @@ struct PositionBits {
         std::uint64_t bits = low[w];
         low[w] = 0;
         while (bits != 0) {
-          out.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+          *to++ = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
           bits &= bits - 1;
         }
       }
     }
   }
 };
+
+// Sorts a word's letter numbers: by insertion when short, as words are.
+template <typename T>
+void SortLetters(T* begin, T* end) {
+  if (end - begin > 32) {
+    std::sort(begin, end);
+    return;
+  }
+  for (T* i = begin + (begin != end); i < end; ++i) {
+    const T v = *i;
+    T* j = i;
+    for (; j > begin && *(j - 1) > v; --j) *j = *(j - 1);
+    *j = v;
+  }
+}
 
 }  // namespace
 
@@ -99,7 +145,7 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(
   for (std::size_t w = 0, at = 0; w < list.size(); ++w) {
     keyStart[w] = at;
     for (char16_t c : list[w]) keys[at++] = static_cast<std::uint16_t>(letterNumber_[c]);
-    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(keyStart[w]), keys.begin() + static_cast<std::ptrdiff_t>(at));
+    SortLetters(keys.data() + keyStart[w], keys.data() + at);
     keyStart[w + 1] = at;
   }
 
@@ -128,6 +174,7 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(
   };
   std::vector<std::uint32_t> bucket(letters.size() + 1, 0);
   std::vector<std::uint32_t> used;
+  std::vector<std::uint32_t> groupEnd;  // by node: its group is order[lo, groupEnd)
   for (std::size_t n = 0; n < nodes_.size(); ++n) {
     const Range r = ranges[n];
     auto slot = [&](std::uint32_t w) { return slotAt(w, r.depth); };
@@ -157,12 +204,9 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(
     }
     std::uint32_t i = r.lo;
     while (i < r.hi && slot(order[i]) == 0) ++i;
-    nodes_[n].first = r.lo;
-    nodes_[n].last = i;
-    if (i > r.lo) {
-      nodes_[n].group = static_cast<std::int32_t>(groupNode_.size());
-      groupNode_.push_back(static_cast<std::uint32_t>(n));
-    }
+    groupEnd.push_back(i);
+    groupAt_.push_back(i > r.lo ? static_cast<std::int32_t>(groupNode_.size()) : -1);
+    if (i > r.lo) groupNode_.push_back(static_cast<std::uint32_t>(n));
     nodes_[n].firstChild = static_cast<std::uint32_t>(nodes_.size());
     std::uint64_t mask = 0;
     while (i < r.hi) {
@@ -178,22 +222,27 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(
     }
     nodes_[n].mask = mask;
   }
-  // The closing node ends the last node's (empty) range of children.
+  // The groups in node order, then the closing node.
+  positions_.reserve(count);
+  for (std::size_t n = 0; n < nodes_.size(); ++n) {
+    nodes_[n].first = static_cast<std::uint32_t>(positions_.size());
+    positions_.insert(positions_.end(), order.begin() + ranges[n].lo, order.begin() + groupEnd[n]);
+  }
   Node closing;
   closing.firstChild = static_cast<std::uint32_t>(nodes_.size());
+  closing.first = static_cast<std::uint32_t>(positions_.size());
   nodes_.push_back(closing);
-  positions_ = std::move(order);
 }
 
 std::int64_t AnagramIndex::Child(std::uint32_t node, std::uint32_t letter) const {
   const Node& n = nodes_[node];
   if (letter < kRareLetters) {
     if (((n.mask >> letter) & 1) == 0) return -1;
-    return n.firstChild + std::popcount(n.mask & ((std::uint64_t{1} << letter) - 1));
+    return n.firstChild + CountBits<false>(n.mask & ((std::uint64_t{1} << letter) - 1));
   }
   if ((n.mask >> kRareLetters) == 0) return -1;
   const std::uint16_t* edge = edge_.data();
-  const std::uint32_t begin = n.firstChild + static_cast<std::uint32_t>(std::popcount(n.mask & ~(std::uint64_t{1} << kRareLetters)));
+  const std::uint32_t begin = n.firstChild + CountBits<false>(n.mask & ~(std::uint64_t{1} << kRareLetters));
   const std::uint32_t end = nodes_[node + 1].firstChild;
   const std::uint16_t* at = std::lower_bound(edge + begin, edge + end, letter);
   if (at == edge + end || *at != letter) return -1;
@@ -202,17 +251,25 @@ std::int64_t AnagramIndex::Child(std::uint32_t node, std::uint32_t letter) const
 
 std::int64_t AnagramIndex::KeyNode(std::u16string_view letters) const {
   if (nodes_.empty()) return -1;
-  static thread_local std::vector<std::uint32_t> key;
-  key.clear();
+  // The letter numbers in ascending order (on the heap only for long words).
+  constexpr std::size_t kShort = 32;
+  std::uint32_t onStack[kShort];
+  std::vector<std::uint32_t> onHeap;
+  std::uint32_t* key = onStack;
+  if (letters.size() > kShort) {
+    onHeap.resize(letters.size());
+    key = onHeap.data();
+  }
+  std::size_t size = 0;
   for (char16_t c : letters) {
     const std::uint32_t letter = letterNumber_[c];
     if (letter == kAbsent) return -1;
-    key.push_back(letter);
+    key[size++] = letter;
   }
-  std::sort(key.begin(), key.end());
+  SortLetters(key, key + size);
   std::int64_t node = 0;
-  for (std::uint32_t letter : key) {
-    node = Child(static_cast<std::uint32_t>(node), letter);
+  for (std::size_t i = 0; i < size; ++i) {
+    node = Child(static_cast<std::uint32_t>(node), key[i]);
     if (node < 0) return -1;
   }
   return node;
@@ -220,12 +277,12 @@ std::int64_t AnagramIndex::KeyNode(std::u16string_view letters) const {
 
 std::int32_t AnagramIndex::GroupOf(std::u16string_view letters) const {
   const std::int64_t node = KeyNode(letters);
-  return node < 0 ? -1 : nodes_[static_cast<std::size_t>(node)].group;
+  return node < 0 ? -1 : groupAt_[static_cast<std::size_t>(node)];
 }
 
 std::span<const std::uint32_t> AnagramIndex::GroupPositions(std::int32_t group) const {
-  const Node& n = nodes_[groupNode_[static_cast<std::size_t>(group)]];
-  return {positions_.data() + n.first, n.last - n.first};
+  const Node* n = &nodes_[groupNode_[static_cast<std::size_t>(group)]];
+  return {positions_.data() + n[0].first, n[1].first - n[0].first};
 }
 
 std::span<const std::uint32_t> AnagramIndex::Anagrams(std::u16string_view letters) const {
@@ -244,7 +301,12 @@ std::vector<std::uint32_t> AnagramIndex::Spellable(std::u16string_view letters) 
 // branch and back up on the way out, and the positions found so far.
 class AnagramIndex::Walk {
  public:
-  Walk(const AnagramIndex& index, PositionBits& found) : index_(index), found_(found) {}
+  Walk(const AnagramIndex& index, PositionBits& found)
+      : index_(index),
+        nodes_(index.nodes_.data()),
+        positions_(index.positions_.data()),
+        low_(found.low.data()),
+        high_(found.high.data()) {}
 
   // Takes the letters of the question; letters the list never uses cannot
   // spell anything and are left out. Answers the common letters held.
@@ -277,45 +339,100 @@ class AnagramIndex::Walk {
   // held. A key's letters never go down, so `held` (common letters) and
   // `rareFrom` (rare letters) name only letters from the one that led here.
   void Visit(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
-    const Node& n = index_.nodes_[node];
-    for (std::uint32_t i = n.first; i < n.last; ++i) found_.Mark(index_.positions_[i]);
+#if defined(GT_WORDS_POPCNT_VARIANT)
+    if (HasBitCountInstruction()) {
+      VisitCounting(node, held, rareFrom);
+      return;
+    }
+#endif
+    VisitPlain(node, held, rareFrom);
+  }
+
+  // Positions marked so far.
+  std::size_t Marked() const { return marked_; }
+
+ private:
+  void VisitPlain(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) { VisitBody<false>(node, held, rareFrom); }
+#if defined(GT_WORDS_POPCNT_VARIANT)
+  [[gnu::target("popcnt")]] void VisitCounting(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
+    VisitBody<true>(node, held, rareFrom);
+  }
+#endif
+  template <bool kInstruction>
+  void VisitOn(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
+#if defined(GT_WORDS_POPCNT_VARIANT)
+    if constexpr (kInstruction) {
+      VisitCounting(node, held, rareFrom);
+      return;
+    }
+#endif
+    VisitPlain(node, held, rareFrom);
+  }
+
+  template <bool kInstruction>
+  [[gnu::always_inline]] inline void VisitBody(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
+    const Node& n = nodes_[node];
+    MarkGroup(&n);
+    const bool rareHeld = rareFrom < rare_.size();
     std::uint64_t next = n.mask & held;
     while (next != 0) {
       const auto letter = static_cast<unsigned>(std::countr_zero(next));
       next &= next - 1;
       const std::uint64_t below = (std::uint64_t{1} << letter) - 1;
-      const std::uint32_t child = n.firstChild + static_cast<std::uint32_t>(std::popcount(n.mask & below));
+      const std::uint32_t child = n.firstChild + CountBits<kInstruction>(n.mask & below);
+      const std::uint32_t left = common_[letter] - 1;
       std::uint64_t keep = held & ~below;
-      if (--common_[letter] == 0) keep &= ~(std::uint64_t{1} << letter);
-      Visit(child, keep, rareFrom);
-      ++common_[letter];
+      if (left == 0) keep &= ~(std::uint64_t{1} << letter);
+      // Most children lead nowhere further: take their group here rather
+      // than in a call of their own.
+      const Node& c = nodes_[child];
+      if ((c.mask & keep) == 0 && (!rareHeld || (c.mask >> kRareLetters) == 0)) {
+        MarkGroup(&c);
+        continue;
+      }
+      common_[letter] = left;
+      VisitOn<kInstruction>(child, keep, rareFrom);
+      common_[letter] = left + 1;
     }
-    if ((n.mask >> kRareLetters) == 0 || rareFrom >= rare_.size()) return;
+    if ((n.mask >> kRareLetters) == 0 || !rareHeld) return;
     const std::uint16_t* edge = index_.edge_.data();
-    std::uint32_t k = n.firstChild + static_cast<std::uint32_t>(std::popcount(n.mask & ~(std::uint64_t{1} << kRareLetters)));
-    const std::uint32_t end = index_.nodes_[node + 1].firstChild;
+    std::uint32_t k = n.firstChild + CountBits<kInstruction>(n.mask & ~(std::uint64_t{1} << kRareLetters));
+    const std::uint32_t end = nodes_[node + 1].firstChild;
     for (std::size_t h = rareFrom; h < rare_.size() && k < end; ++h) {
       if (rare_[h].count == 0) continue;
       k = static_cast<std::uint32_t>(std::lower_bound(edge + k, edge + end, rare_[h].letter) - edge);
       if (k == end) break;
       if (edge[k] != rare_[h].letter) continue;
       --rare_[h].count;
-      Visit(k, 0, h);
+      VisitOn<kInstruction>(k, 0, h);
       ++rare_[h].count;
       ++k;
     }
   }
 
- private:
+  void MarkGroup(const Node* n) {
+    const std::uint32_t first = n[0].first, last = n[1].first;
+    marked_ += last - first;
+    for (std::uint32_t i = first; i < last; ++i) {
+      const std::uint32_t p = positions_[i];
+      low_[p >> 6] |= std::uint64_t{1} << (p & 63);
+      high_[p >> 12] |= std::uint64_t{1} << ((p >> 6) & 63);
+    }
+  }
+
   struct Rare {
     std::uint32_t letter;
     std::uint32_t count;
     bool operator<(const Rare& o) const { return letter < o.letter; }
   };
   const AnagramIndex& index_;
-  PositionBits& found_;
+  const Node* nodes_;
+  const std::uint32_t* positions_;
+  std::uint64_t* low_;
+  std::uint64_t* high_;
   std::uint32_t common_[kRareLetters] = {};
   std::vector<Rare> rare_;
+  std::size_t marked_ = 0;
 };
 
 void AnagramIndex::Spellable(std::u16string_view letters, std::vector<std::uint32_t>& out) const {
@@ -326,7 +443,7 @@ void AnagramIndex::Spellable(std::u16string_view letters, std::vector<std::uint3
   Walk walk(*this, found);
   const std::uint64_t held = walk.Hold(letters);
   walk.Visit(0, held, 0);
-  found.Drain(PositionBits::HighWords(listSize_), out);
+  found.Drain(PositionBits::HighWords(listSize_), walk.Marked(), out);
 }
 
 }  // namespace gtwords

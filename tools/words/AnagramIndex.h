@@ -50,15 +50,15 @@ class AnagramIndex {
   static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
 
   // The letter tree in breadth-first order: the children of a node are
-  // consecutive nodes, from firstChild to the next node's firstChild (a last
-  // node closes the range), by letter in ascending order. A node's group is
-  // positions_[first, last) (empty when no key ends at it).
+  // consecutive nodes, from firstChild to the next node's firstChild, by
+  // letter in ascending order. The groups lie in positions_ in node order: a
+  // node's group is positions_[first, next node's first), empty when no key
+  // ends at it. A closing node ends the last node's ranges. Sixteen bytes a
+  // node, so that siblings share cache lines.
   struct Node {
     std::uint64_t mask = 0;
     std::uint32_t firstChild = 0;
     std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    std::int32_t group = -1;
   };
 
   // The node whose path spells exactly these letters, or -1.
@@ -74,6 +74,7 @@ class AnagramIndex {
   std::vector<std::uint16_t> edge_;          // letter number into each node
   std::vector<std::uint32_t> positions_;     // every group's positions, ascending within a group
   std::vector<std::uint32_t> groupNode_;     // group -> node
+  std::vector<std::int32_t> groupAt_;        // node -> group, or -1
 };
 
 }  // namespace gtwords

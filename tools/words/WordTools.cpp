@@ -1,6 +1,7 @@
 #include "tools/words/WordTools.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -51,30 +52,77 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 WordFinder::WordFinder(const std::vector<std::u16string>& mergedList, SearchMode mode)
     : merged_(mergedList), mode_(mode) {
   if (mode_ == SearchMode::Indexed) index_ = AnagramIndex(merged_);
-  utf8_.reserve(merged_.size());
-  for (const auto& w : merged_) utf8_.push_back(ToUtf8(w));
+  std::size_t units = 0;
+  for (const auto& w : merged_) units += w.size();
+  utf8_.reserve(units + units / 2);
+  utf8Start_.reserve(merged_.size() + 1);
+  for (const auto& w : merged_) {
+    utf8Start_.push_back(utf8_.size());
+    AppendUtf8(utf8_, w);
+  }
+  utf8Start_.push_back(utf8_.size());
+  utf8_.append(kCopy, '\0');
+}
+
+void WordFinder::AppendJoined(std::string& out, const std::vector<std::uint32_t>& positions, std::string_view separator,
+                              bool leading) const {
+  if (positions.empty()) return;
+  std::size_t size = separator.size() * (positions.size() - (leading ? 0 : 1));
+  for (std::uint32_t p : positions) size += utf8Start_[p + 1] - utf8Start_[p];
+  // Words are short: each is copied as one block of kCopy bytes into room
+  // left at the end (the merged text has as many spare bytes after its last
+  // word), so that most copies are two moves rather than a library call.
+  const std::size_t at = out.size();
+  out.resize(at + size + kCopy);
+  char* to = out.data() + at;
+  const char* text = utf8_.data();
+  const bool shortSeparator = separator.size() <= 2;
+  const char s0 = separator.empty() ? '\0' : separator[0];
+  const char s1 = separator.size() > 1 ? separator[1] : '\0';
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (i > 0 || leading) {
+      if (shortSeparator) {
+        to[0] = s0;
+        to[1] = s1;
+      } else {
+        std::memcpy(to, separator.data(), separator.size());
+      }
+      to += separator.size();
+    }
+    const std::size_t begin = utf8Start_[positions[i]];
+    const std::size_t length = utf8Start_[positions[i] + 1] - begin;
+    if (length <= kCopy) {
+      std::memcpy(to, text + begin, kCopy);
+    } else {
+      std::memcpy(to, text + begin, length);
+    }
+    to += length;
+  }
+  out.resize(at + size);
 }
 
 std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines) const {
-  // Log lines go out a batch at a time; the text is the same as line by line.
+  // Log lines are written one after another into one text and go out a batch
+  // at a time; the lines are the same as one by one.
   constexpr std::size_t kLogBatch = 512;
-  std::vector<std::string> pending;
-  auto log = [&](std::string line) {
-    pending.push_back(std::move(line));
-    if (pending.size() >= kLogBatch) {
-      logLines(pending);
-      pending.clear();
+  std::string logText;
+  std::vector<std::size_t> logEnds;
+  std::vector<std::string_view> batch;
+  auto sendLog = [&] {
+    if (logEnds.empty()) return;
+    batch.clear();
+    std::size_t begin = 0;
+    for (std::size_t end : logEnds) {
+      batch.emplace_back(logText.data() + begin, end - begin);
+      begin = end;
     }
+    logLines(batch);
+    logText.clear();
+    logEnds.clear();
   };
-  // Appends the UTF-8 of the listed words at `positions` to `out`, sized once.
-  auto appendJoined = [&](std::string& out, const std::vector<std::uint32_t>& positions, std::string_view separator) {
-    std::size_t size = out.size();
-    for (std::uint32_t p : positions) size += utf8_[p].size() + separator.size();
-    out.reserve(size);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      if (i) out += separator;
-      out += utf8_[positions[i]];
-    }
+  auto endLogLine = [&] {
+    logEnds.push_back(logText.size());
+    if (logEnds.size() >= kLogBatch) sendLog();
   };
   std::vector<YieldLine> lines;
   // A later anagram of a word already handled would yield the same line. The
@@ -110,9 +158,8 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
       if (it != positions.end()) self = *it;
     }
     if (logLines) {
-      std::string line;
-      appendJoined(line, positions, ",");
-      log(std::move(line));
+      AppendJoined(logText, positions, ",", false);
+      endLogLine();
     }
 
     if (self >= 0) {
@@ -122,15 +169,14 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
     if (positions.empty()) continue;
 
     if (logLines) {
-      std::string line;
-      AppendUtf8(line, word);
-      line += "=>";
-      appendJoined(line, positions, ", ");
-      log(std::move(line));
+      AppendUtf8(logText, word);
+      logText += "=>";
+      AppendJoined(logText, positions, ", ", false);
+      endLogLine();
     }
     lines.push_back(YieldLine{b, positions});
   }
-  if (logLines && !pending.empty()) logLines(pending);
+  if (logLines) sendLog();
   return lines;
 }
 
@@ -138,16 +184,13 @@ std::string WordFinder::Format(const std::vector<std::u16string>& baseWords, con
   std::size_t size = 0;
   for (const auto& line : lines) {
     size += baseWords[line.base].size() * 3 + 1;
-    for (std::uint32_t p : line.matches) size += utf8_[p].size() + 2;
+    for (std::uint32_t p : line.matches) size += utf8Start_[p + 1] - utf8Start_[p] + 2;
   }
   std::string out;
   out.reserve(size);
   for (const auto& line : lines) {
     AppendUtf8(out, baseWords[line.base]);
-    for (std::uint32_t p : line.matches) {
-      out += ", ";
-      out += utf8_[p];
-    }
+    AppendJoined(out, line.matches, ", ", true);
     out += '\n';
   }
   return out;
@@ -229,7 +272,7 @@ bool FileManager::FindWordsByLength(const std::string& filenamefrom, const std::
   Log::Info("lines.Count :" + std::to_string(lines.size()));
   Log::Info("lines2.Count :" + std::to_string(lines2.size()));
   const WordFinder finder(lines2, mode);
-  const auto found = finder.Find(lines, [](const std::vector<std::string>& batch) { Log::WriteLines(engine::LogLevel::Info, batch); });
+  const auto found = finder.Find(lines, [](const std::vector<std::string_view>& batch) { Log::WriteLines(engine::LogLevel::Info, batch); });
   const bool ok = WriteFile(filenameto, finder.Format(lines, found));
   Log::Info("End...");
   return ok;

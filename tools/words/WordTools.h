@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/words/AnagramIndex.h"
@@ -32,8 +33,9 @@ enum class SearchMode {
   Indexed,  // look the base word's letters up in an anagram index
 };
 
-// Receives the per-word log lines of a search, a batch at a time, in order.
-using LogLines = std::function<void(const std::vector<std::string>&)>;
+// Receives the per-word log lines of a search, a batch at a time, in order
+// (the views hold only during the call).
+using LogLines = std::function<void(const std::vector<std::string_view>&)>;
 
 // Core of FindWordsByLength without files. Made once for a merged list: in
 // the indexed mode it builds the anagram index once, and it writes every
@@ -49,10 +51,22 @@ class WordFinder {
   std::string Format(const std::vector<std::u16string>& baseWords, const std::vector<YieldLine>& lines) const;
 
  private:
+  // The UTF-8 of merged word p.
+  std::string_view Utf8(std::uint32_t p) const {
+    return std::string_view(utf8_).substr(utf8Start_[p], utf8Start_[p + 1] - utf8Start_[p]);
+  }
+  // Appends the UTF-8 of the merged words at `positions`, with `separator`
+  // between them (and before the first when `leading`).
+  void AppendJoined(std::string& out, const std::vector<std::uint32_t>& positions, std::string_view separator,
+                    bool leading) const;
+
+  static constexpr std::size_t kCopy = 16;
+
   const std::vector<std::u16string>& merged_;
   SearchMode mode_;
   AnagramIndex index_;
-  std::vector<std::string> utf8_;  // UTF-8 of every merged word
+  std::string utf8_;                     // UTF-8 of every merged word, one after another
+  std::vector<std::size_t> utf8Start_;   // where each begins, and where the last ends
 };
 
 class FileManager {

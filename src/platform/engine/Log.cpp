@@ -55,7 +55,7 @@ void Log::Write(LogLevel level, std::string_view message) {
   for (auto& [id, sink] : sinks) sink(level, text);
 }
 
-void Log::WriteLines(LogLevel level, const std::vector<std::string>& lines) {
+void Log::WriteLines(LogLevel level, const std::vector<std::string_view>& lines) {
   if (lines.empty()) return;
   LogState& s = State();
   std::map<int, Sink> sinks;
@@ -81,8 +81,10 @@ void Log::WriteLines(LogLevel level, const std::vector<std::string>& lines) {
     }
     sinks = s.sinks;
   }
+  if (sinks.empty()) return;
   for (const auto& l : lines) {
-    for (auto& [id, sink] : sinks) sink(level, l);
+    const std::string text(l);
+    for (auto& [id, sink] : sinks) sink(level, text);
   }
 }
 

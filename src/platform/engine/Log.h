@@ -21,7 +21,7 @@ class Log {
   // Many lines of one level at once: the same lines as one Write each, in
   // order, but written to the outputs in one go (tools that log a line per
   // word would otherwise spend their time in writes).
-  static void WriteLines(LogLevel level, const std::vector<std::string>& lines);
+  static void WriteLines(LogLevel level, const std::vector<std::string_view>& lines);
 
   // Appends every later line to this file (created if missing). An empty path
   // closes the file.
