@@ -130,7 +130,18 @@ TEST(AnagramIndex, AgreesWithTheScanOnGeneratedLists) {
   const auto scan = scanFinder.Find(bases);
   const auto fast = fastFinder.Find(bases);
   EXPECT_FALSE(scan.empty());
-  EXPECT_EQ(scanFinder.Format(bases, scan), fastFinder.Format(bases, fast));
+  const std::string text = scanFinder.Format(bases, scan);
+  EXPECT_EQ(fastFinder.Format(bases, fast), text);
+  // The text made on the way, with and without the log lines, is the same.
+  for (const gtwords::WordFinder* finder : {&scanFinder, &fastFinder}) {
+    std::string withLog, withoutLog;
+    std::size_t logged = 0;
+    finder->Find(bases, [&](const std::vector<std::string_view>& batch) { logged += batch.size(); }, &withLog);
+    finder->Find(bases, {}, &withoutLog);
+    EXPECT_EQ(withLog, text);
+    EXPECT_EQ(withoutLog, text);
+    EXPECT_GT(logged, scan.size());
+  }
 }
 
 TEST(AnagramIndex, CountsEachLetterAtMostAsOftenAsGiven) {

@@ -101,7 +101,8 @@ void WordFinder::AppendJoined(std::string& out, const std::vector<std::uint32_t>
   out.resize(at + size);
 }
 
-std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines) const {
+std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines,
+                                        std::string* fileText) const {
   // Log lines are written one after another into one text and go out a batch
   // at a time; the lines are the same as one by one.
   constexpr std::size_t kLogBatch = 512;
@@ -169,10 +170,23 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
     if (positions.empty()) continue;
 
     if (logLines) {
+      // "W=>" and the matches; the file's line is "W, " and the same matches.
+      const std::size_t start = logText.size();
       AppendUtf8(logText, word);
+      const std::size_t wordEnd = logText.size();
       logText += "=>";
       AppendJoined(logText, positions, ", ", false);
+      if (fileText) {
+        fileText->append(logText, start, wordEnd - start);
+        *fileText += ", ";
+        fileText->append(logText, wordEnd + 2, logText.size() - wordEnd - 2);
+        *fileText += '\n';
+      }
       endLogLine();
+    } else if (fileText) {
+      AppendUtf8(*fileText, word);
+      AppendJoined(*fileText, positions, ", ", true);
+      *fileText += '\n';
     }
     lines.push_back(YieldLine{b, positions});
   }
@@ -272,8 +286,10 @@ bool FileManager::FindWordsByLength(const std::string& filenamefrom, const std::
   Log::Info("lines.Count :" + std::to_string(lines.size()));
   Log::Info("lines2.Count :" + std::to_string(lines2.size()));
   const WordFinder finder(lines2, mode);
-  const auto found = finder.Find(lines, [](const std::vector<std::string_view>& batch) { Log::WriteLines(engine::LogLevel::Info, batch); });
-  const bool ok = WriteFile(filenameto, finder.Format(lines, found));
+  std::string text;
+  finder.Find(
+      lines, [](const std::vector<std::string_view>& batch) { Log::WriteLines(engine::LogLevel::Info, batch); }, &text);
+  const bool ok = WriteFile(filenameto, text);
   Log::Info("End...");
   return ok;
 }

@@ -45,8 +45,11 @@ class WordFinder {
   WordFinder(const std::vector<std::u16string>& mergedList, SearchMode mode);
 
   // The lines FindWordsByLength writes, in order. `logLines` (may be empty)
-  // receives the two log lines per base word.
-  std::vector<YieldLine> Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines = {}) const;
+  // receives the two log lines per base word; `fileText` (may be null) gets
+  // the text of the "LListof" file appended, the same as Format gives, made
+  // on the way from the log line that holds the same words.
+  std::vector<YieldLine> Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines = {},
+                              std::string* fileText = nullptr) const;
   // The text of the "LListof" file for these lines.
   std::string Format(const std::vector<std::u16string>& baseWords, const std::vector<YieldLine>& lines) const;
 
