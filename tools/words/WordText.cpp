@@ -20,16 +20,23 @@ std::string ToUtf8(std::u16string_view utf16) {
 }
 
 void AppendUtf8(std::string& out, std::u16string_view utf16) {
+  const std::size_t at = out.size();
+  out.resize(at + utf16.size() * 3);
+  char* end = WriteUtf8(out.data() + at, utf16);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* WriteUtf8(char* to, std::u16string_view utf16) {
   const std::size_t n = utf16.size();
   for (std::size_t i = 0; i < n; ++i) {
     char32_t c = utf16[i];
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *to++ = static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
-      // A lead surrogate with its trail is one code point; any other
-      // surrogate stands alone and is replaced.
+      // A lead surrogate with its trail is one code point (4 bytes for 2
+      // units); any other surrogate stands alone and is replaced.
       if (c <= 0xDBFF && i + 1 < n && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
         ++i;
@@ -38,18 +45,20 @@ void AppendUtf8(std::string& out, std::u16string_view utf16) {
       }
     }
     if (c < 0x800) {
-      const char bytes[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-      out.append(bytes, 2);
+      *to++ = static_cast<char>(0xC0 | (c >> 6));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      const char bytes[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                             static_cast<char>(0x80 | (c & 0x3F))};
-      out.append(bytes, 3);
+      *to++ = static_cast<char>(0xE0 | (c >> 12));
+      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      const char bytes[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                             static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-      out.append(bytes, 4);
+      *to++ = static_cast<char>(0xF0 | (c >> 18));
+      *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return to;
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text) {

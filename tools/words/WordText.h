@@ -14,6 +14,9 @@ std::string ToUtf8(std::u16string_view utf16);
 // The same appended to `out`, without a library call per word: the tools
 // write every listed word this way.
 void AppendUtf8(std::string& out, std::u16string_view utf16);
+// The same written at `to`, which has room for 3 bytes per code unit; answers
+// the end of what was written.
+char* WriteUtf8(char* to, std::u16string_view utf16);
 
 // Splits at every line feed and carriage return; empty pieces are dropped.
 std::vector<std::u16string> SplitLines(std::u16string_view text);

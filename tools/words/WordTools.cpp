@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -47,6 +48,38 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
   }
 }
 
+// A growing text written straight into its room: unlike a string, making
+// room does not fill it first.
+class TextBuffer {
+ public:
+  // At least `n` bytes to write at the end.
+  char* Room(std::size_t n) {
+    if (size_ + n > capacity_) {
+      const std::size_t capacity = std::max({size_ + n, capacity_ * 2, std::size_t{1} << 16});
+      auto grown = std::make_unique<char[]>(capacity);
+      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + size_;
+  }
+  // What was written into the room ends at `end`.
+  void EndAt(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void Append(std::string_view text) {
+    char* to = Room(text.size());
+    std::memcpy(to, text.data(), text.size());
+    size_ += text.size();
+  }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 }  // namespace
 
 WordFinder::WordFinder(const std::vector<std::u16string>& mergedList, SearchMode mode)
@@ -59,38 +92,39 @@ WordFinder::WordFinder(const std::vector<std::u16string>& mergedList, SearchMode
   for (const auto& w : merged_) {
     utf8Start_.push_back(utf8_.size());
     AppendUtf8(utf8_, w);
+    longestUtf8_ = std::max(longestUtf8_, utf8_.size() - utf8Start_.back());
   }
   utf8Start_.push_back(utf8_.size());
   utf8_.append(kCopy, '\0');
 }
 
-void WordFinder::AppendJoined(std::string& out, const std::vector<std::uint32_t>& positions, std::string_view separator,
+char* WordFinder::WriteJoined(char* to, const std::vector<std::uint32_t>& positions, std::string_view separator,
                               bool leading) const {
-  if (positions.empty()) return;
-  std::size_t size = separator.size() * (positions.size() - (leading ? 0 : 1));
-  for (std::uint32_t p : positions) size += utf8Start_[p + 1] - utf8Start_[p];
-  // Words are short: each is copied as one block of kCopy bytes into room
-  // left at the end (the merged text has as many spare bytes after its last
-  // word), so that most copies are two moves rather than a library call.
-  const std::size_t at = out.size();
-  out.resize(at + size + kCopy);
-  char* to = out.data() + at;
+  // Plain pointers, so that the byte stores below do not make the compiler
+  // read the vectors' ends again for every word. Words are short: each is
+  // copied as one block of kCopy bytes (the room asked for and the merged
+  // text both have that many spare bytes at the end), so that most copies are
+  // two moves rather than a library call.
+  const std::uint32_t* pos = positions.data();
+  const std::size_t count = positions.size();
+  const std::size_t* start = utf8Start_.data();
   const char* text = utf8_.data();
-  const bool shortSeparator = separator.size() <= 2;
-  const char s0 = separator.empty() ? '\0' : separator[0];
-  const char s1 = separator.size() > 1 ? separator[1] : '\0';
-  for (std::size_t i = 0; i < positions.size(); ++i) {
+  const std::size_t gap = separator.size();
+  const bool shortSeparator = gap <= 2;
+  const char s0 = gap > 0 ? separator[0] : '\0';
+  const char s1 = gap > 1 ? separator[1] : '\0';
+  for (std::size_t i = 0; i < count; ++i) {
     if (i > 0 || leading) {
       if (shortSeparator) {
         to[0] = s0;
         to[1] = s1;
       } else {
-        std::memcpy(to, separator.data(), separator.size());
+        std::memcpy(to, separator.data(), gap);
       }
-      to += separator.size();
+      to += gap;
     }
-    const std::size_t begin = utf8Start_[positions[i]];
-    const std::size_t length = utf8Start_[positions[i] + 1] - begin;
+    const std::size_t begin = start[pos[i]];
+    const std::size_t length = start[pos[i] + 1] - begin;
     if (length <= kCopy) {
       std::memcpy(to, text + begin, kCopy);
     } else {
@@ -98,7 +132,15 @@ void WordFinder::AppendJoined(std::string& out, const std::vector<std::uint32_t>
     }
     to += length;
   }
-  out.resize(at + size);
+  return to;
+}
+
+void WordFinder::AppendJoined(std::string& out, const std::vector<std::uint32_t>& positions, std::string_view separator,
+                              bool leading) const {
+  const std::size_t at = out.size();
+  out.resize(at + JoinedRoom(positions.size(), separator.size()));
+  char* end = WriteJoined(out.data() + at, positions, separator, leading);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines,
@@ -106,7 +148,7 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
   // Log lines are written one after another into one text and go out a batch
   // at a time; the lines are the same as one by one.
   constexpr std::size_t kLogBatch = 512;
-  std::string logText;
+  TextBuffer logText;
   std::vector<std::size_t> logEnds;
   std::vector<std::string_view> batch;
   auto sendLog = [&] {
@@ -159,7 +201,7 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
       if (it != positions.end()) self = *it;
     }
     if (logLines) {
-      AppendJoined(logText, positions, ",", false);
+      logText.EndAt(WriteJoined(logText.Room(JoinedRoom(positions.size(), 1)), positions, ",", false));
       endLogLine();
     }
 
@@ -171,17 +213,20 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
 
     if (logLines) {
       // "W=>" and the matches; the file's line is "W, " and the same matches.
-      const std::size_t start = logText.size();
-      AppendUtf8(logText, word);
-      const std::size_t wordEnd = logText.size();
-      logText += "=>";
-      AppendJoined(logText, positions, ", ", false);
+      char* to = logText.Room(word.size() * 3 + 2 + JoinedRoom(positions.size(), 2));
+      const char* start = to;
+      to = WriteUtf8(to, word);
+      const char* wordEnd = to;
+      *to++ = '=';
+      *to++ = '>';
+      to = WriteJoined(to, positions, ", ", false);
       if (fileText) {
-        fileText->append(logText, start, wordEnd - start);
+        fileText->append(start, static_cast<std::size_t>(wordEnd - start));
         *fileText += ", ";
-        fileText->append(logText, wordEnd + 2, logText.size() - wordEnd - 2);
+        fileText->append(wordEnd + 2, static_cast<std::size_t>(to - wordEnd - 2));
         *fileText += '\n';
       }
+      logText.EndAt(to);
       endLogLine();
     } else if (fileText) {
       AppendUtf8(*fileText, word);

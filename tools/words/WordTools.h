@@ -58,8 +58,15 @@ class WordFinder {
   std::string_view Utf8(std::uint32_t p) const {
     return std::string_view(utf8_).substr(utf8Start_[p], utf8Start_[p + 1] - utf8Start_[p]);
   }
-  // Appends the UTF-8 of the merged words at `positions`, with `separator`
-  // between them (and before the first when `leading`).
+  // Room WriteJoined may need for `count` words with separators of `gap`
+  // bytes.
+  std::size_t JoinedRoom(std::size_t count, std::size_t gap) const { return count * (longestUtf8_ + gap) + kCopy; }
+  // Writes the UTF-8 of the merged words at `positions` at `to`, with
+  // `separator` between them (and before the first when `leading`); answers
+  // the end of what was written.
+  char* WriteJoined(char* to, const std::vector<std::uint32_t>& positions, std::string_view separator,
+                    bool leading) const;
+  // The same appended to `out`.
   void AppendJoined(std::string& out, const std::vector<std::uint32_t>& positions, std::string_view separator,
                     bool leading) const;
 
@@ -70,6 +77,7 @@ class WordFinder {
   AnagramIndex index_;
   std::string utf8_;                     // UTF-8 of every merged word, one after another
   std::vector<std::size_t> utf8Start_;   // where each begins, and where the last ends
+  std::size_t longestUtf8_ = 0;
 };
 
 class FileManager {
