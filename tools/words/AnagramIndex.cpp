@@ -166,30 +166,36 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(
   nodes_.emplace_back();
   edge_.push_back(0);
   ranges.push_back(Range{0, count, 0});
-  // The sort key of a word at a depth: 0 when its key ends there, else the
-  // next letter number + 1.
-  auto slotAt = [&](std::uint32_t w, std::uint32_t depth) -> std::uint32_t {
-    const std::size_t at = keyStart[w] + depth;
-    return at == keyStart[w + 1] ? 0 : keys[at] + 1u;
-  };
+  // A word's sort key at a depth: 0 when its key ends there, else the next
+  // letter number + 1. slot[k] is that of order[k] at the node's depth, worked
+  // out once per node and moved along with it.
+  std::vector<std::uint32_t> slot(count), sortedSlot(count);
   std::vector<std::uint32_t> bucket(letters.size() + 1, 0);
   std::vector<std::uint32_t> used;
   std::vector<std::uint32_t> groupEnd;  // by node: its group is order[lo, groupEnd)
   for (std::size_t n = 0; n < nodes_.size(); ++n) {
     const Range r = ranges[n];
-    auto slot = [&](std::uint32_t w) { return slotAt(w, r.depth); };
+    for (std::uint32_t k = r.lo; k < r.hi; ++k) {
+      const std::uint32_t w = order[k];
+      const std::size_t at = keyStart[w] + r.depth;
+      slot[k] = at == keyStart[w + 1] ? 0 : keys[at] + 1u;
+    }
     if (r.hi - r.lo <= 16) {
       for (std::uint32_t k = r.lo + 1; k < r.hi; ++k) {
         const std::uint32_t w = order[k];
-        const std::uint32_t s = slot(w);
+        const std::uint32_t s = slot[k];
         std::uint32_t j = k;
-        for (; j > r.lo && slot(order[j - 1]) > s; --j) order[j] = order[j - 1];
+        for (; j > r.lo && slot[j - 1] > s; --j) {
+          order[j] = order[j - 1];
+          slot[j] = slot[j - 1];
+        }
         order[j] = w;
+        slot[j] = s;
       }
     } else {
       used.clear();
       for (std::uint32_t k = r.lo; k < r.hi; ++k) {
-        if (bucket[slot(order[k])]++ == 0) used.push_back(slot(order[k]));
+        if (bucket[slot[k]]++ == 0) used.push_back(slot[k]);
       }
       std::sort(used.begin(), used.end());
       std::uint32_t at = r.lo;
@@ -198,21 +204,26 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(
         bucket[s] = at;
         at += size;
       }
-      for (std::uint32_t k = r.lo; k < r.hi; ++k) sorted[bucket[slot(order[k])]++] = order[k];
+      for (std::uint32_t k = r.lo; k < r.hi; ++k) {
+        const std::uint32_t to = bucket[slot[k]]++;
+        sorted[to] = order[k];
+        sortedSlot[to] = slot[k];
+      }
       std::copy(sorted.begin() + r.lo, sorted.begin() + r.hi, order.begin() + r.lo);
+      std::copy(sortedSlot.begin() + r.lo, sortedSlot.begin() + r.hi, slot.begin() + r.lo);
       for (std::uint32_t s : used) bucket[s] = 0;
     }
     std::uint32_t i = r.lo;
-    while (i < r.hi && slot(order[i]) == 0) ++i;
+    while (i < r.hi && slot[i] == 0) ++i;
     groupEnd.push_back(i);
     groupAt_.push_back(i > r.lo ? static_cast<std::int32_t>(groupNode_.size()) : -1);
     if (i > r.lo) groupNode_.push_back(static_cast<std::uint32_t>(n));
     nodes_[n].firstChild = static_cast<std::uint32_t>(nodes_.size());
     std::uint64_t mask = 0;
     while (i < r.hi) {
-      const std::uint32_t s = slot(order[i]);
+      const std::uint32_t s = slot[i];
       std::uint32_t j = i + 1;
-      while (j < r.hi && slot(order[j]) == s) ++j;
+      while (j < r.hi && slot[j] == s) ++j;
       const std::uint32_t letter = s - 1;
       mask |= std::uint64_t{1} << std::min(letter, kRareLetters);
       nodes_.emplace_back();
@@ -223,14 +234,15 @@ AnagramIndex::AnagramIndex(const std::vector<std::u16string>& list) : listSize_(
     nodes_[n].mask = mask;
   }
   // The groups in node order, then the closing node.
-  positions_.reserve(count);
+  positions_.resize(count);
+  std::uint32_t placed = 0;
   for (std::size_t n = 0; n < nodes_.size(); ++n) {
-    nodes_[n].first = static_cast<std::uint32_t>(positions_.size());
-    positions_.insert(positions_.end(), order.begin() + ranges[n].lo, order.begin() + groupEnd[n]);
+    nodes_[n].first = placed;
+    for (std::uint32_t k = ranges[n].lo; k < groupEnd[n]; ++k) positions_[placed++] = order[k];
   }
   Node closing;
   closing.firstChild = static_cast<std::uint32_t>(nodes_.size());
-  closing.first = static_cast<std::uint32_t>(positions_.size());
+  closing.first = placed;
   nodes_.push_back(closing);
 }
 
