@@ -1,6 +1,10 @@
 // The word-list tools: each step on a real data folder, its files and log
 // lines, and the anagram index against the plain scan.
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <map>
 
 #include <cstdint>
 #include <filesystem>
@@ -112,35 +116,55 @@ TEST(FindWordsByLength, MissingInputIsEmptyAndTheOutputIsStillWritten) {
 }
 
 TEST(AnagramIndex, AgreesWithTheScanOnGeneratedLists) {
-  // Few letters make many anagram groups and repeated letters; the long base
-  // words hold more letters than any listed word.
-  const std::u16string alphabet = u"AEIRSTN\u00D1";
-  const auto list = RandomWords(7, 20000, alphabet, 1, 7);
-  auto bases = RandomWords(11, 400, alphabet, 3, 9);
-  const auto longOnes = RandomWords(13, 20, alphabet, 20, 40);
-  bases.insert(bases.end(), longOnes.begin(), longOnes.end());
+  // Few letters make many anagram groups and repeated letters; an alphabet of
+  // a hundred and twenty code units puts most letters past the index's
+  // common ones (its rarer-letter branch); the long base words hold more
+  // letters than any listed word.
+  std::u16string wide;
+  for (char16_t c = u'A'; c <= u'Z'; ++c) wide += c;
+  for (char16_t c = u'a'; c <= u'z'; ++c) wide += c;
+  for (char16_t c = 0x00C0; c < 0x00C0 + 68; ++c) wide += c;
+  struct Case {
+    const char* name;
+    std::u16string alphabet;
+    int listSize;
+  };
+  const Case cases[] = {{"eight letters", u"AEIRSTN\u00D1", 20000}, {"wide alphabet", wide, 60000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto list = RandomWords(7, c.listSize, c.alphabet, 1, 7);
+    auto bases = RandomWords(11, 400, c.alphabet, 3, 9);
+    const auto longOnes = RandomWords(13, 20, c.alphabet, 20, 40);
+    bases.insert(bases.end(), longOnes.begin(), longOnes.end());
+    // Listed words as bases too, so that most bases spell something.
+    for (std::size_t i = 0; i < list.size(); i += list.size() / 200) bases.push_back(list[i]);
 
-  const gtwords::AnagramIndex index(list);
-  for (const auto& b : bases) {
-    ASSERT_EQ(index.Spellable(b), gtwords::SpellableScan(list, b)) << gtwords::ToUtf8(b);
-  }
-  // The files the two modes write are byte-identical.
-  const gtwords::WordFinder scanFinder(list, SearchMode::Scan);
-  const gtwords::WordFinder fastFinder(list, SearchMode::Indexed);
-  const auto scan = scanFinder.Find(bases);
-  const auto fast = fastFinder.Find(bases);
-  EXPECT_FALSE(scan.empty());
-  const std::string text = scanFinder.Format(bases, scan);
-  EXPECT_EQ(fastFinder.Format(bases, fast), text);
-  // The text made on the way, with and without the log lines, is the same.
-  for (const gtwords::WordFinder* finder : {&scanFinder, &fastFinder}) {
-    std::string withLog, withoutLog;
-    std::size_t logged = 0;
-    finder->Find(bases, [&](const std::vector<std::string_view>& batch) { logged += batch.size(); }, &withLog);
-    finder->Find(bases, {}, &withoutLog);
-    EXPECT_EQ(withLog, text);
-    EXPECT_EQ(withoutLog, text);
-    EXPECT_GT(logged, scan.size());
+    const gtwords::AnagramIndex index(list);
+    std::size_t found = 0;
+    for (const auto& b : bases) {
+      const auto fast = index.Spellable(b);
+      ASSERT_EQ(fast, gtwords::SpellableScan(list, b)) << gtwords::ToUtf8(b);
+      found += fast.size();
+    }
+    EXPECT_GT(found, bases.size());
+    // The files the two modes write are byte-identical.
+    const gtwords::WordFinder scanFinder(list, SearchMode::Scan);
+    const gtwords::WordFinder fastFinder(list, SearchMode::Indexed);
+    const auto scan = scanFinder.Find(bases);
+    const auto fast = fastFinder.Find(bases);
+    EXPECT_FALSE(scan.empty());
+    const std::string text = scanFinder.Format(bases, scan);
+    EXPECT_EQ(fastFinder.Format(bases, fast), text);
+    // The text made on the way, with and without the log lines, is the same.
+    for (const gtwords::WordFinder* finder : {&scanFinder, &fastFinder}) {
+      std::string withLog, withoutLog;
+      std::size_t logged = 0;
+      finder->Find(bases, [&](const std::vector<std::string_view>& batch) { logged += batch.size(); }, &withLog);
+      finder->Find(bases, {}, &withoutLog);
+      EXPECT_EQ(withLog, text);
+      EXPECT_EQ(withoutLog, text);
+      EXPECT_GT(logged, scan.size());
+    }
   }
 }
 
@@ -152,6 +176,76 @@ TEST(AnagramIndex, CountsEachLetterAtMostAsOftenAsGiven) {
   const auto anagrams = index.Anagrams(u"TAE");
   EXPECT_EQ(std::vector<std::uint32_t>(anagrams.begin(), anagrams.end()), (std::vector<std::uint32_t>{2, 3}));
   EXPECT_TRUE(index.Spellable(u"XYZ").empty());
+}
+
+// The whole pipeline on the merged American English lists (capitals and
+// accented letters included): both modes write the same file and the same
+// log lines.
+TEST(FindWordsByLength, BothModesAgreeOnTheMergedAmericanLists) {
+  const fs::path small = "/usr/share/dict/american-english";
+  const fs::path large = "/usr/share/dict/american-english-large";
+  if (!fs::exists(small) || !fs::exists(large)) GTEST_SKIP() << "the American English word lists are not installed";
+  // Thousands of log lines: read through the capture, not echoed.
+  struct QuietInfo {
+    QuietInfo() { engine::Log::SetEchoInfo(false); }
+    ~QuietInfo() { engine::Log::SetEchoInfo(true); }
+  } quiet;
+  DataFolder dir;
+  fs::copy_file(small, dir.path() / "tr1.txt");
+  fs::copy_file(large, dir.path() / "tr2.txt");
+  FileManager files(dir.path(), 7);
+  ASSERT_TRUE(files.MergeTwoFile());
+  ASSERT_TRUE(files.DeleteKesmeisatertiolanlarWords());
+  ASSERT_TRUE(files.Find4Words());
+  // Every ninth 7-letter word keeps the plain scan short; every word with a
+  // letter outside ASCII stays, for the index's rare letters.
+  std::string bases;
+  std::istringstream words(dir.Read("Word7.txt"));
+  int n = 0;
+  for (std::string w; std::getline(words, w); ++n) {
+    const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (n % 9 == 0 || !ascii) bases += w + "\n";
+  }
+  dir.Write("Bases.txt", bases);
+
+  std::map<SearchMode, std::pair<std::string, std::vector<std::string>>> results;
+  for (SearchMode mode : {SearchMode::Scan, SearchMode::Indexed}) {
+    files.mode = mode;
+    engine::LogCapture log;
+    ASSERT_TRUE(files.FindWordsByLength("Bases.txt", "Yield.txt"));
+    std::vector<std::string> lines;
+    for (const auto& l : log.Lines()) lines.push_back(l.text);
+    results[mode] = {dir.Read("Yield.txt"), lines};
+  }
+  const auto& [scanText, scanLog] = results[SearchMode::Scan];
+  const auto& [fastText, fastLog] = results[SearchMode::Indexed];
+  EXPECT_GT(scanText.size(), 100000u);
+  EXPECT_NE(scanText.find("\nFaberg\xC3\xA9, Fabre, Feb, "), std::string::npos);
+  EXPECT_TRUE(scanText == fastText) << "the yield files differ";
+  EXPECT_GT(scanLog.size(), 2000u);
+  EXPECT_TRUE(scanLog == fastLog) << "the log lines differ";
+}
+
+TEST(WordText, WritesUtf8AsTheUnicodeLibraryDoes) {
+  // ASCII, two, three and four bytes, and surrogates without their partner
+  // (which become U+FFFD).
+  const std::u16string cases[] = {u"",
+                                  u"kedi",
+                                  u"\u00E7ay\u00F1",
+                                  u"\u20AC\u3012",
+                                  u"a\U0001D11Eb",
+                                  std::u16string(1, char16_t{0xD834}),
+                                  std::u16string{u'x', char16_t{0xD834}, u'y'},
+                                  std::u16string{char16_t{0xDD1E}, u'z'},
+                                  std::u16string{char16_t{0xDBFF}, char16_t{0xDFFF}, char16_t{0xDC00}}};
+  for (const auto& text : cases) {
+    std::string expected;
+    icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(expected);
+    EXPECT_EQ(gtwords::ToUtf8(text), expected) << expected;
+    std::string appended = "pre";
+    gtwords::AppendUtf8(appended, text);
+    EXPECT_EQ(appended, "pre" + expected);
+  }
 }
 
 TEST(MergeTwoFile, MergesSortsAndKeepsThreeToSevenCodeUnits) {

@@ -1,12 +1,12 @@
 #include "tools/words/WordTools.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,12 +40,22 @@ std::string OnePerLine(const std::vector<std::u16string>& words) {
   return out;
 }
 
+// Every occurrence of `from`, left to right, replaced by `to`; the text is
+// built once rather than shifted at every replacement.
 void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::u16string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
+  if (from.empty()) return;
+  std::size_t at = text.find(from);
+  if (at == std::u16string::npos) return;
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t done = 0;
+  for (; at != std::u16string::npos; at = text.find(from, done)) {
+    out.append(text, done, at - done);
+    out.append(to);
+    done = at + from.size();
   }
+  out.append(text, done, std::u16string::npos);
+  text = std::move(out);
 }
 
 // A growing text written straight into its room: unlike a string, making
@@ -265,11 +275,23 @@ std::string FileManager::readFileIntoString(const std::string& FileName) const {
     return "";
   }
   Log::Info("filePath " + path.string());
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) Log::Warning("could not read all of " + path.string());
-  return text.str();
+  // One read of the whole file.
+  std::string text;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    Log::Warning("could not read all of " + path.string());
+    return text;
+  }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec) text.resize(static_cast<std::size_t>(size));
+  std::size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), in);
+  text.resize(got);
+  // A file that grew meanwhile (or whose size was not known) is read on.
+  char more[65536];
+  for (std::size_t n; (n = std::fread(more, 1, sizeof more, in)) > 0;) text.append(more, n);
+  if (std::ferror(in)) Log::Warning("could not read all of " + path.string());
+  std::fclose(in);
+  return text;
 }
 
 std::vector<std::u16string> FileManager::ReadLines(const std::string& name) const {
