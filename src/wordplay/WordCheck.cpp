@@ -102,17 +102,6 @@ void PayGroundedCoin(LevelManager& lm, std::vector<bool>& owed, int k) {
   lm.TakeOwedCoin();
 }
 
-void PayGroundedCoins(LevelManager& lm, std::vector<bool>& owed) {
-  for (int k = 0; k < static_cast<int>(owed.size()); ++k) PayGroundedCoin(lm, owed, k);
-}
-
-// Binds `seq` to every cell of word `index` on the board.
-void BindToWordCells(Sequence& seq, const LevelManager& lm, int index, int count) {
-  for (int k = 0; k < count; ++k) {
-    if (GameObject* cell = lm.CellOf(index, k)) seq.BindTo(*cell);
-  }
-}
-
 }  // namespace
 
 // ---- the check -------------------------------------------------------------------
@@ -280,13 +269,13 @@ void WordCheck::FlyCoinToShop(GameObject& cell, int k) {
 void WordCheck::FlyWordIntoRow(int index) {
   LevelManager& lm = lm_;
   if (!lm.level || index < 0 || index >= static_cast<int>(lm.level->PuzzleWords.size())) return;
-  const PuzzleWord& word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
+  const PuzzleWord word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
   const int count = static_cast<int>(word.word.size());
   // A bonus word's coins are earned with the word (stored as found at once);
   // they are owed to the label until each lands on the shop. Which letters'
-  // coins are owed: a coin whose flight cannot happen (the board was cleared
-  // under it, by the back key or the level's end) is paid when its flight is
-  // killed.
+  // coins are owed: a coin whose flight cannot happen (its cell left the
+  // board under it: the back key, the level's end, a hint showing that cell
+  // first) is paid when its letter's flight is killed.
   const bool payCoins = word.isBonusWord && lm.Data().highestPuzzleIndex() == lm.Data().currentPuzzleIndex();
   auto owed = std::make_shared<std::vector<bool>>();
   if (payCoins) {
@@ -302,77 +291,96 @@ void WordCheck::FlyWordIntoRow(int index) {
   }
   PulseCollectedStringPanel();
   Ref<LevelManager> self(&lm);
-  // The letters leave once the collected string has pulsed.
-  Sequence lead = Sequence::Create()
-                      .AppendInterval(0.25f)
-                      .AppendCallback([this, index, owed, payCoins] { LaunchLetters(index, owed, payCoins); })
-                      .BindTo(lm)
-                      .SetOnKill([self, owed] {
-                        if (self) PayGroundedCoins(*self, *owed);
-                      });
-  BindToWordCells(lead, lm, index, count);
-}
-
-void WordCheck::LaunchLetters(int index, std::shared_ptr<std::vector<bool>> owed, bool payCoins) {
-  LevelManager& lm = lm_;
-  if (!lm.level) return PayGroundedCoins(lm, *owed);
-  if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
-  const PuzzleWord word = lm.level->PuzzleWords[static_cast<std::size_t>(index)];
-  const int count = static_cast<int>(word.word.size());
-  Ref<LevelManager> self(&lm);
-  // The letters leave one after the other; each one's flight is bound to its
-  // cell.
-  Sequence letters = Sequence::Create().BindTo(lm);
+  // Each letter's flight is bound to its cell. The flying letters are made
+  // now and shown when they set off.
+  std::vector<Ref<GameObject>> flies(static_cast<std::size_t>(count));
+  Sequence letters = Sequence::Create();
   for (int k = 0; k < count; ++k) {
     GameObject* cell = lm.CellOf(index, k);
-    if (!cell) {
-      PayGroundedCoin(lm, *owed, k);
-      continue;
-    }
-    while (GameObject* mark = cell->Find("highlight")) {
-      mark->SetParent(nullptr, false);
-      GameObject::Destroy(mark);
-    }
+    if (!cell) continue;  // its coin is paid when the letters set off
     GameObject* fly = MakeFlyingLetter(std::u16string(1, word.word[static_cast<std::size_t>(k)]), k, count);
-    Ref<GameObject> cellRef(cell);
-    Ref<GameObject> flyRef(fly);
-    Sequence letter = Sequence::Create().BindTo(*cell);
-    if (fly) {
-      letter.AppendInterval(0.1f)
-          .AppendCallback([this, flyRef] {
-            if (flyRef) LiftToCanvas(*flyRef);
-          })
-          .Append(Tween::Move(*fly, cell->rect().position(), 0.35f).SetEase(engine::Ease::InQuad))
-          .AppendCallback([flyRef] {
-            if (flyRef) GameObject::Destroy(flyRef.get());
-          });
-    }
-    letter
-        .AppendCallback([self, cellRef] {
-          if (self && cellRef) self->MarkCellFound(*cellRef);
-        })
-        .Append(Tween::Scale(*cell, {1.2f, 1.2f, 1}, 0.15f).SetLoopPingPong(1))
-        .AppendCallback([this, self, cellRef, payCoins, owed, k] {
-          if (!self || !cellRef) return;
-          cellRef->rect().localScale = {1, 1, 1};
-          const bool flies = payCoins && cellRef->activeInHierarchy() && cellRef->Find("coin");
-          if (!flies) return PayGroundedCoin(*self, *owed, k);
-          if (k < static_cast<int>(owed->size())) (*owed)[static_cast<std::size_t>(k)] = false;  // paid on landing
-          FlyCoinToShop(*cellRef, k);
-        })
-        .SetOnKill([self, flyRef, owed, k] {
-          if (flyRef) GameObject::Destroy(flyRef.get());
-          if (self) PayGroundedCoin(*self, *owed, k);
-        });
-    // A letter with nothing to fly lands at once.
-    letters.Insert(fly ? 0.05f * static_cast<float>(k) : 0.0f, letter);
+    if (fly) fly->SetActive(false);
+    flies[static_cast<std::size_t>(k)] = fly;
+    letters.Insert(fly ? 0.05f * static_cast<float>(k) : 0.0f, LetterFlight(*cell, fly, k, payCoins, owed));
   }
-  letters.SetOnComplete([this, index] { PlaceCompletedWords(index); });
+  // The letters appear over the collected string once it has pulsed, and
+  // leave for their cells one after the other; when all have landed, the
+  // words their letters completed are found.
+  Sequence::Create()
+      .AppendInterval(0.25f)
+      .AppendCallback([self, index, count, flies, owed] {
+        if (!self) return;
+        if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
+        for (int k = 0; k < count; ++k) {
+          GameObject* cell = self->CellOf(index, k);
+          if (!cell) {
+            PayGroundedCoin(*self, *owed, k);
+            continue;
+          }
+          while (GameObject* mark = cell->Find("highlight")) {
+            mark->SetParent(nullptr, false);
+            GameObject::Destroy(mark);
+          }
+          if (GameObject* fly = flies[static_cast<std::size_t>(k)].get()) fly->SetActive(true);
+        }
+      })
+      .Append(letters)
+      .BindTo(lm)
+      .SetOnComplete([this, index] { PlaceCompletedWords(index); })
+      .SetOnKill([flies] {
+        for (const auto& fly : flies) {
+          if (fly) GameObject::Destroy(fly.get());
+        }
+      });
+}
+
+Sequence WordCheck::LetterFlight(GameObject& cell, GameObject* fly, int k, bool payCoins,
+                                 std::shared_ptr<std::vector<bool>> owed) {
+  Ref<LevelManager> self(&lm_);
+  Ref<GameObject> cellRef(&cell);
+  Ref<GameObject> flyRef(fly);
+  Sequence letter = Sequence::Create().BindTo(cell);
+  if (fly) {
+    letter.AppendInterval(0.1f)
+        .AppendCallback([this, flyRef] {
+          if (flyRef) LiftToCanvas(*flyRef);
+        })
+        .Append(Tween::Move(*fly, cell.rect().position(), 0.35f).SetEase(engine::Ease::InQuad))
+        .AppendCallback([flyRef] {
+          if (flyRef) GameObject::Destroy(flyRef.get());
+        });
+  }
+  // It lands: the cell shows its letter and pulses, then a bonus word's coin
+  // leaves it for the shop.
+  return letter
+      .AppendCallback([self, cellRef] {
+        if (self && cellRef) self->MarkCellFound(*cellRef);
+      })
+      .Append(Tween::Scale(cell, {1.2f, 1.2f, 1}, 0.15f).SetLoopPingPong(1))
+      .AppendCallback([this, self, cellRef, payCoins, owed, k] {
+        if (!self || !cellRef) return;
+        cellRef->rect().localScale = {1, 1, 1};
+        const bool flies = payCoins && cellRef->activeInHierarchy() && cellRef->Find("coin");
+        if (!flies) return PayGroundedCoin(*self, *owed, k);
+        if (k < static_cast<int>(owed->size())) (*owed)[static_cast<std::size_t>(k)] = false;  // paid on landing
+        FlyCoinToShop(*cellRef, k);
+      })
+      .SetOnKill([self, flyRef, owed, k] {
+        if (flyRef) GameObject::Destroy(flyRef.get());
+        if (self) PayGroundedCoin(*self, *owed, k);
+      });
 }
 
 void WordCheck::PlaceCompletedWords(int placedIndex) {
   LevelManager& lm = lm_;
   if (!lm.boardInPlay() || !lm.level) return;
+  // Only while the placed word's letters are all on the board (it has not
+  // been cleared meanwhile).
+  const int placedCount = static_cast<int>(lm.level->PuzzleWords[static_cast<std::size_t>(placedIndex)].word.size());
+  for (int k = 0; k < placedCount; ++k) {
+    GameObject* cell = lm.CellOf(placedIndex, k);
+    if (!cell || !CellLetterShown(*cell)) return;
+  }
   const std::vector<int> completed = lm.CheckCompletedWordAfterHint();
   for (int index : completed) MarkWordFound(index);
   if (completed.empty()) return;
@@ -398,27 +406,33 @@ void WordCheck::FlashWordFoundAgain(int index) {
   PulseCollectedStringPanel();
   if (!lm.level || index < 0 || index >= static_cast<int>(lm.level->PuzzleWords.size())) return;
   const int count = static_cast<int>(lm.level->PuzzleWords[static_cast<std::size_t>(index)].word.size());
-  Sequence flash = Sequence::Create().AppendInterval(0.25f).AppendCallback([&lm, index, count] {
-    if (!lm.level) return;
-    GameObject* first = lm.CellOf(index, 0);
-    if (!first || !CellImage(*first)) return;
-    const engine::Color base = CellImage(*first)->color;
-    const Hsv hsv = ToHsv(base);
-    for (int k = 0; k < count; ++k) {
-      GameObject* cell = lm.CellOf(index, k);
-      if (!cell) continue;
-      Ref<GameObject> ref(cell);
-      Tween::Value(cell, hsv.v, 1.0f, 0.1f, [ref, hsv, alpha = base.a](float v) {
-        if (!ref) return;
-        if (auto* image = CellImage(*ref)) image->color = FromHsv({hsv.h, hsv.s, v}, alpha);
-      })
-          .SetEase(engine::Ease::OutExpo)
-          .SetLoopPingPong(1);
-      Shake(*cell, 10, 0.035f);
-    }
-  });
-  flash.BindTo(lm);
-  BindToWordCells(flash, lm, index, count);
+  Ref<LevelManager> self(&lm);
+  // Once the collected string has pulsed, every cell of the word flashes
+  // brighter (from the colour of its first cell) and shakes; each cell's
+  // part is bound to that cell.
+  Sequence cells = Sequence::Create();
+  for (int k = 0; k < count; ++k) {
+    GameObject* cell = lm.CellOf(index, k);
+    if (!cell) continue;
+    Ref<GameObject> ref(cell);
+    cells.Insert(0, Sequence::Create()
+                        .AppendCallback([self, ref, index] {
+                          if (!self || !ref) return;
+                          GameObject* first = self->CellOf(index, 0);
+                          if (!first || !CellImage(*first)) return;
+                          const engine::Color base = CellImage(*first)->color;
+                          const Hsv hsv = ToHsv(base);
+                          Tween::Value(ref.get(), hsv.v, 1.0f, 0.1f, [ref, hsv, alpha = base.a](float v) {
+                            if (!ref) return;
+                            if (auto* image = CellImage(*ref)) image->color = FromHsv({hsv.h, hsv.s, v}, alpha);
+                          })
+                              .SetEase(engine::Ease::OutExpo)
+                              .SetLoopPingPong(1);
+                          Shake(*ref, 10, 0.035f);
+                        })
+                        .BindTo(*cell));
+  }
+  Sequence::Create().AppendInterval(0.25f).Append(cells).BindTo(lm);
 }
 
 // ---- a wrong word ---------------------------------------------------------------------
@@ -539,27 +553,32 @@ void WordCheck::MarkLastWord(int v) {
   if (!lm.level || v < 0 || v >= static_cast<int>(lm.level->PuzzleWords.size())) return;
   const int count = static_cast<int>(lm.level->PuzzleWords[static_cast<std::size_t>(v)].word.size());
   lastWordMarks_.Kill();
-  // The cells are marked one by one, 0.05 s apart, a quarter second from now.
+  Ref<LevelManager> self(&lm);
+  // A quarter second from now the cells are marked one by one, 0.05 s
+  // apart; each cell's mark is bound to that cell.
   Sequence marks = Sequence::Create().AppendInterval(0.25f);
   for (int k = 0; k < count; ++k) {
-    marks.AppendCallback([this, &lm, v, k, marks]() mutable {
-      if (!lm.level || !lm.highlightImage) return marks.Kill();
-      GameObject* cell = lm.CellOf(v, k);
-      if (cell && !CellLetterShown(*cell)) {
-        GameObject& mark = GameObject::Instantiate(*lm.highlightImage, cell);
-        mark.SetName("highlight");
-        mark.SetActive(true);
-        if (auto* image = mark.GetComponent<engine::Image>()) {
-          image->color = lm.isDarkLevel() ? engine::Color::White() : lm.darkCellcolor;
-        }
-      }
-      if (cell) Pulse(*cell, 1.2f, 0.15f, engine::Ease::Linear);
-    });
-    marks.AppendInterval(0.05f);
+    GameObject* cell = lm.CellOf(v, k);
+    Sequence mark = Sequence::Create();
+    if (cell) {
+      Ref<GameObject> ref(cell);
+      mark.AppendCallback([self, ref] {
+            if (!self || !ref || !self->level || !self->highlightImage) return;
+            if (!CellLetterShown(*ref)) {
+              GameObject& highlight = GameObject::Instantiate(*self->highlightImage, ref.get());
+              highlight.SetName("highlight");
+              highlight.SetActive(true);
+              if (auto* image = highlight.GetComponent<engine::Image>()) {
+                image->color = self->isDarkLevel() ? engine::Color::White() : self->darkCellcolor;
+              }
+            }
+            Pulse(*ref, 1.2f, 0.15f, engine::Ease::Linear);
+          })
+          .BindTo(*cell);
+    }
+    marks.Append(mark.AppendInterval(0.05f));
   }
-  marks.BindTo(lm);
-  BindToWordCells(marks, lm, v, count);
-  lastWordMarks_ = marks;
+  lastWordMarks_ = marks.BindTo(lm);
 }
 
 void WordCheck::StopLastWordRoutine() {

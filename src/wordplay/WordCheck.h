@@ -6,10 +6,11 @@
 // word found again flashes and shakes; a wrong word shakes the collected
 // string; the warning strip, praise, and the marks of the last word left.
 //
-// Everything that plays over several frames on the board is a tween sequence
-// bound to the cells it plays on: clearing the board (the back key, the
-// level's end) returns the cells to the pool, which kills the sequences, and
-// what a killed flight still owed is paid by its kill callback.
+// Everything that plays over several frames on a cell is a tween sequence
+// bound to that cell: clearing the board (the back key, the level's end)
+// returns the cells to the pool, which cancels their tweens and kills the
+// sequences, and what a killed flight still owed is paid by its kill
+// callback.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -78,8 +79,11 @@ class WordCheck {
   void LiftToCanvas(engine::GameObject& obj);
 
  private:
-  // The letters leave the collected string for their cells.
-  void LaunchLetters(int index, std::shared_ptr<std::vector<bool>> owed, bool payCoins);
+  // Letter `k` of a new word flies from the collected string (`fly`, when
+  // there is one) into `cell`, which pulses; a bonus word's coin then flies
+  // on to the shop. Bound to the cell.
+  engine::Sequence LetterFlight(engine::GameObject& cell, engine::GameObject* fly, int k, bool payCoins,
+                                std::shared_ptr<std::vector<bool>> owed);
   void FlyCoinToShop(engine::GameObject& cell, int k);
   // The words that the landed letters completed are found and placed.
   void PlaceCompletedWords(int placedIndex);

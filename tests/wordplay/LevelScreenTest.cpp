@@ -8,6 +8,7 @@
 #include "LevelScreenHarness.h"
 #include "app/wiring/Wiring.h"
 #include "economy/ShopController.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
@@ -336,6 +337,44 @@ TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
   EXPECT_NEAR(now.r, found.r, 1e-3f) << "the flash ends on the found colour";
   EXPECT_NEAR(now.g, found.g, 1e-3f);
   EXPECT_NEAR(now.b, found.b, 1e-3f);
+}
+
+// A new word's letters fly one per cell: a cell that something else takes
+// over during the flight (a hint showing it first cancels its tweens) ends
+// that letter's flight alone, and clearing the board ends them all; each
+// ended flight takes its flying letter away and counts its coin.
+TEST_F(LevelScreenTest, EachLettersFlightIsBoundToItsCell) {
+  SeedHighest(11);
+  Boot();
+  CloseExplanations();
+  const int know = WordIndex(u"KNOW");
+  const int credit = Data().credit();
+  auto flying = [] { return engine::Engine::Get().scene().FindAllNamed("FlyingLetter").size(); };
+  Trace("KNOW");
+  Frames(3);  // before the letters set off
+  EXPECT_EQ(flying(), 4u);
+  GameObject* first = Level()->CellOf(know, 0);
+  ASSERT_NE(first, nullptr);
+  engine::Tween::Cancel(*first);  // as a hint's reveal does
+  SetCellLetterShown(*first, true);
+  Frames(1);
+  EXPECT_EQ(flying(), 3u) << "the first letter's flight ended with its cell";
+  EXPECT_EQ(Level()->ShopCreditText->text, words::LocalizationController::FormatN0(credit + 1))
+      << "its coin is counted at once";
+  Wait(2.5f);
+  EXPECT_EQ(RowOf(*Level(), u"KNOW"), "KNOW") << "the other letters landed";
+  EXPECT_EQ(Level()->ShopCreditText->text, words::LocalizationController::FormatN0(credit + 4));
+  EXPECT_EQ(flying(), 0u);
+
+  // The board cleared in mid-flight (the back key): no letter is left
+  // hanging over the next screen.
+  Trace("NOW");
+  Wait(0.4f);
+  ASSERT_GT(flying(), 0u);
+  engine::Input::BackKey();
+  Wait(1.0f);
+  EXPECT_FALSE(Level()->boardInPlay()) << "the back key left the board";
+  EXPECT_EQ(flying(), 0u);
 }
 
 TEST_F(LevelScreenTest, AReplayedBonusLevelShowsAndPaysNoCoins) {
