@@ -7,6 +7,10 @@
 // The level screen calls for the screen manager's one-time explanations by
 // raising ExplanationDue.
 #include "platform/engine/Event.h"
+
+namespace engine {
+class GameObject;
+}  // namespace engine
 namespace screens {
 
 class ScreenState {
@@ -52,6 +56,10 @@ class ScreenState {
   enum class Explanation { BonusWord, ExtraWord, SecondLevel };
   // Raised when one falls due; the screen manager opens it.
   engine::Event<Explanation> ExplanationDue;
+  // Their panels (set by the composition root).
+  engine::GameObject* BonusWordInformPanel = nullptr;
+  engine::GameObject* ExtraWordInformPanel = nullptr;
+  engine::GameObject* SecondLevelInfoPanel = nullptr;
 
  protected:
   ScreenState() = default;

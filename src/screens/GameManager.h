@@ -49,9 +49,6 @@ class GameManager : public engine::Component, public ScreenState {
   engine::GameObject* classictext = nullptr;  // the animated title label
   engine::GameObject* crossPromoOnMainScreen = nullptr;
   engine::GameObject* exitConfirmPopUp = nullptr;
-  engine::GameObject* BonusWordInformPanel = nullptr;
-  engine::GameObject* ExtraWordInformPanel = nullptr;
-  engine::GameObject* SecondLevelInfoPanel = nullptr;
 
   // ---- level selection (set by the composition root) -----------------------
   engine::GameObject* MainLevelView = nullptr;  // "levelpanel/MainLevel": the city list

@@ -22,8 +22,7 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/GameManager.h"
-#include "screens/PassportController.h"
+#include "flow/ScreenState.h"
 #include "wordplay/SectionGiftAnimator.h"
 #include "wordplay/TutorialController.h"
 #include "services/AdjustEventManager.h"
@@ -122,6 +121,8 @@ void SendLevelMilestone(int levelNumber) {
 }
 
 // ---- completion ---------------------------------------------------------------------
+
+LevelFinisher::Passport LevelFinisher::passport;
 
 void LevelFinisher::GameOver() {
   if (finishedBoard_ == lm_.boardToken()) {
@@ -270,7 +271,7 @@ engine::Routine LevelFinisher::OpenFinishLevel() {
     }
     data.IncreaseCurrentPuzzleIndex();
   }
-  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::LevelFinishPanel;
+  if (auto* gm = screens::ScreenState::instance) gm->ActiveScreen = screens::ScreenState::Screens::LevelFinishPanel;
   ScaleTo(lm_.extraWords.extraWordPanel, 0);
   lm_.StartCoroutine(lm_.HideButtons());
   if (auto* dictionary = words::DictionaryController::instance) dictionary->HideDictionaryButton();
@@ -517,7 +518,7 @@ engine::Routine LevelFinisher::ScaleUpNextButton() {
     }
   }
   if (auto* sound = services::Sound()) sound->PlaySoundFx("next2");
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = false;
+  if (auto* gm = screens::ScreenState::instance) gm->backButtonDisabled = false;
 }
 
 // ---- moving on ----------------------------------------------------------------------------
@@ -533,7 +534,7 @@ void LevelFinisher::OnClickBackButton() {
     return;
   }
   if (ReturnWithSectionCompletionGift) {
-    if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = true;
+    if (auto* gm = screens::ScreenState::instance) gm->backButtonDisabled = true;
     if (auto* gift = screens::SectionGiftAnimator::instance) {
       gift->OnClickCollectButton();
       return;
@@ -585,9 +586,9 @@ engine::Routine LevelFinisher::Next() {
 
   // The end of the game: the newest level, the last of the pack, is done.
   if (h == n && n == r + 1) {
-    co_await screens::PassportController::AnimateFast(cityWord(h - 1));
+    if (passport.stampCity) co_await passport.stampCity(cityWord(h - 1));
     co_await engine::WaitForSeconds(0.5f);
-    if (auto* passport = screens::PassportController::instance) passport->OpenGameOverPanel();
+    if (passport.openGameOver) passport.openGameOver();
     data.recentlyStartedPuzzle = -1;
     co_return;
   }
@@ -607,7 +608,7 @@ engine::Routine LevelFinisher::Next() {
   const bool cityEnd = newestAdvanced && c % progress::kLevelsPerCity == 0;
   const bool sectionEnd = newestAdvanced && c % progress::kLevelsPerSection == 0;
   if (cityEnd || sectionEnd) {
-    if (cityEnd) co_await screens::PassportController::AnimateFast(cityWord(h - 1));
+    if (cityEnd && passport.stampCity) co_await passport.stampCity(cityWord(h - 1));
     if (sectionText) {
       sectionText->text = data.GetCityNameViaLanguage(-1) + "\n" + data.GetSectionName(-1);
     }
@@ -627,7 +628,9 @@ engine::Routine LevelFinisher::Next() {
   // The level screen for the new level.
   lm_.DisableGamePlayButtons(true);
   if (h == 1) {
-    if (auto* gm = screens::GameManager::instance) gm->OpenSecondLevelInformPanel();
+    if (auto* screen = screens::ScreenState::instance) {
+      screen->ExplanationDue.Invoke(screens::ScreenState::Explanation::SecondLevel);
+    }
   }
   lm_.foundExtraWordsList.clear();
   if (auto* sound = services::Sound()) sound->PlayGamePlayBG();
@@ -643,7 +646,7 @@ engine::Routine LevelFinisher::Next() {
   if (data.isFirstTimeDictionaryInformPnael()) screens::DictionaryTutorial::OpenDictionaryPanelInGame();
   // Back is unblocked, unless the second-level explanation opened above: it
   // keeps the back key until the player closes it.
-  if (auto* gm = screens::GameManager::instance) {
+  if (auto* gm = screens::ScreenState::instance) {
     gm->backButtonDisabled = gm->SecondLevelInfoPanel && gm->SecondLevelInfoPanel->activeSelf();
   }
   for (GameObject* g : {lm_.SettingsButton, lm_.ShopButton}) {

@@ -3,6 +3,9 @@
 // finish panel (LevelFinish.h) with its rewards counting up, and the advance
 // to the next level with the section and city banners and the end-of-game
 // sequence.
+#include <functional>
+#include <string>
+
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 
@@ -27,6 +30,15 @@ class LevelFinisher {
   engine::GameObject* FinishLevelPanel = nullptr;
   engine::GameObject* nextButton = nullptr;
   engine::Text* sectionText = nullptr;
+
+  // How the finish reaches the passport (set by the game's wiring): the
+  // stamp of a finished city, awaited before the next level opens, and the
+  // end-of-game panel after the last level. Unset, neither is shown.
+  struct Passport {
+    std::function<engine::Routine(std::string city)> stampCity;
+    std::function<void()> openGameOver;
+  };
+  static Passport passport;
 
   // Whether leaving the finish panel goes through the section gift first.
   bool ReturnWithSectionCompletionGift = false;

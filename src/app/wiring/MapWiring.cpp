@@ -21,6 +21,7 @@
 #include "screens/MainMenuButton.h"
 #include "screens/PassportController.h"
 #include "screens/PuzzleButton.h"
+#include "wordplay/LevelFinisher.h"
 #include "wordplay/LevelManager.h"
 
 namespace app::wiring {
@@ -170,6 +171,11 @@ bool WireMap(SceneWiring& w) {
   }
 
   auto passport = std::make_unique<screens::PassportController>();
+  wordplay::LevelFinisher::passport = {
+      [](std::string city) { return screens::PassportController::AnimateFast(std::move(city)); },
+      [] {
+        if (auto* p = screens::PassportController::instance) p->OpenGameOverPanel();
+      }};
   passport->passport = w.Object(book.substr(0, book.size() - 1));
   GameObject* cover = w.Object(book + "cover");
   passport->LeftPageCover = w.Object(book + "LeftPageCover");
