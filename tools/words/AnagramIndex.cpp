@@ -11,8 +11,10 @@ namespace {
 constexpr std::size_t kCodeUnits = 65536;
 
 // On x86-64 the build does not assume the processor's bit count instruction
-// (std::popcount is then a library call); the walk is compiled a second time
-// for processors that have it, chosen once at run time.
+// (std::popcount is then a library call) nor its newer bit instructions
+// (shifts by a register without moves, lowest set bit cleared in one); the
+// walk is compiled a second time for processors that have them, chosen once
+// at run time.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(__POPCNT__)
 #define GT_WORDS_POPCNT_VARIANT 1
 #endif
@@ -34,7 +36,8 @@ template <bool kInstruction>
 
 bool HasBitCountInstruction() {
 #if defined(GT_WORDS_POPCNT_VARIANT)
-  static const bool has = __builtin_cpu_supports("popcnt");
+  static const bool has =
+      __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   return has;
 #else
   return true;
@@ -328,7 +331,7 @@ class AnagramIndex::Walk {
       const std::uint32_t letter = index_.letterNumber_[c];
       if (letter == kAbsent) continue;
       if (letter < kRareLetters) {
-        ++common_[letter];
+        if (++common_[letter] > 1) repeated_ |= std::uint64_t{1} << letter;
         held |= std::uint64_t{1} << letter;
       } else {
         rare_.push_back({letter, 1});
@@ -366,7 +369,7 @@ class AnagramIndex::Walk {
  private:
   void VisitPlain(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) { VisitBody<false>(node, held, rareFrom); }
 #if defined(GT_WORDS_POPCNT_VARIANT)
-  [[gnu::target("popcnt")]] void VisitCounting(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
+  [[gnu::target("popcnt,bmi,bmi2")]] void VisitCounting(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
     VisitBody<true>(node, held, rareFrom);
   }
 #endif
@@ -390,11 +393,13 @@ class AnagramIndex::Walk {
     while (next != 0) {
       const auto letter = static_cast<unsigned>(std::countr_zero(next));
       next &= next - 1;
-      const std::uint64_t below = (std::uint64_t{1} << letter) - 1;
-      const std::uint32_t child = n.firstChild + CountBits<kInstruction>(n.mask & below);
-      const std::uint32_t left = common_[letter] - 1;
-      std::uint64_t keep = held & ~below;
-      if (left == 0) keep &= ~(std::uint64_t{1} << letter);
+      const std::uint64_t bit = std::uint64_t{1} << letter;
+      const std::uint32_t child = n.firstChild + CountBits<kInstruction>(n.mask & (bit - 1));
+      // The letters after this one; this one too while more of it is held
+      // (only letters held more than once keep a count).
+      std::uint64_t keep = held & ~((bit << 1) - 1);
+      const bool repeated = (repeated_ & bit) != 0;
+      if (repeated && common_[letter] > 1) keep |= bit;
       // Most children lead nowhere further: take their group here rather
       // than in a call of their own.
       const Node& c = nodes_[child];
@@ -402,9 +407,13 @@ class AnagramIndex::Walk {
         MarkGroup(&c);
         continue;
       }
-      common_[letter] = left;
-      VisitOn<kInstruction>(child, keep, rareFrom);
-      common_[letter] = left + 1;
+      if (repeated) {
+        --common_[letter];
+        VisitOn<kInstruction>(child, keep, rareFrom);
+        ++common_[letter];
+      } else {
+        VisitOn<kInstruction>(child, keep, rareFrom);
+      }
     }
     if ((n.mask >> kRareLetters) == 0 || !rareHeld) return;
     const std::uint16_t* edge = index_.edge_.data();
@@ -443,6 +452,7 @@ class AnagramIndex::Walk {
   std::uint64_t* low_;
   std::uint64_t* high_;
   std::uint32_t common_[kRareLetters] = {};
+  std::uint64_t repeated_ = 0;  // common letters held more than once
   std::vector<Rare> rare_;
   std::size_t marked_ = 0;
 };
