@@ -64,6 +64,12 @@ void FindWordsByLength(benchmark::State& state, gtwords::SearchMode mode) {
 
 void BM_FindWordsByLength_Scan(benchmark::State& state) { FindWordsByLength(state, gtwords::SearchMode::Scan); }
 void BM_FindWordsByLength_Indexed(benchmark::State& state) { FindWordsByLength(state, gtwords::SearchMode::Indexed); }
+// The same on a processor without the newer bit instructions.
+void BM_FindWordsByLength_IndexedPlainBits(benchmark::State& state) {
+  gtwords::AnagramIndex::AllowBitInstructions(false);
+  FindWordsByLength(state, gtwords::SearchMode::Indexed);
+  gtwords::AnagramIndex::AllowBitInstructions(true);
+}
 
 // The same with the per-word log lines made and handed over in batches.
 void BM_FindWordsByLength_IndexedWithLog(benchmark::State& state) {
@@ -97,6 +103,7 @@ void BM_AnagramIndex_Build(benchmark::State& state) {
 
 BENCHMARK(BM_FindWordsByLength_Scan)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindWordsByLength_Indexed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindWordsByLength_IndexedPlainBits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindWordsByLength_IndexedWithLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FormatYieldLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnagramIndex_Build)->Unit(benchmark::kMillisecond);

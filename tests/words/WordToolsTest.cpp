@@ -130,8 +130,12 @@ TEST(AnagramIndex, AgreesWithTheScanOnGeneratedLists) {
     int listSize;
   };
   const Case cases[] = {{"eight letters", u"AEIRSTN\u00D1", 20000}, {"wide alphabet", wide, 60000}};
+  // Both compilations of the walk: with the processor's bit instructions
+  // (where it has them) and without.
+  for (const bool bitInstructions : {true, false})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (bitInstructions ? "" : ", without bit instructions"));
+    gtwords::AnagramIndex::AllowBitInstructions(bitInstructions);
     const auto list = RandomWords(7, c.listSize, c.alphabet, 1, 7);
     auto bases = RandomWords(11, 400, c.alphabet, 3, 9);
     const auto longOnes = RandomWords(13, 20, c.alphabet, 20, 40);
@@ -166,6 +170,7 @@ TEST(AnagramIndex, AgreesWithTheScanOnGeneratedLists) {
       EXPECT_GT(logged, scan.size());
     }
   }
+  gtwords::AnagramIndex::AllowBitInstructions(true);
 }
 
 TEST(AnagramIndex, CountsEachLetterAtMostAsOftenAsGiven) {

@@ -1,6 +1,7 @@
 #include "tools/words/AnagramIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <numeric>
 
@@ -43,6 +44,8 @@ bool HasBitCountInstruction() {
   return true;
 #endif
 }
+
+std::atomic<bool> bitInstructionsAllowed{true};
 
 // A set of list positions kept as bits on two levels, so that positions marked
 // in any order come back in ascending order without sorting: `low` holds a bit
@@ -97,6 +100,8 @@ void SortLetters(T* begin, T* end) {
 }
 
 }  // namespace
+
+void AnagramIndex::AllowBitInstructions(bool allowed) { bitInstructionsAllowed = allowed; }
 
 std::vector<std::uint32_t> SpellableScan(const std::vector<std::u16string>& list,
                                          std::u16string_view letters) {
@@ -355,7 +360,7 @@ class AnagramIndex::Walk {
   // `rareFrom` (rare letters) name only letters from the one that led here.
   void Visit(std::uint32_t node, std::uint64_t held, std::size_t rareFrom) {
 #if defined(GT_WORDS_POPCNT_VARIANT)
-    if (HasBitCountInstruction()) {
+    if (bitInstructionsAllowed.load(std::memory_order_relaxed) && HasBitCountInstruction()) {
       VisitCounting(node, held, rareFrom);
       return;
     }

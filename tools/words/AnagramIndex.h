@@ -40,6 +40,11 @@ class AnagramIndex {
   std::span<const std::uint32_t> GroupPositions(std::int32_t group) const;
   std::size_t GroupCount() const { return groupNode_.size(); }
 
+  // Whether the walk may use the processor's bit instructions where it has
+  // them (on by default); off, every processor takes the same path as one
+  // without them. For tests and measurements.
+  static void AllowBitInstructions(bool allowed);
+
  private:
   // Letters are numbered by how often the list uses them, the most common
   // first; a key is a word's letter numbers in ascending order. Letters 0..62
