@@ -164,7 +164,7 @@ TEST(AnagramIndex, AgreesWithTheScanOnGeneratedLists) {
       std::string withLog, withoutLog;
       std::size_t logged = 0;
       finder->Find(bases, [&](const std::vector<std::string_view>& batch) { logged += batch.size(); }, &withLog);
-      finder->Find(bases, {}, &withoutLog);
+      EXPECT_TRUE(finder->Find(bases, {}, &withoutLog, false).empty());
       EXPECT_EQ(withLog, text);
       EXPECT_EQ(withoutLog, text);
       EXPECT_GT(logged, scan.size());

@@ -154,7 +154,7 @@ void WordFinder::AppendJoined(std::string& out, const std::vector<std::uint32_t>
 }
 
 std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines,
-                                        std::string* fileText) const {
+                                        std::string* fileText, bool keepLines) const {
   // Log lines are written one after another into one text and go out a batch
   // at a time; the lines are the same as one by one.
   constexpr std::size_t kLogBatch = 512;
@@ -243,7 +243,7 @@ std::vector<YieldLine> WordFinder::Find(const std::vector<std::u16string>& baseW
       AppendJoined(*fileText, positions, ", ", true);
       *fileText += '\n';
     }
-    lines.push_back(YieldLine{b, positions});
+    if (keepLines) lines.push_back(YieldLine{b, positions});
   }
   if (logLines) sendLog();
   return lines;
@@ -355,7 +355,8 @@ bool FileManager::FindWordsByLength(const std::string& filenamefrom, const std::
   const WordFinder finder(lines2, mode);
   std::string text;
   finder.Find(
-      lines, [](const std::vector<std::string_view>& batch) { Log::WriteLines(engine::LogLevel::Info, batch); }, &text);
+      lines, [](const std::vector<std::string_view>& batch) { Log::WriteLines(engine::LogLevel::Info, batch); }, &text,
+      false);
   const bool ok = WriteFile(filenameto, text);
   Log::Info("End...");
   return ok;

@@ -47,9 +47,11 @@ class WordFinder {
   // The lines FindWordsByLength writes, in order. `logLines` (may be empty)
   // receives the two log lines per base word; `fileText` (may be null) gets
   // the text of the "LListof" file appended, the same as Format gives, made
-  // on the way from the log line that holds the same words.
+  // on the way from the log line that holds the same words. Without
+  // `keepLines` only the log lines and the text are made (the tool itself
+  // needs nothing else) and the answer is empty.
   std::vector<YieldLine> Find(const std::vector<std::u16string>& baseWords, const LogLines& logLines = {},
-                              std::string* fileText = nullptr) const;
+                              std::string* fileText = nullptr, bool keepLines = true) const;
   // The text of the "LListof" file for these lines.
   std::string Format(const std::vector<std::u16string>& baseWords, const std::vector<YieldLine>& lines) const;
 
