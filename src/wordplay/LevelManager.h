@@ -4,12 +4,13 @@
 // words in the word bag and pays bonus-word coins. One live instance,
 // reached through `instance`.
 //
-// The whole level screen is called by this one name. Its bodies are spread
-// by role: WordCheck.cpp (what a traced word is and how the screen answers;
-// the rules themselves are JudgeWord in WordJudge.h), LevelBoard.cpp,
-// ExtraWords.cpp, LevelHints.cpp, LevelFinish.cpp and LevelManager.cpp; the
-// in-game watch offer, which never shows yet, is in
-// LevelManagerPlaceholders.cpp.
+// The whole level screen is called by this one name, which hands each call
+// to the role it belongs to. The word check and placement (WordCheck.h; the
+// rules themselves are JudgeWord in WordJudge.h), the word bag
+// (ExtraWords.h) and the level finish (LevelFinisher.h) are classes of their
+// own, owning their parts of the scene; the board (LevelBoard.cpp), the hints
+// (LevelHints.cpp), the in-game watch offer (LevelWatchOffer.cpp) and the
+// rest (LevelManager.cpp) are bodies of this class.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
