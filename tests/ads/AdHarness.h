@@ -4,6 +4,8 @@
 // as the app's card does. Frames are 1/60 s of virtual time.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +44,7 @@ class AdTest : public ::testing::Test {
     engine::Log::SetEcho(false);
     engine::Engine::Get().Reset();
     prefsFile_ = std::filesystem::temp_directory_path() /
-                 ("gt-ads-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".prefs");
+                 ("gt-ads-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".prefs");
     std::filesystem::remove(prefsFile_);
     engine::PlayerPrefs::Open(prefsFile_);
     engine::Engine::Get().SetScene(std::make_unique<engine::Scene>("Main"));

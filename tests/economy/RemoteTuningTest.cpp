@@ -3,6 +3,8 @@
 // cloud suite's remote config fetched from a server on 127.0.0.1 (success,
 // throttled, error, garbage, a number wider than 32 bits, a fetch that lands
 // before the defaults are registered).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,7 +47,7 @@ class RemoteTuning : public ::testing::Test {
     engine::Engine::Get().Reset();
     RemoteConfigController::ResetToDefaults();
     FirebaseRemoteConfigController::ResetToDefaults();
-    dir_ = fs::temp_directory_path() / ("gt-remote-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::temp_directory_path() / ("gt-remote-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

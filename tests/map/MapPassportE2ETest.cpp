@@ -1,6 +1,8 @@
 // End-to-end games of the world map and the passport: the real glyphtrek
 // binary plays headless under a script on a temporary data folder; the
 // script's "map" and "passport" dumps and the stored stamp dates are checked.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/HeadlessRun.h"
@@ -86,7 +88,7 @@ class MapPassportE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-map-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-e2e-map-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
     pack_ = Pack();

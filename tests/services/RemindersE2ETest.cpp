@@ -1,6 +1,8 @@
 // Return reminders in scripted headless games: scheduled when the game goes
 // to the background, withdrawn when it comes back, shown on a private
 // session bus when their time comes while the game is away.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,7 +18,7 @@ class RemindersE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-remind-" + std::string(info->name()));
+    dir_ = fs::temp_directory_path() / ("gt-e2e-remind-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }

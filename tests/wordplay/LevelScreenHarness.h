@@ -2,6 +2,8 @@
 // Plays the real Main scene in-process on the virtual clock: boots the game
 // on a fresh preference store in a temporary folder, with progress values
 // seeded before the start, and traces words through the `trace` command.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,7 +43,7 @@ class LevelScreenTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("gt-level-" + std::string(info->test_suite_name()) + "-" + info->name());
+           ("gt-level-" + std::to_string(::getpid()) + "-" + std::string(info->test_suite_name()) + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     engine::Engine::Get().Reset();
