@@ -56,10 +56,6 @@ class WordFinder {
   std::string Format(const std::vector<std::u16string>& baseWords, const std::vector<YieldLine>& lines) const;
 
  private:
-  // The UTF-8 of merged word p.
-  std::string_view Utf8(std::uint32_t p) const {
-    return std::string_view(utf8_).substr(utf8Start_[p], utf8Start_[p + 1] - utf8Start_[p]);
-  }
   // Room WriteJoined may need for `count` words with separators of `gap`
   // bytes.
   std::size_t JoinedRoom(std::size_t count, std::size_t gap) const { return count * (longestUtf8_ + gap) + kCopy; }
