@@ -290,11 +290,14 @@ TEST_F(PrefsTest, KilledWhileTheWriterWritesKeepsEveryEarlierFrame) {
       }
     }
     ::close(fds[1]);
-    // The kill comes a while after the child's first frame has begun (on a
-    // loaded machine the child may take long to get there).
+    // The kill comes once the child has begun a few frames (on a loaded
+    // machine each frame's write may take long, so the frames are counted
+    // rather than timed), at a different moment of the frame in each round.
     int safe = -1;
-    if (::read(fds[0], &safe, sizeof safe) != sizeof safe) safe = -1;
-    ::usleep(30000 + round * 9000);
+    while (safe < 1 + round % 3) {
+      if (::read(fds[0], &safe, sizeof safe) != sizeof safe) break;
+    }
+    ::usleep(static_cast<useconds_t>(round * 3000));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
