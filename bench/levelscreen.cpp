@@ -53,7 +53,7 @@ struct LevelScreen {
     if (!Level() || !Level()->boardReady()) return false;
     // Sixty cells on the board to pop: the level's own and more from the pool.
     auto& level = *Level();
-    for (const auto& row : level.GridCellObjects) {
+    for (const auto& row : level.board.GridCellObjects) {
       for (engine::Image* image : row) {
         if (image) extraCells.push_back(&image->gameObject());
       }
@@ -61,8 +61,8 @@ struct LevelScreen {
     // The words fly again and again; marked found, they never end the level.
     for (auto& word : level.level->PuzzleWords) word.isFound = true;
     while (extraCells.size() < 60) {
-      engine::GameObject& cell = level.pool->GetObject();
-      cell.SetParent(&level.glg->gameObject(), false);
+      engine::GameObject& cell = level.board.pool->GetObject();
+      cell.SetParent(&level.board.glg->gameObject(), false);
       extraCells.push_back(&cell);
     }
     return true;

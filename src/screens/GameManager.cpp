@@ -45,8 +45,8 @@ void SetScale(engine::GameObject* obj, float s) {
 // opening switches on).
 engine::GameObject* LevelBackground() {
   auto* level = wordplay::LevelManager::instance;
-  if (!level || !level->gamePlayBG) return nullptr;
-  engine::GameObject& bg = level->gamePlayBG->gameObject();
+  if (!level || !level->board.gamePlayBG) return nullptr;
+  engine::GameObject& bg = level->board.gamePlayBG->gameObject();
   return bg.parent() ? bg.parent() : &bg;
 }
 

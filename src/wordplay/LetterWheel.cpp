@@ -148,7 +148,7 @@ void LetterButtonController::OnPointerDown(const engine::PointerEventData&) {
   if (!trace || !trace->touchEnabled) return;
   trace->StartCollecting();
   trace->AddMe(gameObject());
-  if (auto* level = LevelManager::instance) SetSelectedColors(level->LevelColor);
+  if (auto* level = LevelManager::instance) SetSelectedColors(level->board.LevelColor);
 }
 
 void LetterButtonController::OnPointerEnter(const engine::PointerEventData&) {
@@ -204,7 +204,7 @@ void TraceManager::InitTraceManger() {
   if (lineconnectorGo && !lineRenderer) lineRenderer = lineconnectorGo->GetComponent<engine::LineRenderer>();
   CollectedString.clear();
   if (CollectedText) CollectedText->text.clear();
-  const engine::Color levelColor = LevelManager::instance ? LevelManager::instance->LevelColor : engine::Color::White();
+  const engine::Color levelColor = LevelManager::instance ? LevelManager::instance->board.LevelColor : engine::Color::White();
   if (lineRenderer) {
     lineRenderer->useWorldSpace = false;
     lineRenderer->color = levelColor;
@@ -243,7 +243,7 @@ void TraceManager::AddMe(GameObject& button) {
   if (it == SelectedLetterButtons.end()) {
     SelectedLetterButtons.emplace_back(&button);
     if (auto* sound = services::Sound()) sound->PicupLetter();
-    if (controller && LevelManager::instance) controller->SetSelectedColors(LevelManager::instance->LevelColor);
+    if (controller && LevelManager::instance) controller->SetSelectedColors(LevelManager::instance->board.LevelColor);
   } else if (SelectedLetterButtons.size() > 1 && it == SelectedLetterButtons.end() - 2) {
     // Sliding back onto the letter before the last one takes the last back.
     if (auto* sound = services::Sound()) sound->ReleaseLetter();
@@ -434,7 +434,7 @@ bool TraceManager::TypeLetter(char32_t typed) {
   SelectedLetterButtons.emplace_back(chosen);
   if (auto* sound = services::Sound()) sound->PicupLetter();
   if (auto* controller = chosen->GetComponent<LetterButtonController>(); controller && LevelManager::instance) {
-    controller->SetSelectedColors(LevelManager::instance->LevelColor);
+    controller->SetSelectedColors(LevelManager::instance->board.LevelColor);
   }
   RebuildTrace();
   return true;

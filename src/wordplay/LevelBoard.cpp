@@ -1,29 +1,25 @@
 // The board of the level screen: building it from the cell pool, sizing the
-// cells, restoring a half-played level, clearing, dark levels, the
-// background picture, and the controls around the board.
+// cells, restoring a half-played level, clearing, dark levels and the
+// background picture; and the taps on a cell.
+#include "wordplay/LevelBoard.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "economy/ShopController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
-#include "progress/StaticGameDataController.h"
+#include "progress/GameDataController.h"
 #include "screens/GameManager.h"
-#include "wordplay/TutorialController.h"
 #include "services/OrvelNotificationController.h"
 #include "wordplay/BoardObjectPool.h"
-#include "wordplay/MultiHintController.h"
-#include "wordplay/PickUpHintController.h"
-#include "wordplay/RandomHintController.h"
-#include "wordplay/LetterWheel.h"
 #include "wordplay/LevelManager.h"
+#include "wordplay/PickUpHintController.h"
 #include "puzzle/Utf16.h"
-#include "wordplay/WatchButtonController.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
 
@@ -44,6 +40,8 @@ float BoardUnit(int rows, int columns, float width, float height) {
 }
 
 namespace {
+progress::GameDataController& Data() { return *progress::GameDataController::instance; }
+
 // The backgrounds on which cells are drawn dark, as one text (searched as a
 // whole, so the separators between entries do not matter).
 constexpr const char* kDarkLevels =
@@ -90,6 +88,15 @@ bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height)
   return false;
 }
 
+std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle) {
+  std::vector<int> lengths;
+  for (const auto& w : puzzle.PuzzleWords) {
+    const int len = static_cast<int>(w.word.size());
+    if (std::find(lengths.begin(), lengths.end(), len) == lengths.end()) lengths.push_back(len);
+  }
+  return lengths;
+}
+
 bool IsDarkBackgroundName(const std::string& backgroundName) {
   // An empty name (a level beyond the city list) names no background; the
   // substring test would call every such level dark.
@@ -97,14 +104,14 @@ bool IsDarkBackgroundName(const std::string& backgroundName) {
   return std::string_view(kDarkLevels).find(backgroundName) != std::string_view::npos;
 }
 
-bool LevelManager::isDarkLevel() const {
+bool LevelBoard::isDarkLevel() const {
   if (!progress::GameDataController::instance) return false;
   return IsDarkBackgroundName(Data().GetCityNameForCDN(-1));
 }
 
-void LevelManager::setLevelColor() { LevelColor = Data().GetLevelColor(-1); }
+void LevelBoard::setLevelColor() { LevelColor = Data().GetLevelColor(-1); }
 
-GameObject* LevelManager::CellAt(int row, int column) const {
+GameObject* LevelBoard::CellAt(int row, int column) const {
   if (row < 0 || column < 0 || row >= static_cast<int>(GridCellObjects.size())) return nullptr;
   const auto& cells = GridCellObjects[static_cast<std::size_t>(row)];
   if (column >= static_cast<int>(cells.size())) return nullptr;
@@ -112,14 +119,15 @@ GameObject* LevelManager::CellAt(int row, int column) const {
   return image ? &image->gameObject() : nullptr;
 }
 
-GameObject* LevelManager::CellOf(int wordIndex, int charIndex) const {
+GameObject* LevelBoard::CellOf(int wordIndex, int charIndex) const {
+  const auto& level = screen_.level;
   if (!level || wordIndex < 0 || wordIndex >= static_cast<int>(level->PuzzleWords.size())) return nullptr;
   const PuzzleWord& w = level->PuzzleWords[static_cast<std::size_t>(wordIndex)];
   if (charIndex < 0 || charIndex >= static_cast<int>(w.word.size())) return nullptr;
   return CellAt(w.startRow, w.startColumn + charIndex);
 }
 
-void LevelManager::MarkCellFound(GameObject& cell) {
+void LevelBoard::MarkCellFound(GameObject& cell) {
   if (auto* text = CellText(cell)) {
     text->color = engine::Color::White();
     text->SetEnabled(true);
@@ -129,7 +137,8 @@ void LevelManager::MarkCellFound(GameObject& cell) {
 
 // ---- building the board -------------------------------------------------------------
 
-engine::Routine LevelManager::loadGrid() {
+engine::Routine LevelBoard::loadGrid() {
+  auto& level = screen_.level;
   const int generation = ++boardGeneration_;
   boardReady_ = false;
   if (!level || !glg || !pool) {
@@ -189,79 +198,10 @@ engine::Routine LevelManager::loadGrid() {
     if (generation != boardGeneration_) co_return;
   }
 
-  auto* dictionary = words::DictionaryController::instance;
   const bool restored = data.PuzzleIndexToSave == data.currentPuzzleIndex();
   if (restored) {
-    // A half-played level: its extra words, hinted letters and found words.
-    const std::vector<int> savedFound = data.savedLevel().foundPuzzleWordIndexes;
-    foundExtraWordsList.clear();
-    const std::string saved = engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey, "");
-    std::size_t start = 0;
-    while (start <= saved.size()) {
-      const std::size_t comma = std::min(saved.find(',', start), saved.size());
-      if (comma > start) foundExtraWordsList.push_back(ToUtf16(saved.substr(start, comma - start)));
-      start = comma + 1;
-    }
-    const std::size_t hints = std::min(HintWordIndexes.size(), HintWordCharcterIndexes.size());
-    for (std::size_t j = 0; j < hints; ++j) {
-      GameObject* cell = CellOf(HintWordIndexes[j], HintWordCharcterIndexes[j]);
-      if (!cell) {
-        engine::Log::Warning("LevelManager: a saved hint names no cell of this level; skipped");
-        continue;
-      }
-      if (auto* text = CellText(*cell)) {
-        text->color = dark ? engine::Color::White() : engine::Color::Black();
-        text->SetEnabled(true);
-      }
-      // A hinted bonus cell gave up its coin when its letter was shown.
-      while (GameObject* coin = cell->Find("coin")) {
-        coin->SetParent(nullptr, false);
-        GameObject::Destroy(coin);
-      }
-    }
-    if (dictionary) {
-      if (!savedFound.empty() || !foundExtraWordsList.empty()) dictionary->ShowDictionaryButton();
-      else dictionary->HideDictionaryButton();
-    }
-    for (int index : savedFound) {
-      if (index < 0 || index >= static_cast<int>(level->PuzzleWords.size())) {
-        engine::Log::Warning("LevelManager: a saved found word is not a word of this level; skipped");
-        continue;
-      }
-      PuzzleWord& word = level->PuzzleWords[static_cast<std::size_t>(index)];
-      for (std::size_t k = 0; k < word.word.size(); ++k) {
-        GameObject* cell = CellOf(index, static_cast<int>(k));
-        if (!cell) continue;
-        MarkCellFound(*cell);
-        if (word.isBonusWord) {
-          while (GameObject* coin = cell->Find("coin")) {
-            coin->SetParent(nullptr, false);
-            GameObject::Destroy(coin);
-          }
-        }
-      }
-      word.isFound = true;
-    }
-    // A word whose every letter the saved hints show is found, as it would
-    // have been had the hint run to its end.
-    for (int index : CheckCompletedWordAfterHint()) {
-      engine::Log::Warning("LevelManager: saved word " + std::to_string(index) +
-                           " has every letter shown but was not found; it is found now");
-      level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
-      for (std::size_t k = 0; k < level->PuzzleWords[static_cast<std::size_t>(index)].word.size(); ++k) {
-        if (GameObject* cell = CellOf(index, static_cast<int>(k))) MarkCellFound(*cell);
-      }
-      SaveLevelInProgress();
-    }
-    if (!foundExtraWordsList.empty()) {
-      if (WordBagButton) WordBagButton->SetActive(true);
-      if (WordBagCountText) {
-        WordBagCountText->text =
-            words::LocalizationController::FormatN0(static_cast<long long>(foundExtraWordsList.size()));
-      }
-      if (extraWords.extraWordPanelText) extraWords.extraWordPanelText->text = ExtraWordsPanelText();
-    }
-  } else if (dictionary) {
+    RestoreLevelInProgress(dark);
+  } else if (auto* dictionary = words::DictionaryController::instance) {
     dictionary->HideDictionaryButton();
   }
 
@@ -279,13 +219,89 @@ engine::Routine LevelManager::loadGrid() {
   boardReady_ = true;
   // A level restored with every word found is finished now: nothing is left
   // to trace on it, and it must not be reopened for ever.
-  if (restored && boardInPlay_ && CheckGameOver()) {
+  if (restored && boardInPlay_ && screen_.CheckGameOver()) {
     engine::Log::Warning("LevelManager: the restored level has every word found; it finishes now");
-    GameOver();
+    screen_.GameOver();
   }
 }
 
-engine::Routine LevelManager::setGrid() {
+// A half-played level: its extra words, hinted letters and found words.
+void LevelBoard::RestoreLevelInProgress(bool dark) {
+  const auto& data = Data();
+  auto* dictionary = words::DictionaryController::instance;
+  const LevelHints& record = screen_.hints;
+  const std::vector<int> savedFound = data.savedLevel().foundPuzzleWordIndexes;
+  screen_.foundExtraWordsList.clear();
+  const std::string saved = engine::PlayerPrefs::GetString(progress::kPuzzleExtraWordKey, "");
+  std::size_t start = 0;
+  while (start <= saved.size()) {
+    const std::size_t comma = std::min(saved.find(',', start), saved.size());
+    if (comma > start) screen_.foundExtraWordsList.push_back(ToUtf16(saved.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  const std::size_t hints = std::min(record.HintWordIndexes.size(), record.HintWordCharcterIndexes.size());
+  for (std::size_t j = 0; j < hints; ++j) {
+    GameObject* cell = CellOf(record.HintWordIndexes[j], record.HintWordCharcterIndexes[j]);
+    if (!cell) {
+      engine::Log::Warning("LevelManager: a saved hint names no cell of this level; skipped");
+      continue;
+    }
+    if (auto* text = CellText(*cell)) {
+      text->color = dark ? engine::Color::White() : engine::Color::Black();
+      text->SetEnabled(true);
+    }
+    // A hinted bonus cell gave up its coin when its letter was shown.
+    while (GameObject* coin = cell->Find("coin")) {
+      coin->SetParent(nullptr, false);
+      GameObject::Destroy(coin);
+    }
+  }
+  if (dictionary) {
+    if (!savedFound.empty() || !screen_.foundExtraWordsList.empty()) dictionary->ShowDictionaryButton();
+    else dictionary->HideDictionaryButton();
+  }
+  for (int index : savedFound) {
+    if (index < 0 || index >= static_cast<int>(screen_.level->PuzzleWords.size())) {
+      engine::Log::Warning("LevelManager: a saved found word is not a word of this level; skipped");
+      continue;
+    }
+    PuzzleWord& word = screen_.level->PuzzleWords[static_cast<std::size_t>(index)];
+    for (std::size_t k = 0; k < word.word.size(); ++k) {
+      GameObject* cell = CellOf(index, static_cast<int>(k));
+      if (!cell) continue;
+      MarkCellFound(*cell);
+      if (word.isBonusWord) {
+        while (GameObject* coin = cell->Find("coin")) {
+          coin->SetParent(nullptr, false);
+          GameObject::Destroy(coin);
+        }
+      }
+    }
+    word.isFound = true;
+  }
+  // A word whose every letter the saved hints show is found, as it would
+  // have been had the hint run to its end.
+  for (int index : screen_.CheckCompletedWordAfterHint()) {
+    engine::Log::Warning("LevelManager: saved word " + std::to_string(index) +
+                         " has every letter shown but was not found; it is found now");
+    screen_.level->PuzzleWords[static_cast<std::size_t>(index)].isFound = true;
+    for (std::size_t k = 0; k < screen_.level->PuzzleWords[static_cast<std::size_t>(index)].word.size(); ++k) {
+      if (GameObject* cell = CellOf(index, static_cast<int>(k))) MarkCellFound(*cell);
+    }
+    screen_.SaveLevelInProgress();
+  }
+  if (!screen_.foundExtraWordsList.empty()) {
+    if (screen_.WordBagButton) screen_.WordBagButton->SetActive(true);
+    if (screen_.WordBagCountText) {
+      screen_.WordBagCountText->text =
+          words::LocalizationController::FormatN0(static_cast<long long>(screen_.foundExtraWordsList.size()));
+    }
+    if (screen_.extraWords.extraWordPanelText) screen_.extraWords.extraWordPanelText->text = screen_.ExtraWordsPanelText();
+  }
+}
+
+engine::Routine LevelBoard::setGrid() {
+  const auto& level = screen_.level;
   if (!glg || !level) co_return;
   glg->SetEnabled(true);
   const engine::Vec2 area = glg->gameObject().rect().size();
@@ -297,7 +313,7 @@ engine::Routine LevelManager::setGrid() {
   co_await engine::NextFrame();
 }
 
-engine::Routine LevelManager::clearGrid() {
+engine::Routine LevelBoard::clearGrid() {
   boardInPlay_ = false;
   if (!glg || !pool) co_return;
   GameObject& grid = glg->gameObject();
@@ -308,7 +324,8 @@ engine::Routine LevelManager::clearGrid() {
   grid.rect().localScale = {1, 1, 1};
 }
 
-engine::Routine LevelManager::clearGridAnimate() {
+engine::Routine LevelBoard::clearGridAnimate() {
+  const auto& level = screen_.level;
   if (!glg || !pool || !level) co_return;
   glg->SetEnabled(false);
   int total = 0;
@@ -351,7 +368,7 @@ engine::Routine LevelManager::clearGridAnimate() {
 
 // ---- background -------------------------------------------------------------------
 
-engine::Routine LevelManager::SetBackgroundImage() {
+engine::Routine LevelBoard::SetBackgroundImage() {
   if (!gamePlayBG) co_return;
   const std::string name = Data().GetCityNameForCDN(-1);
   const std::string sprite = "Prefabs/" + name;
@@ -385,76 +402,6 @@ engine::Routine LevelManager::SetBackgroundImage() {
     }
   }
   if (gameplaybgRawImage) gameplaybgRawImage->gameObject().SetActive(false);
-}
-
-// ---- controls around the board ---------------------------------------------------------
-
-void LevelManager::ShowButton(GameObject* g) {
-  if (!g) return;
-  Tween::Scale(*g, {1, 1, 1}, 0.35f).SetOnComplete([ref = engine::Ref<GameObject>(g)] {
-    if (ref) ref->rect().localScale = {1, 1, 1};
-  });
-}
-
-void LevelManager::HideButton(GameObject* g) {
-  if (!g) return;
-  Tween::Scale(*g, {0, 0, 0}, 0.35f).SetOnComplete([ref = engine::Ref<GameObject>(g)] {
-    if (ref) ref->rect().localScale = {0, 0, 0};
-  });
-}
-
-engine::Routine LevelManager::ShowButtons() {
-  if (LevelNameText) LevelNameText->gameObject().SetActive(true);
-  for (GameObject* g : {ShopButton, BackButton, LevelButton, SettingsButton, WordBagButton, ShuffleButton}) ShowButton(g);
-  if (auto* multi = MultiHintController::instance) multi->ShowButton();
-  if (auto* pick = PickUpHintController::instance) pick->ShowButton();
-  if (auto* random = RandomHintController::instance) random->ShowButton();
-  if (progress::StaticGameDataController::highestPuzzleIndex() == 0) screens::TutorialController::StartTutorial();
-  co_await engine::NextFrame();
-}
-
-engine::Routine LevelManager::HideButtons() {
-  if (LevelNameText) LevelNameText->gameObject().SetActive(false);
-  HideButton(BackButton);
-  HideButton(LevelButton);
-  auto* gm = screens::GameManager::instance;
-  if (!gm || gm->ActiveScreen != screens::GameManager::Screens::WelcomeScreen) HideButton(SettingsButton);
-  HideWatchButton();
-  if (foundExtraWordsList.empty()) HideButton(WordBagButton);
-  HideButton(ShuffleButton);
-  if (auto* multi = MultiHintController::instance) multi->HideButton();
-  if (auto* pick = PickUpHintController::instance) pick->HideButton();
-  if (auto* random = RandomHintController::instance) random->HideButton();
-  co_await engine::NextFrame();
-}
-
-void LevelManager::ShowControlsPanel() {
-  if (!ControlsPanel) return;
-  for (const char* name : {"LetterContainer", "LetterContainerBG"}) {
-    if (GameObject* part = ControlsPanel->Find(name)) Tween::Scale(*part, {1, 1, 1}, 0.5f);
-  }
-}
-
-void LevelManager::HideControlsPanel() {
-  if (!ControlsPanel) return;
-  for (const char* name : {"LetterContainer", "LetterContainerBG"}) {
-    if (GameObject* part = ControlsPanel->Find(name)) Tween::Scale(*part, {0, 0, 1}, 0.5f);
-  }
-}
-
-namespace {
-void SetInteractable(GameObject* g, bool on) {
-  if (!g) return;
-  if (auto* button = g->GetComponent<engine::Button>()) button->interactable = on;
-}
-}  // namespace
-
-void LevelManager::DisableGamePlayButtons(bool disable) {
-  // The argument is the enabled state: true makes the controls usable.
-  for (GameObject* g : {BackButton, LevelButton, ShuffleButton, WordBagButton}) SetInteractable(g, disable);
-  if (auto* dictionary = words::DictionaryController::instance) SetInteractable(dictionary->dictionaryButton, disable);
-  if (auto* trace = TraceManager::instance) trace->touchEnabled = disable;
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = !disable;
 }
 
 // ---- taps on a cell ---------------------------------------------------------------

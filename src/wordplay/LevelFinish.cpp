@@ -139,7 +139,7 @@ void LevelFinisher::GameOver() {
   nextOffered_ = false;
   // From here on nothing belongs to this board any more: hints stop, late
   // saves are refused, and the pick-a-cell screen closes over the finish.
-  lm_.boardInPlay_ = false;
+  lm_.board.EndPlay();
   if (auto* pick = PickUpHintController::instance; pick && pick->isScreenOpen()) pick->ClosePickUpBooster();
 
   auto& data = lm_.Data();
@@ -193,7 +193,7 @@ void LevelFinisher::InitFinishPanel() {
     p->FinishPuzzleSlider->maxValue = static_cast<float>(economy::RemoteConfigController::SectionLevelCount);
     bar.SetActive(true);
   }
-  if (p->FinishPuzzleSliderFillArea) p->FinishPuzzleSliderFillArea->color = lm_.LevelColor;
+  if (p->FinishPuzzleSliderFillArea) p->FinishPuzzleSliderFillArea->color = lm_.board.LevelColor;
   if (p->SectionFinish) p->SectionFinish->SetActive(false);
   if (p->rlg && p->Buildings) p->rlg->radius = p->Buildings->transform().size().y / 2;
   if (p->PlaneContainerrlg && p->PlaneContainer) {
@@ -210,8 +210,8 @@ void LevelFinisher::InitFinishPanel() {
 
 void LevelFinisher::CloseFinishLevel() {
   if (FinishLevelPanel) FinishLevelPanel->SetActive(false);
-  if (lm_.gamePlayBG) lm_.gamePlayBG->color = engine::Color::White();
-  if (lm_.gameplaybgRawImage) lm_.gameplaybgRawImage->color = engine::Color::White();
+  if (lm_.board.gamePlayBG) lm_.board.gamePlayBG->color = engine::Color::White();
+  if (lm_.board.gameplaybgRawImage) lm_.board.gameplaybgRawImage->color = engine::Color::White();
 }
 
 namespace {
@@ -297,8 +297,8 @@ engine::Routine LevelFinisher::OpenFinishLevel() {
         section >= 0 && section < static_cast<int>(sections.size()) ? sections[static_cast<std::size_t>(section)] : "";
     SetText(p->FinishLevelEpisodeText, FinishSectionTitle(name));
   }
-  if (lm_.gamePlayBG) lm_.gamePlayBG->color = kTintedBackground;
-  if (lm_.gameplaybgRawImage) lm_.gameplaybgRawImage->color = kTintedBackground;
+  if (lm_.board.gamePlayBG) lm_.board.gamePlayBG->color = kTintedBackground;
+  if (lm_.board.gameplaybgRawImage) lm_.board.gameplaybgRawImage->color = kTintedBackground;
   if (FinishLevelPanel) FinishLevelPanel->SetActive(true);
   co_await engine::WaitForSeconds(0.25f);
 
@@ -427,7 +427,7 @@ namespace {
 // flight).
 void LaunchExtraWordCoin(LevelManager& lm, float r, const std::function<void()>& land) {
   auto* shop = economy::ShopController::instance;
-  if (!lm.CoinImage || !lm.canvas || !lm.WordBagButton || !shop || !shop->coinposofshop) {
+  if (!lm.board.CoinImage || !lm.canvas || !lm.WordBagButton || !shop || !shop->coinposofshop) {
     land();
     return;
   }
@@ -441,7 +441,7 @@ void LaunchExtraWordCoin(LevelManager& lm, float r, const std::function<void()>&
   const engine::Vec3 side{-dy / len * r, dx / len * r, 0};
   const engine::Vec3 nearStart{start.x + dx * 0.25f + side.x, start.y + dy * 0.25f + side.y, 0};
   const engine::Vec3 nearEnd{start.x + dx * 0.75f + side.x, start.y + dy * 0.75f + side.y, 0};
-  GameObject& coin = GameObject::Instantiate(*lm.CoinImage, lm.canvas);
+  GameObject& coin = GameObject::Instantiate(*lm.board.CoinImage, lm.canvas);
   coin.SetName("FlyingExtraWordCoin");
   coin.SetActive(true);
   coin.transform().localScale = {1, 1, 1};

@@ -1,6 +1,8 @@
 // The hints on the board: which cells qualify, how a hinted letter is shown
 // and remembered, how words whose last hidden letter was shown become found,
 // and the three hint routines the booster buttons start.
+#include "wordplay/LevelHints.h"
+
 #include <algorithm>
 #include <array>
 
@@ -77,11 +79,11 @@ void DropShown(const LevelManager& lm, std::vector<Ref<GameObject>>& cells) {
 }
 
 // Step 1 of a reveal: the cell goes into the hint record.
-void RecordHint(LevelManager& lm, GameObject& cell) {
+void RecordHint(LevelHints& hints, GameObject& cell) {
   auto* grid = cell.GetComponent<GridCellController>();
   if (!grid) return;
-  lm.HintWordIndexes.push_back(grid->wordIndex);
-  lm.HintWordCharcterIndexes.push_back(grid->charIndex);
+  hints.HintWordIndexes.push_back(grid->wordIndex);
+  hints.HintWordCharcterIndexes.push_back(grid->charIndex);
 }
 
 // The rest of a reveal: sound, pulse, letter shown (black, or white on a
@@ -168,29 +170,31 @@ void RefuseUnpaidHint(HintButtonController* hint) {
 
 }  // namespace
 
-std::vector<GameObject*> LevelManager::FindAllAvailableCellForPickUpBooster() const {
+std::vector<GameObject*> LevelHints::FindAllAvailableCellForPickUpBooster() const {
   std::vector<GameObject*> cells;
+  const auto& level = screen_.level;
   if (!level) return cells;
   for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
     const PuzzleWord& word = level->PuzzleWords[w];
     if (word.isFound) continue;
     for (std::size_t k = 0; k < word.word.size(); ++k) {
-      GameObject* cell = CellOf(static_cast<int>(w), static_cast<int>(k));
+      GameObject* cell = screen_.CellOf(static_cast<int>(w), static_cast<int>(k));
       if (cell && !CellLetterShown(*cell)) cells.push_back(cell);
     }
   }
   return cells;
 }
 
-std::vector<int> LevelManager::CheckCompletedWordAfterHint() const {
+std::vector<int> LevelHints::CheckCompletedWordAfterHint() const {
   std::vector<int> completed;
+  const auto& level = screen_.level;
   if (!level) return completed;
   for (std::size_t w = 0; w < level->PuzzleWords.size(); ++w) {
     const PuzzleWord& word = level->PuzzleWords[w];
     if (word.isFound || word.word.empty()) continue;
     bool allShown = true;
     for (std::size_t k = 0; k < word.word.size() && allShown; ++k) {
-      GameObject* cell = CellOf(static_cast<int>(w), static_cast<int>(k));
+      GameObject* cell = screen_.CellOf(static_cast<int>(w), static_cast<int>(k));
       allShown = cell && CellLetterShown(*cell);
     }
     if (allShown) completed.push_back(static_cast<int>(w));
@@ -198,34 +202,35 @@ std::vector<int> LevelManager::CheckCompletedWordAfterHint() const {
   return completed;
 }
 
-engine::Routine LevelManager::PopulateWordInPuzzleAfterHint(int index) {
+engine::Routine LevelHints::PopulateWordInPuzzleAfterHint(int index) {
+  const auto& level = screen_.level;
   co_await engine::WaitForSeconds(0.25f);
   if (!level || index < 0 || index >= static_cast<int>(level->PuzzleWords.size())) co_return;
   if (auto* sound = services::Sound()) sound->PlayWordsGoToPuzzle();
   const PuzzleWord word = level->PuzzleWords[static_cast<std::size_t>(index)];
   const bool paysCoins = word.isBonusWord && progress::StaticGameDataController::highestPuzzleIndex() ==
                                                  (GameData() ? GameData()->currentPuzzleIndex() : -2);
-  const int generation = boardGeneration_;
+  const int generation = screen_.boardToken();
   for (std::size_t k = 0; k < word.word.size(); ++k) {
-    if (generation != boardGeneration_) co_return;  // the board was rebuilt meanwhile
-    GameObject* cell = CellOf(index, static_cast<int>(k));
+    if (generation != screen_.boardToken()) co_return;  // the board was rebuilt meanwhile
+    GameObject* cell = screen_.CellOf(index, static_cast<int>(k));
     if (cell) {
       SetCellLetterShown(*cell, true);
       if (auto* text = CellText(*cell)) text->color = engine::Color::White();
-      if (auto* img = CellImage(*cell)) img->color = LevelColor;
+      if (auto* img = CellImage(*cell)) img->color = screen_.board.LevelColor;
       RemoveChild(*cell, "highlight");
       engine::Tween::Cancel(*cell);
       Ref<GameObject> keep(cell);
       const int position = static_cast<int>(k);
-      Pulse(*cell, 1.2f, 0.15f, [this, keep, position, paysCoins, life = Ref<LevelManager>(this)] {
-        if (paysCoins && keep && life) FlyHintCoin(*this, *keep, position);
+      Pulse(*cell, 1.2f, 0.15f, [keep, position, paysCoins, screen = Ref<LevelManager>(&screen_)] {
+        if (paysCoins && keep && screen) FlyHintCoin(*screen, *keep, position);
       });
     }
     co_await engine::NextFrame();
   }
 }
 
-int LevelManager::spendableCredit() const {
+int LevelHints::spendableCredit() const {
   auto* data = GameData();
   return data ? data->credit() - reservedHintCoins_ : 0;
 }
@@ -236,14 +241,14 @@ int LevelManager::spendableCredit() const {
 // board leaves play (the level finished by another path, the back key)
 // before it has shown its letters stops there: nothing is saved or charged.
 
-engine::Routine LevelManager::PopulateHint() {
+engine::Routine LevelHints::PopulateHint() {
   auto* hint = RandomHintController::instance;
-  const int board = boardToken();
+  const int board = screen_.boardToken();
   if (hint) hint->SetInteractable(false);
-  std::vector<Ref<GameObject>> cells = HiddenCells(*this);
+  std::vector<Ref<GameObject>> cells = HiddenCells(screen_);
   co_await engine::NextFrame();
-  DropShown(*this, cells);
-  if (!boardInPlay(board)) {
+  DropShown(screen_, cells);
+  if (!screen_.boardInPlay(board)) {
     SetHintButtonUsable(hint);
     co_return;
   }
@@ -258,17 +263,17 @@ engine::Routine LevelManager::PopulateHint() {
   }
   GameObject* cell = PickRandom(cells, false);
   RecordHint(*this, *cell);
-  SaveLevelInProgress();
-  RevealHintCell(*this, *cell);
+  screen_.SaveLevelInProgress();
+  RevealHintCell(screen_, *cell);
   if (hint && RandomHintController::instance == hint) co_await hint->setCurrentCreditForRandomHint();
-  co_await CompleteHintedWords(*this, board, false);
+  co_await CompleteHintedWords(screen_, board, false);
   SetHintButtonUsable(RandomHintController::instance);
   SendEvent("ce_booster_hint_click");
 }
 
-engine::Routine LevelManager::PopulateMultiHint() {
+engine::Routine LevelHints::PopulateMultiHint() {
   auto* hint = MultiHintController::instance;
-  const int board = boardToken();
+  const int board = screen_.boardToken();
   if (hint) hint->SetInteractable(false);
   // A paid use sets its price aside until its letters are shown.
   const int reserved = hint && !hint->isTutorialOpen && hint->freeUses() == 0 ? hint->cost : 0;
@@ -278,10 +283,10 @@ engine::Routine LevelManager::PopulateMultiHint() {
     SetHintButtonUsable(hint);
     if (hint) hint->SetMultiHintButtonCost();
   };
-  std::vector<Ref<GameObject>> cells = HiddenCells(*this);
+  std::vector<Ref<GameObject>> cells = HiddenCells(screen_);
   co_await engine::NextFrame();
-  DropShown(*this, cells);
-  if (!boardInPlay(board)) {
+  DropShown(screen_, cells);
+  if (!screen_.boardInPlay(board)) {
     withdraw();
     co_return;
   }
@@ -295,13 +300,13 @@ engine::Routine LevelManager::PopulateMultiHint() {
   // The letters shown by this use; they join the hint record when it is paid.
   std::vector<Ref<GameObject>> shown;
   for (std::size_t i = 0; i < n; ++i) {
-    DropShown(*this, cells);  // a traced word may have shown some meanwhile
+    DropShown(screen_, cells);  // a traced word may have shown some meanwhile
     if (cells.empty()) break;
     GameObject* cell = PickRandom(cells, true);
-    RevealHintCell(*this, *cell);
+    RevealHintCell(screen_, *cell);
     shown.emplace_back(cell);
     co_await engine::WaitForSeconds(0.18f);
-    if (!boardInPlay(board)) {
+    if (!screen_.boardInPlay(board)) {
       engine::Log::Info("MultiHintController: the board left play before the hint had shown its letters; "
                         "nothing is saved or charged");
       withdraw();
@@ -322,47 +327,48 @@ engine::Routine LevelManager::PopulateMultiHint() {
   for (const auto& cell : shown) {
     if (cell) RecordHint(*this, *cell);
   }
-  SaveLevelInProgress();
+  screen_.SaveLevelInProgress();
   if (hint && MultiHintController::instance == hint) co_await hint->setCurrentCreditForMultiHint();
-  co_await CompleteHintedWords(*this, board, true);
+  co_await CompleteHintedWords(screen_, board, true);
   SetHintButtonUsable(MultiHintController::instance);
   SendEvent("ce_booster_multi_click");
 }
 
-engine::Routine LevelManager::PopulatePickUpHint() {
+engine::Routine LevelHints::PopulatePickUpHint() {
   auto* hint = PickUpHintController::instance;
-  if (!hint || !boardInPlay()) co_return;
-  const int board = boardToken();
+  if (!hint || !screen_.boardInPlay()) co_return;
+  const int board = screen_.boardToken();
   Ref<GameObject> selected = hint->selectedCellforPickUp;
-  if (!StillHidden(*this, selected)) co_return;
+  if (!StillHidden(screen_, selected)) co_return;
   if (!hint->isTutorialOpen && !hint->canPay()) {
     RefuseUnpaidHint(hint);
     co_return;
   }
   GameObject* cell = selected.get();
   RecordHint(*this, *cell);
-  SaveLevelInProgress();
-  RevealHintCell(*this, *cell);
+  screen_.SaveLevelInProgress();
+  RevealHintCell(screen_, *cell);
   RemoveChild(*cell, "plane");
   co_await hint->setCurrentCreditForPickUpHint();
-  co_await CompleteHintedWords(*this, board, true);
+  co_await CompleteHintedWords(screen_, board, true);
   SendEvent("ce_booster_pick_click");
 }
 
-void LevelManager::ShowHint() {
+void LevelHints::ShowHint() {
   auto* data = GameData();
   if (data && spendableCredit() < economy::RemoteConfigController::RandomHintCost) {
-    StartCoroutine(PopulateNoHint());
+    screen_.StartCoroutine(PopulateNoHint());
   } else {
-    StartCoroutine(PopulateHint());
+    screen_.StartCoroutine(PopulateHint());
   }
 }
 
-engine::Routine LevelManager::PopulateNoHint() {
+engine::Routine LevelHints::PopulateNoHint() {
   PlayFx("nocoin");
-  if (!ShopButton) co_return;
-  engine::Tween::Cancel(*ShopButton);
-  Pulse(*ShopButton, 1.2f, 0.2f);
+  GameObject* shop = screen_.ShopButton;
+  if (!shop) co_return;
+  engine::Tween::Cancel(*shop);
+  Pulse(*shop, 1.2f, 0.2f);
   co_await engine::WaitForSeconds(0.4f);
 }
 

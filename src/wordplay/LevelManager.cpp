@@ -1,3 +1,6 @@
+// The level screen's own part: opening a level, the level in progress handed
+// to the store, the controls around the board, and the helpers its roles
+// share.
 #include "wordplay/LevelManager.h"
 
 #include <algorithm>
@@ -8,12 +11,17 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
+#include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
 #include "wordplay/TutorialController.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LetterWheel.h"
+#include "wordplay/MultiHintController.h"
+#include "wordplay/PickUpHintController.h"
+#include "wordplay/RandomHintController.h"
 #include "puzzle/Utf16.h"
 #include "wordplay/WatchButtonController.h"
+#include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
 
 namespace wordplay {
@@ -21,15 +29,6 @@ namespace wordplay {
 using engine::GameObject;
 
 LevelManager* LevelManager::instance = nullptr;
-
-std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle) {
-  std::vector<int> lengths;
-  for (const auto& w : puzzle.PuzzleWords) {
-    const int len = static_cast<int>(w.word.size());
-    if (std::find(lengths.begin(), lengths.end(), len) == lengths.end()) lengths.push_back(len);
-  }
-  return lengths;
-}
 
 void LevelManager::Awake() {
   if (instance != nullptr && instance != this) {
@@ -84,7 +83,7 @@ void LevelManager::InitializeLevel() {
   auto& data = Data();
   DisableGamePlayButtons(true);
   InitFinishPanel();
-  if (gamePlayBG && gamePlayBG->gameObject().parent()) gamePlayBG->gameObject().parent()->SetActive(true);
+  if (engine::Image* bg = board.gamePlayBG; bg && bg->gameObject().parent()) bg->gameObject().parent()->SetActive(true);
 
   data.GetSavedPuzzleIndexToSave();
   bool restored = false;
@@ -181,8 +180,8 @@ void LevelManager::InitializeBoard() {
   // The hint record of the level opening: the saved one when it is the level
   // in progress, else a new one.
   const bool inProgress = data.PuzzleIndexToSave != -1 && data.PuzzleIndexToSave == data.currentPuzzleIndex();
-  HintWordIndexes = inProgress ? data.savedLevel().HintWordIndexes : std::vector<int>{};
-  HintWordCharcterIndexes = inProgress ? data.savedLevel().HintWordCharcterIndexes : std::vector<int>{};
+  hints.HintWordIndexes = inProgress ? data.savedLevel().HintWordIndexes : std::vector<int>{};
+  hints.HintWordCharcterIndexes = inProgress ? data.savedLevel().HintWordCharcterIndexes : std::vector<int>{};
   if (data.currentPuzzleIndex() >= data.recentlyStartedPuzzle) data.recentlyStartedPuzzle = data.currentPuzzleIndex();
   // The engine's analytics service is not connected yet; the level start is
   // written to the log so that a run can still be followed.
@@ -201,19 +200,89 @@ progress::LevelInProgress LevelManager::LevelInProgressNow() const {
       if (level->PuzzleWords[i].isFound) now.foundPuzzleWordIndexes.push_back(static_cast<int>(i));
     }
   }
-  now.HintWordIndexes = HintWordIndexes;
-  now.HintWordCharcterIndexes = HintWordCharcterIndexes;
+  now.HintWordIndexes = hints.HintWordIndexes;
+  now.HintWordCharcterIndexes = hints.HintWordCharcterIndexes;
   now.foundExtraWords = foundExtraWordsList;
   return now;
 }
 
 void LevelManager::SaveLevelInProgress() {
   if (!level || !progress::GameDataController::instance) return;
-  if (!boardInPlay_) {
+  if (!board.boardInPlay()) {
     engine::Log::Info("The level on screen is no longer in play; nothing is saved for it");
     return;
   }
   Data().SetPuzzleState(LevelInProgressNow());
+}
+
+// ---- controls around the board ---------------------------------------------------------
+
+void LevelManager::ShowButton(GameObject* g) {
+  if (!g) return;
+  engine::Tween::Scale(*g, {1, 1, 1}, 0.35f).SetOnComplete([ref = engine::Ref<GameObject>(g)] {
+    if (ref) ref->rect().localScale = {1, 1, 1};
+  });
+}
+
+void LevelManager::HideButton(GameObject* g) {
+  if (!g) return;
+  engine::Tween::Scale(*g, {0, 0, 0}, 0.35f).SetOnComplete([ref = engine::Ref<GameObject>(g)] {
+    if (ref) ref->rect().localScale = {0, 0, 0};
+  });
+}
+
+engine::Routine LevelManager::ShowButtons() {
+  if (LevelNameText) LevelNameText->gameObject().SetActive(true);
+  for (GameObject* g : {ShopButton, BackButton, LevelButton, SettingsButton, WordBagButton, ShuffleButton}) ShowButton(g);
+  if (auto* multi = MultiHintController::instance) multi->ShowButton();
+  if (auto* pick = PickUpHintController::instance) pick->ShowButton();
+  if (auto* random = RandomHintController::instance) random->ShowButton();
+  if (progress::StaticGameDataController::highestPuzzleIndex() == 0) screens::TutorialController::StartTutorial();
+  co_await engine::NextFrame();
+}
+
+engine::Routine LevelManager::HideButtons() {
+  if (LevelNameText) LevelNameText->gameObject().SetActive(false);
+  HideButton(BackButton);
+  HideButton(LevelButton);
+  auto* gm = screens::GameManager::instance;
+  if (!gm || gm->ActiveScreen != screens::GameManager::Screens::WelcomeScreen) HideButton(SettingsButton);
+  HideWatchButton();
+  if (foundExtraWordsList.empty()) HideButton(WordBagButton);
+  HideButton(ShuffleButton);
+  if (auto* multi = MultiHintController::instance) multi->HideButton();
+  if (auto* pick = PickUpHintController::instance) pick->HideButton();
+  if (auto* random = RandomHintController::instance) random->HideButton();
+  co_await engine::NextFrame();
+}
+
+void LevelManager::ShowControlsPanel() {
+  if (!ControlsPanel) return;
+  for (const char* name : {"LetterContainer", "LetterContainerBG"}) {
+    if (GameObject* part = ControlsPanel->Find(name)) engine::Tween::Scale(*part, {1, 1, 1}, 0.5f);
+  }
+}
+
+void LevelManager::HideControlsPanel() {
+  if (!ControlsPanel) return;
+  for (const char* name : {"LetterContainer", "LetterContainerBG"}) {
+    if (GameObject* part = ControlsPanel->Find(name)) engine::Tween::Scale(*part, {0, 0, 1}, 0.5f);
+  }
+}
+
+namespace {
+void SetInteractable(GameObject* g, bool on) {
+  if (!g) return;
+  if (auto* button = g->GetComponent<engine::Button>()) button->interactable = on;
+}
+}  // namespace
+
+void LevelManager::DisableGamePlayButtons(bool disable) {
+  // The argument is the enabled state: true makes the controls usable.
+  for (GameObject* g : {BackButton, LevelButton, ShuffleButton, WordBagButton}) SetInteractable(g, disable);
+  if (auto* dictionary = words::DictionaryController::instance) SetInteractable(dictionary->dictionaryButton, disable);
+  if (auto* trace = TraceManager::instance) trace->touchEnabled = disable;
+  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = !disable;
 }
 
 // ---- rewards earned but not yet landed ----------------------------------------------

@@ -4,14 +4,16 @@
 // words in the word bag and pays bonus-word coins. One live instance,
 // reached through `instance`.
 //
-// The whole level screen is called by this one name, which hands each call
-// to the role it belongs to. The word check and placement (WordCheck.h; the
-// rules themselves are JudgeWord in WordJudge.h), the word bag
-// (ExtraWords.h) and the level finish (LevelFinisher.h) are classes of their
-// own, owning their parts of the scene; the board (LevelBoard.cpp), the hints
-// (LevelHints.cpp), the in-game watch offer (LevelWatchOffer.cpp) and the
-// rest (LevelManager.cpp) are bodies of this class.
-#include <algorithm>
+// The whole level screen is called by this one name; it holds the level and
+// the scene parts its roles share (the canvas, the top bar, the controls by
+// the wheel) and hands each call to the role that does it:
+//   - the board (LevelBoard.h): the grid, its cells, the level colour, the
+//     background, whether the board is in play;
+//   - the hints (LevelHints.h): the hint record and the three hints;
+//   - the word check (WordCheck.cpp; the rules themselves are JudgeWord in
+//     WordJudge.h), the extra and bonus words (ExtraWords.cpp), the level
+//     finish (LevelFinish.cpp) and the in-game watch offer
+//     (LevelWatchOffer.cpp).
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,32 +28,18 @@
 #include "progress/GameDataController.h"
 #include "puzzle/Puzzle.h"
 #include "wordplay/ExtraWords.h"
+#include "wordplay/LevelBoard.h"
 #include "wordplay/LevelFinisher.h"
+#include "wordplay/LevelHints.h"
 #include "wordplay/WordCheck.h"
 
 namespace engine {
 class Image;
-class RawImage;
 class Text;
-class GridLayoutGroup;
 class ParticleEffect;
 }  // namespace engine
 
 namespace wordplay {
-
-class BoardObjectPool;
-
-// Board sizing: the unit of a board of `rows` x `columns` cells in a
-// container of `width` x `height`; a cell is 10 units, gaps 1 unit across and
-// 2 down. Boards up to 5 x 5 are sized as square 4 x 4 or 5 x 5 boards.
-float BoardUnit(int rows, int columns, float width, float height);
-// Whether a background name (city word + section 1..6) is one of the dark
-// backgrounds: a plain substring search over the fixed list text.
-bool IsDarkBackgroundName(const std::string& backgroundName);
-// The pixel size of a JPEG or PNG picture file from its header.
-bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height);
-// The distinct word lengths of a puzzle, in the order of PuzzleWords.
-std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle);
 
 class LevelManager : public engine::Component {
  public:
@@ -61,21 +49,7 @@ class LevelManager : public engine::Component {
   std::optional<PuzzleUncrossed> level;
   std::vector<std::u16string> foundExtraWordsList;  // `foundExtraWords`
 
-  // ---- board (wired from the scene) ----------------------------------------
-  engine::GridLayoutGroup* glg = nullptr;
-  BoardObjectPool* pool = nullptr;
-  std::vector<std::vector<engine::Image*>> GridCellObjects;  // [row][column]
-  std::vector<int> levelWordsLengths;
-  engine::Color LevelColor{0.2f, 0.55f, 0.85f, 1};
-  engine::Color darkCellcolor{0.13f, 0.16f, 0.24f, 1.0f};
-  engine::GameObject* CoinImage = nullptr;       // template of a cell's coin
-  engine::GameObject* highlightImage = nullptr;  // template of a last-word mark
-
-  // ---- background ---------------------------------------------------------
-  engine::Image* gamePlayBG = nullptr;
-  engine::RawImage* gameplaybgRawImage = nullptr;
-
-  // ---- controls around the board -------------------------------------------
+  // ---- controls around the board (shared by the roles) --------------------
   engine::GameObject* canvas = nullptr;  // the top-level canvas (flying objects)
   engine::Text* LevelNameText = nullptr;
   engine::Text* ScoreText = nullptr;
@@ -89,7 +63,11 @@ class LevelManager : public engine::Component {
   engine::GameObject* ShuffleButton = nullptr;
   engine::GameObject* ControlsPanel = nullptr;
 
+  engine::GameObject* highlightImage = nullptr;  // template of a last-word mark
+
   // ---- the roles, each with its own parts of the scene ----------------------
+  LevelBoard board{*this};       // the grid, its cells, colours and background
+  LevelHints hints{*this};       // the hint record and the three hints
   WordCheck wordCheck{*this};    // a traced word and the board's answer
   ExtraWords extraWords{*this};  // the word bag
   LevelFinisher finisher{*this};  // the end of a level and its panel
@@ -117,14 +95,25 @@ class LevelManager : public engine::Component {
   void OpenLevel();
   void InitializeBoard();
 
-  // ---- board --------------------------------------------------------------
-  engine::Routine loadGrid();
-  engine::Routine setGrid();
-  engine::Routine clearGrid();
-  engine::Routine clearGridAnimate();
-  bool isDarkLevel() const;
-  void setLevelColor();
-  engine::Routine SetBackgroundImage();
+  // ---- board (LevelBoard) ---------------------------------------------------
+  engine::Routine loadGrid() { return board.loadGrid(); }
+  engine::Routine setGrid() { return board.setGrid(); }
+  engine::Routine clearGrid() { return board.clearGrid(); }
+  engine::Routine clearGridAnimate() { return board.clearGridAnimate(); }
+  bool isDarkLevel() const { return board.isDarkLevel(); }
+  void setLevelColor() { board.setLevelColor(); }
+  engine::Routine SetBackgroundImage() { return board.SetBackgroundImage(); }
+  engine::GameObject* CellAt(int row, int column) const { return board.CellAt(row, column); }
+  engine::GameObject* CellOf(int wordIndex, int charIndex) const { return board.CellOf(wordIndex, charIndex); }
+  bool boardReady() const { return board.boardReady(); }
+  // Whether the board is in play (see LevelBoard): what runs over several
+  // frames keeps boardToken() and asks boardInPlay(token) before each step.
+  int boardToken() const { return board.boardToken(); }
+  bool boardInPlay() const { return board.boardInPlay(); }
+  bool boardInPlay(int token) const { return board.boardInPlay(token); }
+  void LeaveBoard() { board.LeaveBoard(); }
+
+  // ---- controls around the board -------------------------------------------
   engine::Routine ShowButtons();
   engine::Routine HideButtons();
   void ShowButton(engine::GameObject* g);
@@ -132,40 +121,9 @@ class LevelManager : public engine::Component {
   void ShowControlsPanel();
   void HideControlsPanel();
   void DisableGamePlayButtons(bool disable);
-  // The cell object at a board position (nullptr outside the board).
-  engine::GameObject* CellAt(int row, int column) const;
-  // The cell object of letter `charIndex` of word `wordIndex`.
-  engine::GameObject* CellOf(int wordIndex, int charIndex) const;
-  // Whether every routine that lays the board in has ended.
-  bool boardReady() const { return boardReady_; }
-
-  // ---- the board in play ---------------------------------------------------
-  // A board is in play from the moment it is laid out until its level is
-  // finished or it is cleared (the back key, the finish). Whatever runs over
-  // several frames on a board (a hint's reveals, a late save) belongs to the
-  // board it started on: it keeps boardToken() and asks boardInPlay(token)
-  // before each step, so that it never saves, charges or finishes a level on
-  // a board that is gone.
-  int boardToken() const { return boardGeneration_; }
-  bool boardInPlay() const { return boardInPlay_; }
-  bool boardInPlay(int token) const { return boardInPlay_ && token == boardGeneration_; }
-  // The player leaves the board (the back key): it is no longer in play, also
-  // when it is still being built (it is not put in play once laid out).
-  void LeaveBoard() {
-    boardInPlay_ = false;
-    leftBoard_ = boardGeneration_;
-  }
   // A word whose letters are all showing becomes found: it is saved, and the
   // level finishes at once when it was the last.
   void MarkWordFound(int index);
-
-  // ---- coins a running hint has set aside ---------------------------------
-  // A hint that shows its letters over several frames is paid when they are
-  // all shown; until then its price is set aside, so that another hint
-  // started meanwhile cannot spend the same coins.
-  int spendableCredit() const;
-  void ReserveHintCoins(int coins) { reservedHintCoins_ += coins; }
-  void ReleaseHintCoins(int coins) { reservedHintCoins_ = std::max(0, reservedHintCoins_ - coins); }
 
   // ---- word check ---------------------------------------------------------
   void LookUpWordInPuzzle(const std::u16string& collectedString);
@@ -191,19 +149,22 @@ class LevelManager : public engine::Component {
   // The word-bag panel's text: the extra words sorted, joined with ", ".
   std::string ExtraWordsPanelText();
 
-  // ---- hints on the board (LevelHints.cpp) ----------------------------------
-  // The hint record of the level on the board: one entry per letter a hint
-  // showed, in the order shown (word position, letter position).
-  std::vector<int> HintWordIndexes;
-  std::vector<int> HintWordCharcterIndexes;
-  engine::Routine PopulateHint();
-  engine::Routine PopulateMultiHint();
-  engine::Routine PopulatePickUpHint();
-  std::vector<engine::GameObject*> FindAllAvailableCellForPickUpBooster() const;
-  std::vector<int> CheckCompletedWordAfterHint() const;
-  engine::Routine PopulateWordInPuzzleAfterHint(int index);
-  void ShowHint();
-  engine::Routine PopulateNoHint();
+  // ---- hints on the board (LevelHints) ----------------------------------------
+  engine::Routine PopulateHint() { return hints.PopulateHint(); }
+  engine::Routine PopulateMultiHint() { return hints.PopulateMultiHint(); }
+  engine::Routine PopulatePickUpHint() { return hints.PopulatePickUpHint(); }
+  std::vector<engine::GameObject*> FindAllAvailableCellForPickUpBooster() const {
+    return hints.FindAllAvailableCellForPickUpBooster();
+  }
+  std::vector<int> CheckCompletedWordAfterHint() const { return hints.CheckCompletedWordAfterHint(); }
+  engine::Routine PopulateWordInPuzzleAfterHint(int index) { return hints.PopulateWordInPuzzleAfterHint(index); }
+  void ShowHint() { hints.ShowHint(); }
+  engine::Routine PopulateNoHint() { return hints.PopulateNoHint(); }
+  // The coins a player may spend on a hint: the balance less what running
+  // hints have set aside.
+  int spendableCredit() const { return hints.spendableCredit(); }
+  void ReserveHintCoins(int coins) { hints.ReserveHintCoins(coins); }
+  void ReleaseHintCoins(int coins) { hints.ReleaseHintCoins(coins); }
 
   // ---- level finish ---------------------------------------------------------
   void GameOver();
@@ -267,13 +228,8 @@ class LevelManager : public engine::Component {
   // that has just opened.
   void ShowLevelHeader();
   void ShowCreditLabel();
-  void MarkCellFound(engine::GameObject& cell);
+  void MarkCellFound(engine::GameObject& cell) { board.MarkCellFound(cell); }
 
-  bool boardReady_ = false;
-  bool boardInPlay_ = false;
-  int boardGeneration_ = 0;
-  int leftBoard_ = -1;  // the generation of the board last left by the player
-  int reservedHintCoins_ = 0;
   int owedCoins_ = 0;
 };
 

@@ -111,7 +111,7 @@ void PickUpHintController::UnHighlightAvailableCellForPickUpBooster() {
   if (!level || !level->isDarkLevel()) return;
   for (const auto& ref : availableCells) {
     if (engine::GameObject* cell = ref.get()) {
-      if (auto* img = CellImage(*cell)) img->color = level->darkCellcolor;
+      if (auto* img = CellImage(*cell)) img->color = level->board.darkCellcolor;
     }
   }
 }
@@ -161,7 +161,7 @@ void PickUpHintController::ClosePickUpBooster() {
   if (PickUpBoosterpanel) PickUpBoosterpanel->SetActive(false);
   if (engine::GameObject* cell = selectedCellforPickUp.get()) {
     if (auto* img = CellImage(*cell)) {
-      img->color = (level && level->isDarkLevel()) ? level->darkCellcolor : engine::Color::White();
+      img->color = (level && level->isDarkLevel()) ? level->board.darkCellcolor : engine::Color::White();
     }
   }
   selectedCellforPickUp = nullptr;

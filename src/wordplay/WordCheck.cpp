@@ -569,7 +569,7 @@ void WordCheck::MarkLastWord(int v) {
               highlight.SetName("highlight");
               highlight.SetActive(true);
               if (auto* image = highlight.GetComponent<engine::Image>()) {
-                image->color = self->isDarkLevel() ? engine::Color::White() : self->darkCellcolor;
+                image->color = self->isDarkLevel() ? engine::Color::White() : self->board.darkCellcolor;
               }
             }
             Pulse(*ref, 1.2f, 0.15f, engine::Ease::Linear);

@@ -31,8 +31,8 @@ bool Played(const std::string& sound) {
 
 int CountNamed(LevelManager& level, const char* child) {
   int n = 0;
-  for (std::size_t r = 0; r < level.GridCellObjects.size(); ++r) {
-    for (std::size_t c = 0; c < level.GridCellObjects[r].size(); ++c) {
+  for (std::size_t r = 0; r < level.board.GridCellObjects.size(); ++r) {
+    for (std::size_t c = 0; c < level.board.GridCellObjects[r].size(); ++c) {
       GameObject* cell = level.CellAt(static_cast<int>(r), static_cast<int>(c));
       if (cell && cell->Find(child)) ++n;
     }
@@ -61,9 +61,9 @@ std::string RowOf(LevelManager& level, const std::u16string& word) {
 TEST_F(LevelScreenTest, TheMainSceneWiresEveryComponentAndOpensTheFirstLevel) {
   Boot();
   LevelManager& level = *Level();
-  for (const void* field : {static_cast<const void*>(level.glg), static_cast<const void*>(level.pool),
-                            static_cast<const void*>(level.CoinImage), static_cast<const void*>(level.highlightImage),
-                            static_cast<const void*>(level.wordCheck.letterTemplate), static_cast<const void*>(level.gamePlayBG),
+  for (const void* field : {static_cast<const void*>(level.board.glg), static_cast<const void*>(level.board.pool),
+                            static_cast<const void*>(level.board.CoinImage), static_cast<const void*>(level.highlightImage),
+                            static_cast<const void*>(level.wordCheck.letterTemplate), static_cast<const void*>(level.board.gamePlayBG),
                             static_cast<const void*>(level.WordBagButton), static_cast<const void*>(level.ShuffleButton),
                             static_cast<const void*>(level.wordCheck.CollectedStringPanel),
                             static_cast<const void*>(level.wordCheck.CelebrationPanel), static_cast<const void*>(level.wordCheck.WarningPanel),
@@ -82,14 +82,14 @@ TEST_F(LevelScreenTest, TheMainSceneWiresEveryComponentAndOpensTheFirstLevel) {
   // Level 0 of the English pack: THE with HE and THE.
   ASSERT_TRUE(level.level.has_value());
   EXPECT_EQ(level.level->LettersInPuzzle, u"THE");
-  EXPECT_EQ(level.GridCellObjects.size(), 2u);
-  EXPECT_EQ(level.GridCellObjects[0].size(), 3u);
+  EXPECT_EQ(level.board.GridCellObjects.size(), 2u);
+  EXPECT_EQ(level.board.GridCellObjects[0].size(), 3u);
   EXPECT_EQ(UILetterController::instance->Buttons().size(), 3u);
   EXPECT_EQ(UILetterController::instance->positons.size(), 3u);
   // The empty position of row 0 stays invisible, the word cells popped in.
   EXPECT_EQ(level.CellAt(0, 2)->rect().localScale.x, 0);
   EXPECT_EQ(level.CellAt(0, 0)->rect().localScale.x, 1);
-  EXPECT_EQ(level.levelWordsLengths, (std::vector<int>{2, 3}));
+  EXPECT_EQ(level.board.levelWordsLengths, (std::vector<int>{2, 3}));
 }
 
 TEST_F(LevelScreenTest, AMissingSceneObjectStopsTheWiringWithItsPath) {
@@ -157,7 +157,7 @@ TEST_F(TracingTest, OneLetterIsNotLookedUpAndTheLineFadesAfterARelease) {
   GameObject* t = Button(u'T');
   const engine::Color idle = t->GetComponent<engine::Image>()->color;
   Press(t);
-  EXPECT_EQ(t->GetComponent<engine::Image>()->color, Level()->LevelColor);
+  EXPECT_EQ(t->GetComponent<engine::Image>()->color, Level()->board.LevelColor);
   Release();
   EXPECT_FALSE(Played("wrongword"));
   EXPECT_FALSE(Level()->wordCheck.CollectedStringPanel->activeSelf());
@@ -333,7 +333,7 @@ TEST_F(LevelScreenTest, ABonusWordOnTheNewestLevelPaysOneCoinPerLetter) {
   EXPECT_EQ(engine::PlayerPrefs::GetString(progress::kPuzzleWordIndexesKey), stored);
   EXPECT_EQ(Data().savedLevel().foundPuzzleWordIndexes.size(), 1u);
   GameObject* first = Level()->CellOf(know, 0);
-  const engine::Color now = CellImage(*first)->color, found = Level()->LevelColor;
+  const engine::Color now = CellImage(*first)->color, found = Level()->board.LevelColor;
   EXPECT_NEAR(now.r, found.r, 1e-3f) << "the flash ends on the found colour";
   EXPECT_NEAR(now.g, found.g, 1e-3f);
   EXPECT_NEAR(now.b, found.b, 1e-3f);
@@ -456,9 +456,9 @@ TEST_F(LevelScreenTest, NewPlayersGetNoLastWordMarks) {
 
 TEST_F(LevelScreenTest, ThePoolResetsReturnedCellsAndDestroysStrangers) {
   Boot();
-  BoardObjectPool& pool = *Level()->pool;
+  BoardObjectPool& pool = *Level()->board.pool;
   GameObject& cell = pool.GetObject();
-  GameObject::Instantiate(*Level()->CoinImage, &cell).SetName("coin");
+  GameObject::Instantiate(*Level()->board.CoinImage, &cell).SetName("coin");
   GameObject::Instantiate(*Level()->highlightImage, &cell).SetName("highlight");
   CellImage(cell)->color = engine::Color{1, 0, 0, 1};
   SetCellLetterShown(cell, true);
@@ -489,11 +489,11 @@ TEST_F(LevelScreenTest, TheLevelEndClearingReturnsEmptyPositionsAtOnce) {
   ASSERT_NE(empty, nullptr);
   ASSERT_NE(letter, nullptr);
   level.StartCoroutine(level.clearGridAnimate());
-  EXPECT_EQ(empty->parent(), &level.pool->gameObject()) << "back in the pool without animation";
-  EXPECT_EQ(letter->parent(), &level.glg->gameObject());
+  EXPECT_EQ(empty->parent(), &level.board.pool->gameObject()) << "back in the pool without animation";
+  EXPECT_EQ(letter->parent(), &level.board.glg->gameObject());
   Wait(1.0f);
   EXPECT_EQ(letter->rect().localScale.x, 0) << "faded cells end invisible and stay in the board";
-  EXPECT_EQ(letter->parent(), &level.glg->gameObject());
+  EXPECT_EQ(letter->parent(), &level.board.glg->gameObject());
 }
 
 }  // namespace
@@ -562,29 +562,29 @@ TEST_F(LevelScreenTest, TheSectionPictureIsTheBackgroundUnlessADownloadedOneIsKe
   Boot();
   LevelManager& level = *Level();
   const std::string name = Data().GetCityNameForCDN(-1);
-  EXPECT_EQ(level.gamePlayBG->sprite, "Prefabs/" + name);
-  EXPECT_FALSE(level.gameplaybgRawImage->gameObject().activeSelf());
+  EXPECT_EQ(level.board.gamePlayBG->sprite, "Prefabs/" + name);
+  EXPECT_FALSE(level.board.gameplaybgRawImage->gameObject().activeSelf());
 
   // A downloaded picture of the same city replaces it; an 8 x 8 one does not.
   const auto file = engine::PlayerPrefs::FilePath().parent_path() / (name + ".jpg");
   const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x03, 0xC0, 0x02, 0x1C};
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), sizeof jpeg);
   engine::PlayerPrefs::SetInt("SavedImage" + name + ".jpg", 1);
-  level.gamePlayBG->sprite = "Prefabs/elsewhere1";
+  level.board.gamePlayBG->sprite = "Prefabs/elsewhere1";
   level.StartCoroutine(level.SetBackgroundImage());
   Frames(2);
-  EXPECT_TRUE(level.gameplaybgRawImage->gameObject().activeSelf());
-  EXPECT_FALSE(level.gamePlayBG->gameObject().activeSelf());
-  EXPECT_EQ(level.gameplaybgRawImage->texturePath, file.string());
+  EXPECT_TRUE(level.board.gameplaybgRawImage->gameObject().activeSelf());
+  EXPECT_FALSE(level.board.gamePlayBG->gameObject().activeSelf());
+  EXPECT_EQ(level.board.gameplaybgRawImage->texturePath, file.string());
 
   const unsigned char tiny[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x08, 0x00, 0x08};
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(tiny), sizeof tiny);
-  level.gamePlayBG->sprite = "Prefabs/elsewhere1";
+  level.board.gamePlayBG->sprite = "Prefabs/elsewhere1";
   level.StartCoroutine(level.SetBackgroundImage());
   Frames(2);
-  EXPECT_FALSE(level.gameplaybgRawImage->gameObject().activeSelf());
-  EXPECT_TRUE(level.gamePlayBG->gameObject().activeSelf());
-  EXPECT_EQ(level.gamePlayBG->sprite, "Prefabs/" + name);
+  EXPECT_FALSE(level.board.gameplaybgRawImage->gameObject().activeSelf());
+  EXPECT_TRUE(level.board.gamePlayBG->gameObject().activeSelf());
+  EXPECT_EQ(level.board.gamePlayBG->sprite, "Prefabs/" + name);
 }
 
 }  // namespace

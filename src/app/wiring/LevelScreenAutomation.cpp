@@ -101,9 +101,9 @@ json BoardJson() {
   auto* level = wordplay::LevelManager::instance;
   if (!level || !level->level) return nullptr;
   json rows = json::array();
-  for (int r = 0; r < static_cast<int>(level->GridCellObjects.size()); ++r) {
+  for (int r = 0; r < static_cast<int>(level->board.GridCellObjects.size()); ++r) {
     std::string row;
-    for (int c = 0; c < static_cast<int>(level->GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
+    for (int c = 0; c < static_cast<int>(level->board.GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
       engine::GameObject* cell = level->CellAt(r, c);
       if (!cell || cell->rect().localScale.x < 0.5f) {
         row += ' ';
@@ -123,8 +123,8 @@ int CoinsOnBoard() {
   auto* level = wordplay::LevelManager::instance;
   if (!level) return 0;
   int coins = 0;
-  for (int r = 0; r < static_cast<int>(level->GridCellObjects.size()); ++r) {
-    for (int c = 0; c < static_cast<int>(level->GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
+  for (int r = 0; r < static_cast<int>(level->board.GridCellObjects.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(level->board.GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
       if (engine::GameObject* cell = level->CellAt(r, c); cell && cell->Find("coin")) ++coins;
     }
   }
@@ -148,8 +148,8 @@ json LayoutJson() {
     return b;
   };
   std::optional<Box> cells;
-  for (int r = 0; r < static_cast<int>(level->GridCellObjects.size()); ++r) {
-    for (int c = 0; c < static_cast<int>(level->GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
+  for (int r = 0; r < static_cast<int>(level->board.GridCellObjects.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(level->board.GridCellObjects[static_cast<std::size_t>(r)].size()); ++c) {
       engine::GameObject* cell = level->CellAt(r, c);
       if (!cell || !cell->activeInHierarchy() || cell->rect().localScale.x < 0.5f) continue;
       const Box b = box(*cell);

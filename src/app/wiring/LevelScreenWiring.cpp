@@ -51,12 +51,12 @@ bool WireLevelScreen(SceneWiring& w) {
 
   auto level = std::make_unique<wordplay::LevelManager>();
   level->canvas = canvas;
-  level->glg = w.Get<engine::GridLayoutGroup>(board + "Board", "GridLayoutGroup");
-  level->CoinImage = w.Object(templates + "CoinTemplate");
+  level->board.glg = w.Get<engine::GridLayoutGroup>(board + "Board", "GridLayoutGroup");
+  level->board.CoinImage = w.Object(templates + "CoinTemplate");
   level->highlightImage = w.Object(templates + "HighlightTemplate");
   level->wordCheck.letterTemplate = w.Object(templates + "FlyingLetterTemplate");
-  level->gamePlayBG = w.Get<engine::Image>("Canvas/BackgroundImage/gamePlayBG", "Image");
-  level->gameplaybgRawImage = w.Get<engine::RawImage>("Canvas/BackgroundImage/gameplaybgRawImage", "RawImage");
+  level->board.gamePlayBG = w.Get<engine::Image>("Canvas/BackgroundImage/gamePlayBG", "Image");
+  level->board.gameplaybgRawImage = w.Get<engine::RawImage>("Canvas/BackgroundImage/gameplaybgRawImage", "RawImage");
   level->LevelNameText = w.Get<engine::Text>(top + "LevelButton/LevelNameText", "Text");
   level->ScoreText = w.Get<engine::Text>(top + "LevelButton/ScoreText", "Text");
   level->ShopButton = w.Object(top + "ShopButton");
@@ -85,7 +85,7 @@ bool WireLevelScreen(SceneWiring& w) {
     if (auto* image = cellTemplate->GetComponent<engine::Image>()) pool->defautlColor = image->color;
   }
   GameObject* poolObject = w.Object(board + "CellPool");
-  level->pool = pool.get();
+  level->board.pool = pool.get();
 
   auto letters = std::make_unique<wordplay::UILetterController>();
   letters->LetterContainer = w.Object(wheel + "LetterContainer");
