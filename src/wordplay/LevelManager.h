@@ -10,10 +10,11 @@
 //   - the board (LevelBoard.h): the grid, its cells, the level colour, the
 //     background, whether the board is in play;
 //   - the hints (LevelHints.h): the hint record and the three hints;
-//   - the word check (WordCheck.cpp; the rules themselves are JudgeWord in
-//     WordJudge.h), the extra and bonus words (ExtraWords.cpp), the level
-//     finish (LevelFinish.cpp) and the in-game watch offer
-//     (LevelWatchOffer.cpp).
+//   - the word check (WordCheck.h; the rules themselves are JudgeWord in
+//     WordJudge.h): a traced word and the board's answer;
+//   - the extra and bonus words (ExtraWords.h): the word bag;
+// and its own bodies in LevelFinish.cpp (the level finish) and
+// LevelWatchOffer.cpp (the in-game watch offer).
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,7 +64,7 @@ class LevelManager : public engine::Component {
   engine::GameObject* ShuffleButton = nullptr;
   engine::GameObject* ControlsPanel = nullptr;
 
-  engine::GameObject* highlightImage = nullptr;  // template of a last-word mark
+  engine::GameObject* highlightImage = nullptr;  // template of the word check's last-word mark
 
   // ---- the roles, each with its own parts of the scene ----------------------
   LevelBoard board{*this};       // the grid, its cells, colours and background
