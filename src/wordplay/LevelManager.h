@@ -13,8 +13,8 @@
 //   - the word check (WordCheck.h; the rules themselves are JudgeWord in
 //     WordJudge.h): a traced word and the board's answer;
 //   - the extra and bonus words (ExtraWords.h): the word bag;
-// and its own bodies in LevelFinish.cpp (the level finish) and
-// LevelWatchOffer.cpp (the in-game watch offer).
+//   - the level finish (LevelFinisher.h): the end of a level and its panel;
+// and the in-game watch offer, whose bodies are in LevelWatchOffer.cpp.
 #include <filesystem>
 #include <memory>
 #include <optional>
