@@ -14,7 +14,7 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
-#include "screens/GameManager.h"
+#include "flow/ScreenState.h"
 #include "services/OrvelNotificationController.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LevelManager.h"
@@ -192,7 +192,9 @@ engine::Routine LevelBoard::loadGrid() {
     // The bonus-word explanation opens over the level screen only: not on a
     // board the player has already left (it then waits for the next visit).
     if (word.isBonusWord && boardInPlay_ && data.isFirstTimeBonusWord()) {
-      if (auto* gm = screens::GameManager::instance) gm->OpenBonusWordInformPanel();
+      if (auto* screen = screens::ScreenState::instance) {
+        screen->ExplanationDue.Invoke(screens::ScreenState::Explanation::BonusWord);
+      }
     }
     co_await engine::NextFrame();
     if (generation != boardGeneration_) co_return;
@@ -418,8 +420,8 @@ void GridCellController::OnCellTapped() {
       if (auto* dictionary = words::DictionaryController::instance) dictionary->OpenDefinitonInGame(word.word);
     }
   }
-  auto* gm = screens::GameManager::instance;
-  if (gm && gm->ActiveScreen == screens::GameManager::Screens::PickUpHintScreen && !CellLetterShown(gameObject())) {
+  auto* gm = screens::ScreenState::instance;
+  if (gm && gm->ActiveScreen == screens::ScreenState::Screens::PickUpHintScreen && !CellLetterShown(gameObject())) {
     engine::Log::Info(" :" + gameObject().name());
     if (auto* pick = PickUpHintController::instance) {
       pick->selectedCellforPickUp = &gameObject();

@@ -12,7 +12,7 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/UI.h"
 #include "progress/StaticGameDataController.h"
-#include "screens/GameManager.h"
+#include "flow/ScreenState.h"
 #include "wordplay/TutorialController.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LetterWheel.h"
@@ -187,7 +187,7 @@ void LevelManager::InitializeBoard() {
   // written to the log so that a run can still be followed.
   engine::Log::Info("Analytics: level start " + std::to_string(data.currentPuzzleIndex() + 1));
   WatchButtonController::ResetTresholdValuesForWatchButtonForNewLevel();
-  if (auto* gm = screens::GameManager::instance) gm->ActiveScreen = screens::GameManager::Screens::Gameplayscreen;
+  if (auto* gm = screens::ScreenState::instance) gm->ActiveScreen = screens::ScreenState::Screens::Gameplayscreen;
   StartCoroutine(loadGrid());
 }
 
@@ -245,8 +245,8 @@ engine::Routine LevelManager::HideButtons() {
   if (LevelNameText) LevelNameText->gameObject().SetActive(false);
   HideButton(BackButton);
   HideButton(LevelButton);
-  auto* gm = screens::GameManager::instance;
-  if (!gm || gm->ActiveScreen != screens::GameManager::Screens::WelcomeScreen) HideButton(SettingsButton);
+  auto* gm = screens::ScreenState::instance;
+  if (!gm || gm->ActiveScreen != screens::ScreenState::Screens::WelcomeScreen) HideButton(SettingsButton);
   HideWatchButton();
   if (foundExtraWordsList.empty()) HideButton(WordBagButton);
   HideButton(ShuffleButton);
@@ -282,7 +282,7 @@ void LevelManager::DisableGamePlayButtons(bool disable) {
   for (GameObject* g : {BackButton, LevelButton, ShuffleButton, WordBagButton}) SetInteractable(g, disable);
   if (auto* dictionary = words::DictionaryController::instance) SetInteractable(dictionary->dictionaryButton, disable);
   if (auto* trace = TraceManager::instance) trace->touchEnabled = disable;
-  if (auto* gm = screens::GameManager::instance) gm->backButtonDisabled = !disable;
+  if (auto* gm = screens::ScreenState::instance) gm->backButtonDisabled = !disable;
 }
 
 // ---- rewards earned but not yet landed ----------------------------------------------
