@@ -12,6 +12,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/TweenSequence.h"
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "flow/ScreenState.h"
@@ -333,6 +334,10 @@ engine::Routine LevelBoard::clearGridAnimate() {
   int total = 0;
   for (const auto& w : level->PuzzleWords) total += static_cast<int>(w.word.size());
   const float stepDelay = total > 0 ? 0.4f / static_cast<float>(total) : 0.0f;
+  // The cells fall and fade one after another, from the last row's last
+  // cell, each a step after the one before; the grid comes back once the
+  // last one is gone.
+  engine::Sequence clearing = engine::Sequence::Create();
   float delay = 0;
   for (int r = static_cast<int>(GridCellObjects.size()) - 1; r >= 0; --r) {
     auto& row = GridCellObjects[static_cast<std::size_t>(r)];
@@ -346,25 +351,26 @@ engine::Routine LevelBoard::clearGridAnimate() {
         continue;
       }
       const float height = cell.rect().size().y;
-      Tween::MoveAnchoredY(cell, cell.rect().anchoredPosition.y - 3 * height, 0.4f)
-          .SetEase(engine::Ease::InSine)
-          .SetDelay(delay);
-      Tween::Alpha(cell, 0, 0.4f).SetFrom(1.0f).SetEase(engine::Ease::InExpo).SetDelay(delay);
+      clearing.Insert(delay, Tween::MoveAnchoredY(cell, cell.rect().anchoredPosition.y - 3 * height, 0.4f)
+                                 .SetEase(engine::Ease::InSine));
+      clearing.Insert(delay, Tween::Alpha(cell, 0, 0.4f).SetFrom(1.0f).SetEase(engine::Ease::InExpo));
       if (GameObject* letter = cell.Find("Text")) {
-        Tween::Alpha(*letter, 0, 0.4f)
-            .SetFrom(1.0f)
-            .SetEase(engine::Ease::InExpo)
-            .SetDelay(delay)
-            .SetOnComplete([cellRef = engine::Ref<GameObject>(&cell)] {
-              if (!cellRef) return;
-              cellRef->rect().localScale = {0, 0, 1};
-              if (auto* text = CellText(*cellRef)) text->color = engine::Color::White();
-            });
+        clearing.Insert(delay, Tween::Alpha(*letter, 0, 0.4f)
+                                   .SetFrom(1.0f)
+                                   .SetEase(engine::Ease::InExpo)
+                                   .SetOnComplete([cellRef = engine::Ref<GameObject>(&cell)] {
+                                     if (!cellRef) return;
+                                     cellRef->rect().localScale = {0, 0, 1};
+                                     if (auto* text = CellText(*cellRef)) text->color = engine::Color::White();
+                                   }));
       }
       delay += stepDelay;
     }
   }
-  co_await engine::WaitForSeconds(0.8f);
+  // The routine waits for the sequence itself (its end, or its kill with the
+  // level screen). The condition holds only the sequence's id.
+  clearing.BindTo(screen_);
+  co_await engine::WaitUntil([clearing] { return !clearing.running(); });
   glg->SetEnabled(true);
 }
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 
 #include "engine/Fixture.h"
@@ -249,4 +250,37 @@ TEST_F(EngineTest, StopAllCoroutinesOnlyTouchesItsOwnRoutines) {
   a.StopAllCoroutines();
   EXPECT_FALSE(ha.running());
   EXPECT_TRUE(hb.running());
+}
+
+// A condition that holds a share of something keeps it only while the wait
+// lasts: the share is given back once the routine resumes, also when the
+// waiting routine was a nested one whose parent goes on to other waits, and
+// nothing is given back twice.
+TEST_F(EngineTest, AConditionsCapturesAreReleasedOnceWhenTheWaitEnds) {
+  Host& h = scene().CreateRoot("H").AddComponent<Host>();
+  auto flag = std::make_shared<bool>(false);
+  std::weak_ptr<bool> seen = flag;
+  auto child = [](std::shared_ptr<bool> f) -> Routine {
+    WaitUntil raised([f] { return *f; });
+    co_await raised;
+  };
+  int steps = 0;
+  auto parent = [&](std::shared_ptr<bool> f) -> Routine {
+    co_await child(std::move(f));
+    ++steps;
+    co_await NextFrame{};
+    co_await WaitForSeconds(0.1f);
+    ++steps;
+  };
+  h.StartCoroutine(parent(flag));
+  Frames(2);
+  EXPECT_GE(seen.use_count(), 2) << "the waiting condition holds a share";
+  *flag = true;
+  flag.reset();
+  Frames(1);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(seen.use_count(), 0) << "the ended wait gave its share back";
+  Frames(10);
+  EXPECT_EQ(steps, 2);
+  EXPECT_TRUE(seen.expired());
 }

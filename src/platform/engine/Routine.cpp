@@ -85,6 +85,7 @@ void Step(const std::shared_ptr<RoutineState>& s, std::coroutine_handle<> from) 
   r.current = s.get();
   s->executing = true;
   s->wait.kind = WaitState::Kind::None;
+  s->wait.condition = nullptr;  // an ended wait gives back what it held
   from.resume();
   s->executing = false;
   r.current = previous;
@@ -208,7 +209,10 @@ void WaitForFixedUpdate::await_suspend(std::coroutine_handle<> h) noexcept {
 void WaitUntil::await_suspend(std::coroutine_handle<> h) noexcept {
   SetWait(h, WaitState::Kind::Condition);
   if (RoutineState* s = R().current) {
-    s->wait.condition = condition;
+    // Moved, not copied: the wait owns what the condition holds, and the
+    // awaiter left in the routine's frame is empty (destroying it, once or
+    // as the compiler sees fit, touches nothing).
+    s->wait.condition = std::move(condition);
     s->wait.negate = false;
   }
 }
@@ -216,7 +220,7 @@ void WaitUntil::await_suspend(std::coroutine_handle<> h) noexcept {
 void WaitWhile::await_suspend(std::coroutine_handle<> h) noexcept {
   SetWait(h, WaitState::Kind::Condition);
   if (RoutineState* s = R().current) {
-    s->wait.condition = condition;
+    s->wait.condition = std::move(condition);
     s->wait.negate = true;
   }
 }

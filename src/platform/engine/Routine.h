@@ -172,7 +172,12 @@ struct WaitForFixedUpdate {
   void await_suspend(std::coroutine_handle<> h) noexcept;
   void await_resume() const noexcept {}
 };
-// Checked first in the frame after the wait began, then once per frame.
+// Checked first in the frame after the wait began, then once per frame. The
+// wait owns its condition until it ends. GCC 12 destroys the temporaries of a
+// co_await expression twice, so a condition that captures anything with a
+// destructor (a shared_ptr, a string) is built as a named awaiter first:
+//   WaitUntil landed([answer] { return answer->done; });
+//   co_await landed;
 struct WaitUntil {
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
