@@ -525,13 +525,15 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     main.Open(paths.spelling);
     otherOpened.get();
   }
-  // Finding base words is the slowest step, so it is shared out among a few
-  // threads, each with dictionaries of its own (hunspell is not
-  // thread-safe); these load meanwhile.
+  // Finding base words is the slowest step, so it is shared out among up to
+  // eight threads, each with dictionaries of its own (hunspell is not
+  // thread-safe); these load meanwhile. The Portuguese forms dominate the
+  // whole build: eight threads bring the three packs from about 5.0 s to
+  // 4.0-4.3 s on a machine with that many cores, for some 260 MB more.
   struct Spellers {
     SpellingDictionary main, other;
   };
-  const std::size_t stemThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const std::size_t stemThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   std::vector<std::future<std::unique_ptr<Spellers>>> moreSpellers;
   for (std::size_t t = 1; t < stemThreads; ++t) {
     moreSpellers.push_back(std::async(std::launch::async, [&paths] {
