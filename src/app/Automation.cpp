@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -62,6 +63,22 @@ const std::string& NeedName(const ScriptLine& line) {
 
 constexpr long long kMaxFrames = 10'000'000;  // about 46 hours of game time
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kMaxSeconds = static_cast<double>(kMaxFrames) * kFrameSeconds;
+
+// A script's number of seconds of game time: a plain number from 0 to
+// kMaxSeconds, or nothing.
+std::optional<double> GameSeconds(const std::string& a) {
+  char* end = nullptr;
+  const double seconds = std::strtod(a.c_str(), &end);
+  if (end == a.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds) {
+    return std::nullopt;
+  }
+  return seconds;
+}
+
+// Whole frames until at least `seconds` have passed (a small margin keeps
+// 0.5 s at exactly 30 frames despite rounding).
+long long FramesFor(double seconds) { return static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-6)); }
 
 void CmdFrames(ScriptHost& host, const ScriptLine& line) {
   if (line.args.size() != 1) throw ScriptError("frames needs one whole number, got \"" + line.rest + "\"");
@@ -78,16 +95,12 @@ void CmdFrames(ScriptHost& host, const ScriptLine& line) {
 void CmdWait(ScriptHost& host, const ScriptLine& line) {
   if (line.args.size() != 1) throw ScriptError("wait needs a number of seconds, got \"" + line.rest + "\"");
   const std::string& a = line.args[0];
-  char* end = nullptr;
-  const double seconds = std::strtod(a.c_str(), &end);
-  const double maxSeconds = static_cast<double>(kMaxFrames) * kFrameSeconds;
-  if (end == a.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > maxSeconds) {
-    throw ScriptError("wait needs a number of seconds from 0 to " + std::to_string(static_cast<long long>(maxSeconds)) +
+  const std::optional<double> seconds = GameSeconds(a);
+  if (!seconds) {
+    throw ScriptError("wait needs a number of seconds from 0 to " + std::to_string(static_cast<long long>(kMaxSeconds)) +
                       ", got \"" + a + "\"");
   }
-  // Whole frames until at least that much time has passed (a small margin
-  // keeps 0.5 s at exactly 30 frames despite rounding).
-  host.RunFrames(static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-6)));
+  host.RunFrames(FramesFor(*seconds));
 }
 
 // The object a script names, checked to be within a finger's reach.
@@ -273,13 +286,12 @@ void CmdUntil(ScriptHost& host, const ScriptLine& line) {
   if (wanted.is_discarded()) throw ScriptError("until: the value must be JSON (true, 3, \"text\", null), got " + line.args[1]);
   double seconds = 60;
   if (line.args.size() == 3) {
-    char* end = nullptr;
-    seconds = std::strtod(line.args[2].c_str(), &end);
-    const double maxSeconds = static_cast<double>(kMaxFrames) * kFrameSeconds;
-    if (end == line.args[2].c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > maxSeconds) {
+    const std::optional<double> given = GameSeconds(line.args[2]);
+    if (!given) {
       throw ScriptError("until: the seconds must be a number from 0 to " +
-                        std::to_string(static_cast<long long>(maxSeconds)) + ", got \"" + line.args[2] + "\"");
+                        std::to_string(static_cast<long long>(kMaxSeconds)) + ", got \"" + line.args[2] + "\"");
     }
+    seconds = *given;
   }
   const auto current = [&] {
     nlohmann::json value = DumpFields::Dump({path.front()})[path.front()];
@@ -290,7 +302,7 @@ void CmdUntil(ScriptHost& host, const ScriptLine& line) {
     }
     return value;
   };
-  const long long limit = static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-6));
+  const long long limit = FramesFor(seconds);
   nlohmann::json seen = current();
   for (long long frame = 0; seen != wanted; ++frame) {
     if (!engine::Engine::Get().startFailure().empty()) return;  // the runner says why

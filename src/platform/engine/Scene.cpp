@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <fstream>
 #include <limits>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -602,12 +607,6 @@ std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const Js
 }  // namespace engine
 
 // ---- scene files read ahead -----------------------------------------------------------
-
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
-#include <sstream>
-#include <thread>
 
 namespace engine {
 namespace {
