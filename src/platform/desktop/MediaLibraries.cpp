@@ -1,14 +1,14 @@
 #include "platform/desktop/MediaLibraries.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "platform/sdk/SharedLibrary.h"
 
 namespace desktop {
 namespace {
 
-// Opens `soname` and fills every function of `table` through `bind`; the
-// outcome is kept, so a missing library is reported once per call site but
+// Opens `soname` and fills every function of `table` through `bind`, once;
+// the outcome is kept, so a missing library is reported at every call but
 // looked for only once.
 template <typename Table, typename Bind>
 const Table* LoadOnce(const char* soname, Bind bind, std::string& error) {
@@ -16,27 +16,7 @@ const Table* LoadOnce(const char* soname, Bind bind, std::string& error) {
   static Table table;
   static bool ok = false;
   static std::string why;
-  std::call_once(once, [&] {
-    void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* e = ::dlerror();
-      why = std::string("cannot load ") + soname + ": " + (e ? e : "not found");
-      return;
-    }
-    // The handle stays open for the rest of the run: the functions are used
-    // until the program ends.
-    std::string missing;
-    auto find = [&](auto& slot, const char* name) {
-      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(handle, name));
-      if (!slot) missing += std::string(missing.empty() ? "" : ", ") + name;
-    };
-    bind(table, find);
-    if (!missing.empty()) {
-      why = std::string(soname) + " lacks " + missing;
-      return;
-    }
-    ok = true;
-  });
+  std::call_once(once, [&] { ok = sdk::BindSharedLibrary(soname, table, bind, why); });
   if (!ok) {
     error = why;
     return nullptr;

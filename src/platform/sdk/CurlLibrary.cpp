@@ -1,10 +1,9 @@
 #include "platform/sdk/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <memory>
 #include <mutex>
-#include <type_traits>
+
+#include "platform/sdk/SharedLibrary.h"
 
 namespace sdk {
 namespace {
@@ -19,33 +18,19 @@ std::string& FileName() {
 void CurlLibrary::UseFile(std::string soname) { FileName() = std::move(soname); }
 
 std::unique_ptr<CurlLibrary> CurlLibrary::Open(const std::string& soname, std::string& error) {
-  void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* e = ::dlerror();
-    error = "cannot load " + soname + ": " + (e ? e : "not found");
-    return nullptr;
-  }
-  // The handle stays open: requests may run until the program ends.
   auto table = std::make_unique<CurlLibrary>();
-  std::string missing;
-  auto find = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(handle, name));
-    if (!slot) missing += std::string(missing.empty() ? "" : ", ") + name;
-  };
-  find(table->global_init, "curl_global_init");
-  find(table->easy_init, "curl_easy_init");
-  find(table->easy_setopt, "curl_easy_setopt");
-  find(table->easy_perform, "curl_easy_perform");
-  find(table->easy_getinfo, "curl_easy_getinfo");
-  find(table->easy_cleanup, "curl_easy_cleanup");
-  find(table->easy_strerror, "curl_easy_strerror");
-  find(table->slist_append, "curl_slist_append");
-  find(table->slist_free_all, "curl_slist_free_all");
-  if (!missing.empty()) {
-    ::dlclose(handle);
-    error = soname + " lacks " + missing;
-    return nullptr;
-  }
+  const bool bound = BindSharedLibrary(soname, *table, [](CurlLibrary& t, auto& find) {
+    find(t.global_init, "curl_global_init");
+    find(t.easy_init, "curl_easy_init");
+    find(t.easy_setopt, "curl_easy_setopt");
+    find(t.easy_perform, "curl_easy_perform");
+    find(t.easy_getinfo, "curl_easy_getinfo");
+    find(t.easy_cleanup, "curl_easy_cleanup");
+    find(t.easy_strerror, "curl_easy_strerror");
+    find(t.slist_append, "curl_slist_append");
+    find(t.slist_free_all, "curl_slist_free_all");
+  }, error);
+  if (!bound) return nullptr;
   return table;
 }
 
