@@ -150,14 +150,7 @@ int App::RunWindow() {
     chosen = desktop::WindowSize{Settings::GetInt("windowWidth", static_cast<int>(canvas.x), 100, 16384),
                                  Settings::GetInt("windowHeight", static_cast<int>(canvas.y), 100, 16384)};
   }
-  if (!window.Open("GlyphTrek", &fonts_, chosen, error)) {
-    if (window.noDisplay()) {
-      std::cerr << error << std::endl;
-      return 2;
-    }
-    engine::Log::Error(error);
-    return 1;
-  }
+  // Before the window shows: a test may ask as soon as it sees the window.
   if (!options_.dumpFile.empty()) {
     window.OnDumpSignal([file = options_.dumpFile] {
       // Written whole under another name, then renamed: a reader never sees
@@ -172,6 +165,14 @@ int App::RunWindow() {
       std::filesystem::rename(part, file, ec);
       if (ec) engine::Log::Warning("cannot write the dump to " + file.string() + ": " + ec.message());
     });
+  }
+  if (!window.Open("GlyphTrek", &fonts_, chosen, error)) {
+    if (window.noDisplay()) {
+      std::cerr << error << std::endl;
+      return 2;
+    }
+    engine::Log::Error(error);
+    return 1;
   }
   window.Run();
   window.Close();
