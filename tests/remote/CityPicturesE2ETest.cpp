@@ -49,10 +49,30 @@ TEST(CityPicturesE2E, EveryPictureIsFetchedOnceAndKeptForTheNextStart) {
   EXPECT_EQ(first.dumps[0]["remote"]["pending"], 0);
   for (const auto& n : names) EXPECT_TRUE(fs::exists(dir / "data" / "pictures" / n)) << n;
   EXPECT_EQ(server.Requests().size(), names.size());
+  // "DownloadOperation" twice, its parameter telling the start from the
+  // finish.
+  const auto downloadEvents = [&] {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(dir / "data" / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      const auto j = nlohmann::json::parse(line, nullptr, false);
+      if (j.is_object() && j.value("name", "") == "DownloadOperation") events.push_back(j);
+    }
+    return events;
+  };
+  const auto events = downloadEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]["parameters"], (nlohmann::json{{"DownloadOperationStarted-desktop-1.0", 1}}));
+  EXPECT_EQ(events[1]["parameters"], (nlohmann::json{{"DownloadOperationFinished-desktop-1.0", 1}}));
+  // With no sister-games host, the log names the setting that sets it.
+  std::ifstream logFile(dir / "data" / "glyphtrek.log");
+  const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("no list address is set (\"remote.crossPromoHost\")"), std::string::npos);
 
   const auto second = gt_testing::RunHeadless(dir, dir / "data", "wait 15\nwebwait\ndump\n", "", 7, "--start-level 2");
   ASSERT_EQ(second.exitCode, 0) << second.log;
   EXPECT_EQ(second.dumps[0]["remote"]["requests"], 0);
   EXPECT_EQ(server.Requests().size(), names.size());
+  EXPECT_EQ(downloadEvents().size(), 2u) << "nothing more to report";
   fs::remove_all(dir);
 }

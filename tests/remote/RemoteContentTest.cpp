@@ -138,6 +138,48 @@ TEST(RemoteNames, TheCrossPromotionListIsReadWithinItsLength) {
   }
 }
 
+TEST(RemoteNames, AGamesNameIsCleanedBeforeItBecomesALabel) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "Fern Path", "Fern Path"},
+      {"accents and other scripts stay", "Caminho das Samambaias \u00e7\u00e3 \u65c5", "Caminho das Samambaias \u00e7\u00e3 \u65c5"},
+      {"direction override and isolates", "\u202Eevil\u202C \u2066Path\u2069 \u200F", "evil Path"},
+      {"control characters", "Fern\x07\x1B[2J Path\x7F", "Fern[2J Path"},
+      {"markup", "<color=red>Fern</color> <b>Path", "color=redFern/color bPath"},
+      {"line breaks become one space", "Fern\r\n\n  Path", "Fern Path"},
+      {"invisible joiners", "Fe\u200Brn\uFEFF", "Fern"},
+      {"broken UTF-8 is dropped", "Fern\xC3 \xFF\xFEPath\xE2\x82", "Fern Path"},
+      {"an overlong encoding of <", "\xC0\xBC" "b" "\xC0\xBE", "b"},
+      {"nothing left", "\u202E\u202C\x01 ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(services::CleanGameName(c.text), c.label);
+  }
+  const std::string longName(300, 'a');
+  EXPECT_EQ(services::CleanGameName(longName).size(), services::kMaxGameNameCharacters);
+  EXPECT_EQ(services::CleanGameName(std::string(30, 'x') + " " + std::string(30, 'y')).size(),
+            services::kMaxGameNameCharacters);
+}
+
+TEST(RemoteNames, AListOfSixHundredGamesGivesTheTilesAFew) {
+  std::string list = "600\n";
+  for (int k = 0; k < 600; ++k) list += "Game " + std::to_string(k) + "\ncom.example.game" + std::to_string(k) + "\nclip" + std::to_string(k) + ".mp4\n";
+  const auto games = services::ParseCrossPromoList(list);
+  ASSERT_TRUE(games);
+  ASSERT_EQ(games->size(), services::kMaxCrossPromoGames);
+  EXPECT_EQ(games->front().name, "Game 0");
+  EXPECT_EQ(games->back().videoFile, "clip" + std::to_string(services::kMaxCrossPromoGames - 1) + ".mp4");
+  // Entries dropped for their names do not count against the cap.
+  const auto skipping = services::ParseCrossPromoList("3\n\u202E\nbad.name.one\na.mp4\nB\ncom.b.two\nb.mp4\nC\ncom.c.three\nc.mp4\n");
+  ASSERT_TRUE(skipping);
+  EXPECT_EQ(skipping->size(), 2u);
+}
+
 TEST(RemoteNames, TheSisterGameFilesAreReadWithinTheirRanges) {
   struct Case {
     const char* name;
