@@ -179,6 +179,7 @@ TEST(HostileServerE2E, DownloadsStayInTheirFoldersAndEveryOtherPictureArrives) {
   if (own.count("consent.json")) {
     EXPECT_EQ(own.at("consent.json").find("\"consent\":true"), std::string::npos);
   }
+  ASSERT_TRUE(fs::is_directory(data / "promotion"));
   for (const auto& f : fs::directory_iterator(data / "promotion")) {
     EXPECT_EQ(gt_testing::ReadBytes(f.path()).rfind(kPlanted, 0), 0u) << f.path();
   }
