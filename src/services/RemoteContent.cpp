@@ -10,6 +10,7 @@
 #include "platform/engine/Paths.h"
 #include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Time.h"
 #include "platform/sdk/CloudSuite.h"
 #include "platform/sdk/DeviceInfo.h"
 #include "platform/sdk/WallClock.h"
@@ -196,6 +197,7 @@ void DownloadQueue::Add(DownloadJob job) {
     return;
   }
   job.tries = 0;
+  job.notBefore = 0;
   jobs_.push_back(std::move(job));
   if (!running_) StartCoroutine(Run());
 }
@@ -204,8 +206,19 @@ engine::Routine DownloadQueue::Run() {
   running_ = true;
   float pause = firstPauseAfterFailure;
   while (!jobs_.empty()) {
-    DownloadJob job = std::move(jobs_.front());
-    jobs_.pop_front();
+    // The first file whose time has come; a file that failed waits out its
+    // own back-off while the others go on.
+    const double now = engine::Time::realtimeSinceStartup();
+    auto next = std::find_if(jobs_.begin(), jobs_.end(), [now](const DownloadJob& j) { return j.notBefore <= now; });
+    if (next == jobs_.end()) {
+      const auto soonest = std::min_element(jobs_.begin(), jobs_.end(), [](const DownloadJob& a, const DownloadJob& b) {
+        return a.notBefore < b.notBefore;
+      });
+      co_await engine::WaitForSecondsRealtime{static_cast<float>(soonest->notBefore - now)};
+      continue;
+    }
+    DownloadJob job = std::move(*next);
+    jobs_.erase(next);
     ++job.tries;
     const fs::path part = job.target.string() + ".part";
     std::error_code ec;
@@ -256,12 +269,16 @@ engine::Routine DownloadQueue::Run() {
       ++passedOver_;
       if (job.done) job.done(false);
     } else {
-      engine::Log::Warning("Download of " + job.url + " failed (" + why + "); tried again after the others");
+      // Its own back-off: 5 s, then 10, then 20.
+      const float backoff = firstPauseAfterFailure * static_cast<float>(1 << std::min(job.tries - 1, 10));
+      engine::Log::Warning("Download of " + job.url + " failed (" + why + "); tried again in " +
+                           std::to_string(static_cast<int>(backoff)) + " s, after the others");
+      job.notBefore = engine::Time::realtimeSinceStartup() + backoff;
       jobs_.push_back(std::move(job));
     }
     if (res.completed()) {
       // The server answered, only not with this file: the next one soon.
-      co_await engine::WaitForSecondsRealtime{firstPauseAfterFailure};
+      co_await engine::WaitForSecondsRealtime{pauseBetweenSeconds};
     } else {
       // No answer (refused, timed out, cut off): the server may be down, so
       // the pauses grow until a file arrives again.

@@ -71,6 +71,7 @@ struct DownloadJob {
   bool picture = false;
   std::function<void(bool saved)> done;  // once, when the file is kept or passed over
   int tries = 0;                         // the queue's own count
+  double notBefore = 0;                  // after a failure: when it may be asked again
 };
 
 // One download at a time. A file that fails does not hold up the others:
@@ -78,10 +79,11 @@ struct DownloadJob {
 //     (asked again after that, in a later run);
 //   - a server error (5xx), a transport failure (refused, timeout, cut
 //     short) or an answer that is not a picture puts it at the back of the
-//     queue, tried at most maxTries times in a run;
-//   - after a failure the queue pauses 5 s; while the server does not
-//     answer at all the pauses double (up to 5 minutes, back to 5 s once a
-//     file is kept), so a server that is down is asked rarely.
+//     queue, asked again after 5, 10 and 20 s (the others go on meanwhile),
+//     at most maxTries times in a run;
+//   - while the server does not answer at all, the queue pauses after each
+//     failure, 5 s and doubling (up to 5 minutes, back to 5 s once a file is
+//     kept), so a server that is down is asked rarely.
 class DownloadQueue : public engine::Component {
  public:
   static DownloadQueue* instance;
