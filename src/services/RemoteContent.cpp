@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/engine/Log.h"
@@ -93,9 +94,9 @@ std::string CleanGameName(const std::string& name) {
       continue;
     }
     if (space && !out.empty()) {
+      if (characters + 1 >= kMaxGameNameCharacters) break;  // no space at the very end
       out += ' ';
       ++characters;
-      if (characters >= kMaxGameNameCharacters) break;
     }
     space = false;
     out.append(name, at, len);
@@ -561,7 +562,7 @@ std::optional<BannerFile> ParseBannerFile(const std::string& text) {
     f.apps.push_back(lines[static_cast<std::size_t>(i)]);
   }
   const auto count = Number(lines[3]);
-  if (!count || *count != static_cast<int>(*count) || *count < 0 || *count > 3) {
+  if (!count || *count < 0 || *count > 3 || *count != static_cast<int>(*count)) {
     engine::Log::Warning("Sister games: the banner count \"" + lines[3] + "\" is not 0 to 3");
     return std::nullopt;
   }
@@ -583,7 +584,11 @@ std::optional<DialogFile> ParseDialogFile(const std::string& text) {
   const auto lines = Lines(text);
   if (lines.size() < 2) return std::nullopt;
   const auto code = Number(lines[0]);
-  if (!code || *code != static_cast<int>(*code)) return std::nullopt;
+  // Within int before it is made one (a larger number is no code).
+  if (!code || !(*code >= std::numeric_limits<int>::min() && *code <= std::numeric_limits<int>::max()) ||
+      *code != static_cast<int>(*code)) {
+    return std::nullopt;
+  }
   if (!IsApplicationId(lines[1])) {
     engine::Log::Warning("Sister games: \"" + lines[1] + "\" is not an application id");
     return std::nullopt;

@@ -164,6 +164,8 @@ TEST(RemoteNames, AGamesNameIsCleanedBeforeItBecomesALabel) {
   EXPECT_EQ(services::CleanGameName(longName).size(), services::kMaxGameNameCharacters);
   EXPECT_EQ(services::CleanGameName(std::string(30, 'x') + " " + std::string(30, 'y')).size(),
             services::kMaxGameNameCharacters);
+  // Cut where a space falls: no space is left at the end.
+  EXPECT_EQ(services::CleanGameName(std::string(39, 'x') + " yy"), std::string(39, 'x'));
 }
 
 TEST(RemoteNames, AListOfSixHundredGamesGivesTheTilesAFew) {
@@ -209,6 +211,8 @@ TEST(RemoteNames, TheSisterGameFilesAreReadWithinTheirRanges) {
   EXPECT_EQ(services::ParseDialogFile("12\ncom.tallfern.fernpath\n")->code, 12);
   EXPECT_FALSE(services::ParseDialogFile("12\n../../prefs\n"));
   EXPECT_FALSE(services::ParseDialogFile("twelve\ncom.tallfern.fernpath\n"));
+  EXPECT_FALSE(services::ParseDialogFile("255555555555555555\ncom.tallfern.fernpath\n"));  // beyond an int
+  EXPECT_FALSE(services::ParseBannerFile("com.a.one\ncom.b.two\ncom.c.three\n1e300\n5\n"));
 }
 
 TEST_F(RemoteContentTest, AFileThatFailsIsPassedOverAndTheRestArrive) {
