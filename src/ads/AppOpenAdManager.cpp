@@ -365,8 +365,11 @@ void AppOpenAdManager::OnAppStateChanged(fn::AppState state) {
     s.lastExitTime = RealNow();
     return;
   }
-  // A load that failed earlier is tried again now, for a later return.
-  if (!s.appOpenAd && !s.loading && !s.showing) LoadAd();
+  // A load that failed earlier is tried again now, for a later return, and
+  // an ad held past its lifetime (the player was away for hours) is
+  // replaced: it would never be shown.
+  const bool expired = s.appOpenAd && sdk::WallClock::Now().utcSeconds >= s.expireUtc;
+  if ((!s.appOpenAd || expired) && !s.loading && !s.showing) LoadAd();
   if (WatchingAds()) {
     engine::Log::Info("Player is already watching ads, do not show the app open ad.");
     return;
