@@ -153,9 +153,11 @@ nlohmann::json CardState() {
     return text ? nlohmann::json(text->text) : nlohmann::json(nullptr);
   };
   engine::GameObject* close = scene.Find(root + "/TopBar/CloseButton");
+  engine::GameObject* timer = scene.Find(root + "/TopBar/Timer");
   return {{"network", label("TopBar/NetworkName")},
           {"format", label("TopBar/FormatName")},
           {"status", label("Status")},
+          {"countdown", timer && timer->activeInHierarchy() ? label("TopBar/Timer/Seconds") : nullptr},
           {"closeButton", close && close->activeInHierarchy()}};
 }
 

@@ -115,8 +115,9 @@ void LocalAdScreen::Refresh() {
     if (formatName) formatName->text = Text(FormatKey(screen->format));
     const bool rewarded = screen->format == Format::Rewarded;
     // The countdown runs to the reward for a rewarded video, else to the
-    // moment the ad may be closed; then the close control takes its place.
-    const float target = rewarded && screen->rewardAt ? *screen->rewardAt : screen->length;
+    // moment the ad may be closed (not to the ad's end: the player waits
+    // for the close control); then the close control takes its place.
+    const float target = rewarded && screen->rewardAt ? *screen->rewardAt : screen->closableAt;
     const bool counting = !screen->closable || (rewarded && screen->rewardAt && !screen->rewardEarned);
     SetActive(closeButton, screen->closable);
     SetActive(timer, counting && !screen->closable);
@@ -130,8 +131,8 @@ void LocalAdScreen::Refresh() {
         status->text =
             LocalizationController::Format(Text("ad_reward_in"), std::to_string(SecondsLeft(target, screen->elapsed)));
       } else if (!screen->closable) {
-        status->text = LocalizationController::Format(
-            Text("ad_close_in"), std::to_string(SecondsLeft(std::min(target, screen->length), screen->elapsed)));
+        status->text =
+            LocalizationController::Format(Text("ad_close_in"), std::to_string(SecondsLeft(target, screen->elapsed)));
       } else {
         status->text = Text("ad_close_now");
       }
@@ -139,7 +140,10 @@ void LocalAdScreen::Refresh() {
     SetActive(rewardMark, rewarded && screen->rewardAt.has_value());
     SetActive(progress, !(rewarded && !screen->rewardAt));
     if (progressFill) {
-      const float span = target > 0 ? target : 1;
+      // The bar shows how far the ad has run (a rewarded video: how far to
+      // its reward).
+      const float end = rewarded && screen->rewardAt ? *screen->rewardAt : screen->length;
+      const float span = end > 0 ? end : 1;
       progressFill->fillAmount = std::clamp(screen->elapsed / span, 0.0f, 1.0f);
       if (rewarded && screen->rewardEarned) progressFill->fillAmount = 1;
     }
