@@ -138,3 +138,36 @@ TEST_F(ConsentE2E, ThePrivacyButtonFollowsTheRegionAndAGarbageAnswerIsNotStored)
     }
   }
 }
+
+TEST_F(ConsentE2E, TheConsentFormAndTheCustomPanelKeepTheBackKey) {
+  // The back key pressed over the consent form or the custom privacy panel
+  // must not reach the screen behind (whose exit question would appear once
+  // the form is answered).
+  {
+    SCOPED_TRACE("consent form");
+    Settings({{"consent.regulatedRegion", true}});
+    const auto run = Run("wait 4\nback\nframes 2\nback\nframes 2\ndump\ntap ConsentAgreeButton\nwait 3\ndump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+    EXPECT_TRUE(run.dumps[0]["privacy"]["formOpen"]) << "the back key does not answer the form";
+    EXPECT_NE(run.dumps[0]["ActiveScreen"], "ExitConfirmPopUp");
+    EXPECT_NE(run.dumps[1]["ActiveScreen"], "ExitConfirmPopUp");
+  }
+  {
+    SCOPED_TRACE("custom panel");
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    gt_testing::LocalHttpServer server;
+    server.Route("/json", gt_testing::HttpReply().Body(R"({"country":"US","region":"Virginia"})"));
+    Settings({{"privacy.regionLookupUrl", server.Url("/json")}});
+    const auto run = Run("wait 4\nwebwait\ntap PrivacySettingsButton\nframes 2\nback\nframes 2\ndump\nback\nframes 2\ndump\n",
+                         "--start-level 2");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+    // The first back closes the panel and nothing else; the next one is the
+    // welcome screen's own (its exit question).
+    EXPECT_FALSE(Visible(run.dumps[0], "CustomGdprPanel")) << run.dumps[0]["visible"];
+    EXPECT_NE(run.dumps[0]["ActiveScreen"], "ExitConfirmPopUp");
+    EXPECT_EQ(run.dumps[1]["ActiveScreen"], "ExitConfirmPopUp");
+  }
+}

@@ -36,13 +36,13 @@ void SetActive(engine::GameObject* obj, bool active) {
 
 void LocalAdScreen::Awake() {
   const engine::Ref<LocalAdScreen> self(this);
-  engine::Input::SetBackKeyTaker([self] {
+  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
     auto* me = self.get();
     return me && me->TakeBackKey();
   });
 }
 
-void LocalAdScreen::OnDestroy() { engine::Input::SetBackKeyTaker(nullptr); }
+void LocalAdScreen::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker_); }
 
 void LocalAdScreen::Start() {
   if (auto* button = closeButton ? closeButton->GetComponent<engine::Button>() : nullptr) {

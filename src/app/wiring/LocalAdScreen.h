@@ -48,6 +48,7 @@ class LocalAdScreen : public engine::Component {
  private:
   bool TakeBackKey();
   int shownCount_ = -1;
+  int backKeyTaker_ = 0;
 };
 
 }  // namespace app::wiring
