@@ -171,3 +171,32 @@ TEST_F(ConsentE2E, TheConsentFormAndTheCustomPanelKeepTheBackKey) {
     EXPECT_EQ(run.dumps[1]["ActiveScreen"], "ExitConfirmPopUp");
   }
 }
+
+TEST_F(ConsentE2E, AConsentWithdrawnInThePrivacyOptionsStopsPersonalisedAdsAndTheButtonKeepsWorking) {
+  Settings({{"consent.regulatedRegion", true}});
+  const auto run = Run(
+      "wait 4\ntap ConsentAgreeButton\nwait 5\ndump\n"
+      "tap PrivacySettingsButton\nwait 2\ndump\ntap ConsentRefuseButton\nwait 3\ndump\n"
+      "tap PrivacySettingsButton\nwait 2\ndump\ntap ConsentRefuseButton\nwait 2\nrestart\nwait 8\ndump\n",
+      "--start-level 2");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 5u) << run.output;
+  const auto& given = run.dumps[0];
+  EXPECT_TRUE(given["privacy"]["hasUserConsent"]);
+  EXPECT_TRUE(given["ads"]["mediationHasUserConsent"]);
+  EXPECT_TRUE(run.dumps[1]["privacy"]["formOpen"]) << "the privacy options form opens";
+  const auto& withdrawn = run.dumps[2];
+  EXPECT_FALSE(withdrawn["privacy"]["hasUserConsent"]);
+  EXPECT_FALSE(withdrawn["ads"]["mediationHasUserConsent"]) << "the ads ask for personalised ads no more";
+  EXPECT_EQ(withdrawn["privacy"]["GdprType"], "Default");
+  EXPECT_TRUE(Visible(withdrawn, "PrivacySettingsButton")) << withdrawn["visible"];
+  EXPECT_TRUE(run.dumps[3]["privacy"]["formOpen"]) << "the button still opens the form";
+  // The choice is kept: the next start asks nothing and starts the ads
+  // without consent.
+  const auto& later = run.dumps[4];
+  EXPECT_EQ(later["privacy"]["formsShown"], 3) << "no form more after the restart (the count is the process's)";
+  EXPECT_FALSE(later["privacy"]["formOpen"]);
+  EXPECT_TRUE(later["ads"]["started"]);
+  EXPECT_FALSE(later["privacy"]["hasUserConsent"]);
+  EXPECT_FALSE(later["ads"]["mediationHasUserConsent"]);
+}

@@ -126,6 +126,7 @@ void LocalNetworkState(local::LocalAdNetwork& network, nlohmann::json& j) {
   } else {
     j["onScreen"] = nullptr;
   }
+  j["mediationHasUserConsent"] = network.mediationHasUserConsent();
   const auto banner = network.bannerOnScreen();
   j["bannerOnScreen"] = banner ? nlohmann::json(local::ToString(*banner)) : nlohmann::json(nullptr);
   nlohmann::json loads, shown;
