@@ -153,6 +153,23 @@ TEST_F(AppOpenGames, TheMusicPausesUnderTheAdAndPlaysAgainAfterIt) {
   EXPECT_TRUE(g.dump(2)["audio"]["music"]["playing"]) << "the music stays paused after the ad";
 }
 
+TEST_F(AppOpenGames, TheHouseAdCarriesTheGamesNameInThePlayersLanguage) {
+  const struct {
+    const char* locale;
+    const char* name;
+  } languages[] = {{"en_GB.UTF-8", "GlyphTrek"}, {"es_ES.UTF-8", "Letras Viajeras"}, {"pt_BR.UTF-8", "Letras Viajantes"}};
+  for (const auto& l : languages) {
+    const fs::path dir = games::FreshDir(std::string("appopen-name-") + l.locale);
+    dirs_.push_back(dir);
+    const auto run = gt_testing::RunHeadless(dir, dir / "data", std::string(kSettle) + Away("90") + "dump ads\n",
+                                             std::string("LANG=") + l.locale, 7, "--start-level 3");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    ASSERT_TRUE(CardUp(run.dumps[0])) << run.dumps[0];
+    EXPECT_EQ(run.dumps[0]["ads"]["card"]["title"], l.name) << l.locale;
+  }
+}
+
 TEST_F(AppOpenGames, TheReturnsOfOneSessionAreJudgedInTheirOrder) {
   struct Step {
     const char* name;

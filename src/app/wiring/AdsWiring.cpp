@@ -158,6 +158,7 @@ nlohmann::json CardState() {
   return {{"network", label("TopBar/NetworkName")},
           {"format", label("TopBar/FormatName")},
           {"status", label("Status")},
+          {"title", label("HouseAd/Title")},
           {"countdown", timer && timer->activeInHierarchy() ? label("TopBar/Timer/Seconds") : nullptr},
           {"closeButton", close && close->activeInHierarchy()}};
 }
@@ -274,6 +275,8 @@ bool WireAds(SceneWiring& w) {
   screen->banner = w.Object(root + "/LocalAdBanner");
   w.Get<engine::Button>(root + "/LocalAdBanner", "Button");
   screen->bannerNetwork = w.Get<engine::Text>(root + "/LocalAdBanner/NetworkName", "Text");
+  screen->cardTitle = w.Get<engine::Text>(root + "/LocalAdCard/HouseAd/Title", "Text");
+  screen->bannerTitle = w.Get<engine::Text>(root + "/LocalAdBanner/Title", "Text");
   if (!w.ok()) return false;
   holder->AttachComponent(std::move(screen));
   return true;

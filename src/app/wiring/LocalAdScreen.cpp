@@ -113,6 +113,7 @@ void LocalAdScreen::Refresh() {
       networkName->text = Text(screen->network == Network::Mediation ? "ad_network_mediation" : "ad_network_first");
     }
     if (formatName) formatName->text = Text(FormatKey(screen->format));
+    if (cardTitle) cardTitle->text = Text("game_name");
     const bool rewarded = screen->format == Format::Rewarded;
     // The countdown runs to the reward for a rewarded video, else to the
     // moment the ad may be closed (not to the ad's end: the player waits
@@ -150,6 +151,7 @@ void LocalAdScreen::Refresh() {
   }
   const auto bannerNetworkNow = network->bannerOnScreen();
   SetActive(banner, bannerNetworkNow.has_value());
+  if (bannerNetworkNow && bannerTitle) bannerTitle->text = Text("game_name");
   if (bannerNetworkNow && bannerNetwork) {
     bannerNetwork->text =
         Text(*bannerNetworkNow == Network::Mediation ? "ad_banner_network_mediation" : "ad_banner_network_first");
