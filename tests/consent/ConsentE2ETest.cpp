@@ -200,3 +200,28 @@ TEST_F(ConsentE2E, AConsentWithdrawnInThePrivacyOptionsStopsPersonalisedAdsAndTh
   EXPECT_FALSE(later["privacy"]["hasUserConsent"]);
   EXPECT_FALSE(later["ads"]["mediationHasUserConsent"]);
 }
+
+TEST_F(ConsentE2E, TheSettingsFileMayGroupItsKeys) {
+  // {"consent": {"regulatedRegion": true}} means "consent.regulatedRegion";
+  // a key given both ways keeps its dotted value, with a warning.
+  const struct {
+    const char* name;
+    nlohmann::json settings;
+    bool regulated;
+  } cases[] = {
+      {"dotted", {{"consent.regulatedRegion", true}}, true},
+      {"nested", {{"consent", {{"regulatedRegion", true}}}}, true},
+      {"both, the dotted one wins", {{"consent.regulatedRegion", false}, {"consent", {{"regulatedRegion", true}}}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    Settings(c.settings);
+    const auto run = Run("wait 4\ndump privacy\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["privacy"]["formOpen"], c.regulated) << run.dumps[0];
+    EXPECT_EQ(run.log.find("given both as a dotted key and nested") != std::string::npos, !c.regulated) << run.log;
+  }
+}
