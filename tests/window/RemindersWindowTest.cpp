@@ -102,9 +102,10 @@ TEST_F(RemindersWindow, AReminderDueWhileTheWindowIsMinimisedIsShownAndWithdrawn
   gt_testing::PrivateBus bus(dir_ / "bus");
   ASSERT_TRUE(bus.running());
   ASSERT_TRUE(bus.StartService());
-  // Saturday 18:54:40: the weekly reminder falls at 18:55, twenty seconds on.
+  // Saturday 18:54:30: the weekly reminder falls at 18:55, half a minute on (a
+  // slow start under load still minimises before it).
   realwindow::Game game(screen, dir_ / "data", json::object(), {"--start-level", "2"},
-                        Environment("@2026-12-26 18:54:40", bus.address(), false));
+                        Environment("@2026-12-26 18:54:30", bus.address(), false));
   ASSERT_TRUE(game.ok()) << game.error();
   const json welcome = game.Until([](const json& d) { return d["ActiveScreen"] == "WelcomeScreen"; });
   ASSERT_EQ(welcome["ActiveScreen"], "WelcomeScreen") << welcome;
