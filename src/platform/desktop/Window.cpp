@@ -325,8 +325,8 @@ void DesktopWindow::Run() {
       // (the window minimised) is shown now, not withdrawn unseen on return.
       if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, quit);
       while (SDL_PollEvent(&e)) HandleEvent(e, quit);
-      ServeDumpSignal();
       if (auto* reminders = sdk::InstalledNotifications()) reminders->Update();
+      ServeDumpSignal();
       last = SDL_GetPerformanceCounter();
       if (!engine.paused() && !quit) Draw();
       continue;
