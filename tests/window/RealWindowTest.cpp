@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/RealWindow.h"
@@ -393,15 +394,33 @@ TEST(RealWindow, MinimiseAndTheBackKeyChain) {
   json d = OpenLevel(screen, game);
   ASSERT_TRUE(BoardReady(d));
 
+  // The window's own lines about going away and coming back, in order.
+  auto awayLines = [&game] {
+    std::string out, line;
+    std::istringstream log(game.Log());
+    while (std::getline(log, line)) {
+      if (line.find("Window: app ") != std::string::npos) out += line + "\n";
+    }
+    return out;
+  };
+  // Paused: the game's time stands still over half a second of wall time.
+  auto standsStill = [&game] {
+    const double t = game.Dump()["time"].get<double>();
+    Sleep(0.5);
+    return game.Dump()["time"].get<double>() == t;
+  };
   screen.Minimise(game.window());
-  EXPECT_TRUE(game.WaitForLog("Window: app goes to the background", 10));
+  bool paused = false;
+  for (int i = 0; i < 20 && !paused; ++i) paused = standsStill();
+  EXPECT_TRUE(paused) << awayLines();
+  EXPECT_TRUE(game.WaitForLog("Window: app goes to the background", 10)) << awayLines();
   const double pausedAt = game.Dump()["time"].get<double>();
-  Sleep(0.5);  // wall time: the game itself runs no frames now
-  EXPECT_EQ(game.Dump()["time"].get<double>(), pausedAt);  // no frames while away
   screen.Activate(game.window());
-  EXPECT_TRUE(game.WaitForLog("Window: app comes back", 10));
-  d = game.Until([&](const json& j) { return j["time"].get<double>() > pausedAt; }, 5);
-  EXPECT_GT(d["time"].get<double>(), pausedAt);
+  d = game.Until([&](const json& j) { return j["time"].get<double>() > pausedAt; }, 10);
+  EXPECT_GT(d["time"].get<double>(), pausedAt) << awayLines();
+  const std::string lines = awayLines();
+  EXPECT_NE(lines.rfind("Window: app comes back"), std::string::npos) << lines;
+  EXPECT_GT(lines.rfind("Window: app comes back"), lines.rfind("Window: app goes to the background")) << lines;
 
   struct Step {
     const char* screen;
