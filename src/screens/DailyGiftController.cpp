@@ -34,9 +34,22 @@ namespace {
 
 constexpr float kPanelSeconds = 0.4f;
 
-int DayOfYear(const sdk::LocalDateTime& d) {
-  const auto first = sdk::LocalDateTime::FromLocal(d.year, 1, 1, 12, 0, 0, d.utcOffsetSeconds);
-  return static_cast<int>(d.localDayNumber() - first.localDayNumber()) + 1;
+StoredGiftDay StoredDay() {
+  StoredGiftDay last;
+  if (PlayerPrefs::HasKey(kDailyLastYearKey)) last.year = PlayerPrefs::GetInt(kDailyLastYearKey, 0);
+  last.doy = PlayerPrefs::GetInt(kDailyLastDoyKey, 0);
+  if (PlayerPrefs::HasKey(kDailyLastOffsetKey)) last.utcOffsetSeconds = PlayerPrefs::GetInt(kDailyLastOffsetKey, 0);
+  last.streak = PlayerPrefs::GetInt(kDailyStreakKey, 0);
+  return last;
+}
+
+void StoreDay(const DailyGiftVerdict& v) {
+  if (!v.store) return;
+  PlayerPrefs::SetInt(kDailyLastDoyKey, v.storeDoy);
+  PlayerPrefs::SetInt(kDailyLastYearKey, v.storeYear);
+  PlayerPrefs::SetInt(kDailyLastOffsetKey, v.storeOffset);
+  if (v.gift) PlayerPrefs::SetInt(kDailyStreakKey, v.streak);
+  PlayerPrefs::Save();
 }
 
 void Sound(const char* name) {
@@ -102,8 +115,7 @@ std::optional<long long> DailyGiftController::SecondsToNextDay() const {
   auto* timer = TimerController::instance;
   const auto now = timer ? timer->TrustedNow() : std::nullopt;
   if (!now) return std::nullopt;
-  const auto midnight = sdk::LocalDateTime::FromLocal(now->year, now->month, now->day + 1, 0, 0, 0, now->utcOffsetSeconds);
-  return midnight.utcSeconds - now->utcSeconds;
+  return NextGiftUtc(StoredDay(), *now) - now->utcSeconds;
 }
 
 engine::Routine DailyGiftController::CheckDailyGiftCR() {
@@ -117,16 +129,13 @@ engine::Routine DailyGiftController::CheckDailyGiftCR() {
   while (!TimerController::instance || !TimerController::instance->currentDate) co_await engine::NextFrame();
   currentDate = TimerController::instance->TrustedNow();
   if (!currentDate) currentDate = TimerController::instance->currentDate;
-  const int d = DayOfYear(*currentDate);
-  const int last = PlayerPrefs::GetInt(kDailyLastDoyKey, 0);
-  const std::optional<int> lastYear =
-      PlayerPrefs::HasKey(kDailyLastYearKey) ? std::optional<int>(PlayerPrefs::GetInt(kDailyLastYearKey, 0)) : std::nullopt;
-  const int streak = PlayerPrefs::GetInt(kDailyStreakKey, 0);
-  const DailyGiftVerdict verdict = JudgeDailyGift(lastYear, last, streak, currentDate->year, d);
+  const DailyGiftVerdict verdict = JudgeDailyGift(StoredDay(), *currentDate);
+  if (verdict.refused) {
+    engine::Log::Warning("DailyGiftController: no gift today: " + verdict.refusal);
+    co_return;
+  }
   if (!verdict.gift) {
-    PlayerPrefs::SetInt(kDailyLastDoyKey, verdict.storeDoy);
-    PlayerPrefs::SetInt(kDailyLastYearKey, verdict.storeYear);
-    PlayerPrefs::Save();
+    StoreDay(verdict);
     co_return;
   }
   pending_ = true;
@@ -144,18 +153,7 @@ engine::Routine DailyGiftController::CheckDailyGiftCR() {
 void DailyGiftController::OpenPanel() {
   if (panelOpen_ || !DailyGiftPanel) return;
   // The day is stored before the panel opens.
-  if (currentDate) {
-    const int last = PlayerPrefs::GetInt(kDailyLastDoyKey, 0);
-    const std::optional<int> lastYear = PlayerPrefs::HasKey(kDailyLastYearKey)
-                                            ? std::optional<int>(PlayerPrefs::GetInt(kDailyLastYearKey, 0))
-                                            : std::nullopt;
-    const DailyGiftVerdict v = JudgeDailyGift(lastYear, last, PlayerPrefs::GetInt(kDailyStreakKey, 0),
-                                              currentDate->year, DayOfYear(*currentDate));
-    PlayerPrefs::SetInt(kDailyLastDoyKey, v.storeDoy);
-    PlayerPrefs::SetInt(kDailyLastYearKey, v.storeYear);
-    if (v.gift) PlayerPrefs::SetInt(kDailyStreakKey, v.streak);
-    PlayerPrefs::Save();
-  }
+  if (currentDate) StoreDay(JudgeDailyGift(StoredDay(), *currentDate));
   panelOpen_ = true;
   selected_ = false;
   for (GameObject* b : {CollectButton, DoubleCollectButton}) {

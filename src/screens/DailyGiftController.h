@@ -24,6 +24,8 @@ namespace screens {
 
 inline constexpr const char* kDailyLastDoyKey = "DR_LastDOY";
 inline constexpr const char* kDailyLastYearKey = "DR_LastYear";
+// The UTC offset (seconds) of the zone the stored day was counted in.
+inline constexpr const char* kDailyLastOffsetKey = "DR_LastOffset";
 inline constexpr const char* kDailyStreakKey = "DR_LastRewardDay";
 // Coins won and not yet paid (0 or absent: none).
 inline constexpr const char* kDailyOwedKey = "DR_GiftOwed";

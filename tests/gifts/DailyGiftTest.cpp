@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/GameRun.h"
 #include "support/HeadlessRun.h"
@@ -107,6 +108,49 @@ TEST_F(DailyGift, WithoutATrustedDateNoGiftIsGiven) {
   EXPECT_TRUE(run.dumps[0]["dailyGift"]["trustedDate"].is_null());
   EXPECT_EQ(run.dumps[0]["dailyGift"]["DR_LastDOY"], 0) << "nothing stored from the device's clock";
   EXPECT_FALSE(run.dumps[0]["dailyGift"]["panelOpen"]);
+}
+
+TEST_F(DailyGift, OneGiftADayWhateverTheZoneOrTheServerSays) {
+  // Each start is one trusted moment; the player never opens a box, so a
+  // gift shows as the panel opening on that start.
+  struct Case {
+    const char* what;
+    std::vector<const char*> starts;
+    std::vector<bool> gifts;
+  };
+  const Case cases[] = {
+      {"the same instant in five zones",
+       {"2027-03-05T11:00:00+00:00", "2027-03-06T01:00:30+14:00", "2027-03-04T23:01:00-12:00",
+        "2027-03-06T01:01:30+14:00", "2027-03-04T23:02:00-12:00"},
+       {false, false, false, false, false}},
+      {"an earlier day between later ones",
+       {"2027-03-05T10:00:00+00:00", "2027-03-06T10:00:00+00:00", "2027-03-05T10:00:00+00:00",
+        "2027-03-06T10:00:00+00:00", "2027-03-07T10:00:00+00:00"},
+       {false, true, false, false, true}},
+      {"1970 and 2100 are not believed",
+       {"2027-03-05T10:00:00+00:00", "1970-01-02T10:00:00+00:00", "2100-01-01T10:00:00+00:00",
+        "2027-03-06T10:00:00+00:00", "2027-03-06T12:00:00+00:00"},
+       {false, false, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script = kVideo;
+    for (std::size_t i = 0; i < c.starts.size(); ++i) {
+      script += std::string(i ? "restart\n" : "") + "trustedtime " + c.starts[i] + "\nwait 14\ndump\n";
+    }
+    const auto run = Play(script);
+    ASSERT_EQ(run.dumps.size(), c.starts.size());
+    int streak = 0;
+    for (std::size_t i = 0; i < c.starts.size(); ++i) {
+      SCOPED_TRACE(c.starts[i]);
+      const json& gift = run.dumps[i]["dailyGift"];
+      EXPECT_EQ(gift["panelOpen"].get<bool>(), c.gifts[i]);
+      if (c.gifts[i]) ++streak;
+      EXPECT_EQ(gift["DR_LastRewardDay"], streak) << "an earlier day neither resets nor counts the streak";
+      EXPECT_GE(gift["DR_LastYear"].get<int>(), 2027);
+      EXPECT_LE(gift["DR_LastYear"].get<int>(), 2027);
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/WallClock.h"
 #include "screens/DailyGiftController.h"
+#include "screens/DailyGiftRule.h"
 #include "screens/TimerController.h"
 #include "wordplay/SectionGiftAnimator.h"
 #include "sound/SoundManager.h"
@@ -52,9 +53,7 @@ void WireTrustedTimeAndDailyGift(SceneWiring& w) {
   economy::ShopController::trustedDayOfYear = [] {
     auto* timer = screens::TimerController::instance;
     const auto now = timer ? timer->TrustedNow() : std::nullopt;
-    if (!now) return 0;
-    const auto first = sdk::LocalDateTime::FromLocal(now->year, 1, 1, 12, 0, 0, now->utcOffsetSeconds);
-    return static_cast<int>(now->localDayNumber() - first.localDayNumber()) + 1;
+    return now ? screens::DayOfYear(*now) : 0;
   };
 
   const std::string panel = "Canvas/Panels/DailyGift/DailyGiftPanel/";
@@ -218,6 +217,9 @@ void RegisterGiftsAutomation() {
     j["DR_LastYear"] = engine::PlayerPrefs::HasKey(screens::kDailyLastYearKey)
                            ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastYearKey, 0))
                            : nlohmann::json(nullptr);
+    j["DR_LastOffset"] = engine::PlayerPrefs::HasKey(screens::kDailyLastOffsetKey)
+                             ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastOffsetKey, 0))
+                             : nlohmann::json(nullptr);
     j["DR_LastRewardDay"] = engine::PlayerPrefs::GetInt(screens::kDailyStreakKey, 0);
     j["owed"] = engine::PlayerPrefs::GetInt(screens::kDailyOwedKey, 0);
     if (auto* d = Daily()) {
