@@ -101,6 +101,11 @@ void DailyGiftController::Start() {
 void DailyGiftController::Update() {
   if (!NextGiftPanel || !NextGiftPanel->activeSelf() || !NextGiftCountdown) return;
   const auto left = SecondsToNextDay();
+  // Without the date the panel says why there is no countdown.
+  for (GameObject* o : {NextGiftLine, &NextGiftCountdown->gameObject()}) {
+    if (o && o->activeSelf() != left.has_value()) o->SetActive(left.has_value());
+  }
+  if (OfflineText && OfflineText->activeSelf() == left.has_value()) OfflineText->SetActive(!left.has_value());
   if (!left) {
     NextGiftCountdown->text = "--:--:--";
     return;
@@ -325,6 +330,8 @@ void DailyGiftController::OnDailyButton() {
     return;
   }
   if (!NextGiftPanel || NextGiftPanel->activeSelf()) return;
+  // Without the date, the button asks the time server again.
+  if (auto* timer = TimerController::instance; timer && !timer->currentDate) timer->StartSeries();
   Update();
   NextGiftPanel->SetActive(true);
   if (auto* gm = GameManager::instance) gm->backButtonDisabled = true;

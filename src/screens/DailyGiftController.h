@@ -50,6 +50,10 @@ class DailyGiftController : public engine::Component {
   // The small panel that says when the next gift comes, with its countdown.
   engine::GameObject* NextGiftPanel = nullptr;
   engine::Text* NextGiftCountdown = nullptr;
+  // Its "Your next gift comes in" line, and what it says instead while the
+  // date is unknown (the gift needs the date from the internet).
+  engine::GameObject* NextGiftLine = nullptr;
+  engine::GameObject* OfflineText = nullptr;
 
   const char* TypeName() const override { return "DailyGiftController"; }
   void Awake() override;
