@@ -329,4 +329,152 @@ TEST(ScreenLook, TheDictionaryExplanationPointsAtAButtonOnScreen) {
   EXPECT_FALSE(run.dumps[1]["look"]["boxes"].contains(button)) << "no word is found yet";
 }
 
+// The part of `box` inside `clip` (empty when none: left >= right).
+Box Clipped(const Box& box, const Box& clip) {
+  return {std::max(box[0], clip[0]), std::max(box[1], clip[1]), std::min(box[2], clip[2]), std::min(box[3], clip[3])};
+}
+bool Empty(const Box& b) { return b[0] >= b[2] || b[1] >= b[3]; }
+
+// Over the level screen's banner, the shop opened from the top bar: every
+// control and text of the card that shows (the list's items as far as its
+// view shows them) stays above the banner; the list scrolls the rest.
+TEST(ScreenLook, TheShopOverTheBannerKeepsEveryControlAboveIt) {
+  const std::string card = "Canvas/Panels/EconomyPanels/ShopPanel/BG";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("shop-banner-") + lang);
+    const auto run = Play(dir, locale,
+                          "adnet all banner fill true\nframes 200\ntap PlayButtonInMainScreen\nwait 3\n"
+                          "tap CloseDictionaryTutorialButton\nwait 1\ntap TopBar/ShopButton\nwait 1\ndump look ads\n",
+                          "--start-level 30");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    ASSERT_FALSE(run.dumps[0]["ads"]["bannerOnScreen"].is_null()) << "no banner came up";
+    const Box banner = BoxOf(look, "Canvas/LocalAds/LocalAdBanner");
+    const Box list = BoxOf(look, card + "/ShopList");
+    int checked = 0;
+    for (const auto& [path, value] : look["boxes"].items()) {
+      if (path.rfind(card + "/", 0) != 0) continue;
+      Box box = BoxOf(look, path);
+      if (path.find("/ShopList/Viewport/") != std::string::npos) box = Clipped(box, list);
+      if (Empty(box)) continue;
+      ++checked;
+      EXPECT_FALSE(Overlap(box, banner)) << path << " " << Show(box) << " under the banner " << Show(banner);
+    }
+    EXPECT_GT(checked, 40);
+    EXPECT_GE(BoxOf(look, card)[1], banner[3]) << "the card ends above the banner";
+  }
+}
+
+// The "Copied!" toast of the invite panel, with the banner up since a level
+// was played: the toast is read whole, above the banner.
+TEST(ScreenLook, TheShareToastStandsAboveTheBanner) {
+  const fs::path dir = FreshDir("toast-banner");
+  const auto run = Play(dir, "en_US.UTF-8",
+                        "adnet all banner fill true\nframes 200\ntap PlayButtonInMainScreen\nwait 3\n"
+                        "tap CloseDictionaryTutorialButton\nwait 1\nback\nwait 2\n"
+                        "tap FaceBookInviteButtonInWelcomeScreen\nwait 1\ntap CopyLinkButton\nframes 10\ndump look\n",
+                        "--start-level 30");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 1u);
+  const json& look = run.dumps[0]["look"];
+  ASSERT_TRUE(look["boxes"].contains("Canvas/LocalAds/LocalAdBanner")) << "no banner came up";
+  ASSERT_TRUE(look["boxes"].contains("Canvas/ShareToast")) << "no toast came up";
+  const Box banner = BoxOf(look, "Canvas/LocalAds/LocalAdBanner");
+  for (const char* part : {"Canvas/ShareToast", "Canvas/ShareToast/Label#ink"}) {
+    EXPECT_FALSE(Overlap(BoxOf(look, part), banner)) << part << " " << Show(BoxOf(look, part));
+  }
+}
+
+// The shop's items close up when some are not on offer (ads removed; a play
+// pass, which leaves out the large packs and the super pack): rows follow
+// each other with the usual gap, an item alone on its row stands in the
+// middle, nothing overlaps, and the list ends under its last row.
+TEST(ScreenLook, TheShopLeavesNoHoleForItemsNotOnOffer) {
+  const std::string content = "Canvas/Panels/EconomyPanels/ShopPanel/BG/ShopList/Viewport/Content/";
+  struct Case {
+    const char* what;
+    const char* before;
+    std::size_t items;
+  };
+  const Case cases[] = {{"everything", "", 11}, {"ads removed", "removeads\n", 10}, {"a play pass", "playpass on\n", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshDir(std::string("shop-holes-") + std::to_string(c.items));
+    const auto run = Play(dir, "en_US.UTF-8",
+                          "frames 200\n" + std::string(c.before) + "tap ShopButtonInWelcomeScreen\nwait 1\ndump look\n",
+                          "--start-level 5");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    std::vector<Box> items;
+    for (const auto& [path, value] : look["boxes"].items()) {
+      if (path.rfind(content, 0) == 0 && path.find('/', content.size()) == std::string::npos) items.push_back(BoxOf(look, path));
+    }
+    ASSERT_EQ(items.size(), c.items);
+    std::sort(items.begin(), items.end(), [](const Box& a, const Box& b) { return a[3] > b[3] || (a[3] == b[3] && a[0] < b[0]); });
+    const Box list = BoxOf(look, "Canvas/Panels/EconomyPanels/ShopPanel/BG/ShopList");
+    const float middle = (list[0] + list[2]) / 2;
+    EXPECT_NEAR(items.front()[3], list[3] - 5, 1) << "the first row at the list's top";
+    for (std::size_t a = 0; a < items.size(); ++a) {
+      for (std::size_t b = a + 1; b < items.size(); ++b) EXPECT_FALSE(Overlap(items[a], items[b])) << a << " " << b;
+    }
+    // Rows: items that share a top edge.
+    std::vector<std::vector<Box>> rows;
+    for (const Box& item : items) {
+      if (rows.empty() || std::abs(rows.back()[0][3] - item[3]) > 1) rows.emplace_back();
+      rows.back().push_back(item);
+    }
+    float lowest = rows.front()[0][1];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      float left = rows[r].front()[0], right = rows[r].back()[2], bottom = rows[r].front()[1];
+      for (const Box& b : rows[r]) bottom = std::min(bottom, b[1]);
+      EXPECT_NEAR((left + right) / 2, middle, 1) << "row " << r << " stands in the middle";
+      if (r > 0) {
+        EXPECT_LE(lowest - rows[r][0][3], 16) << "no hole above row " << r;
+      }
+      lowest = bottom;
+    }
+  }
+}
+
+// The bundles' rows of a coin or booster icon and its count ("x16,000",
+// "x20"): in every language each count keeps clear of its own icon and
+// further clear of the next icon, and no part runs into the chest.
+TEST(ScreenLook, TheBundleCountsKeepClearOfTheIcons) {
+  const std::string content = "Canvas/Panels/EconomyPanels/ShopPanel/BG/ShopList/Viewport/Content/";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("shop-counts-") + lang);
+    const auto run = Play(dir, locale, "frames 200\ntap ShopButtonInWelcomeScreen\nwait 1\ndump look\n", "--start-level 5");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    for (const char* bundle : {"StarterBundle", "DailyBundle", "WeeklyBundle", "SuperBundle"}) {
+      SCOPED_TRACE(bundle);
+      std::map<std::string, Box> parts;  // "Coin", "RandomHint", ... with "Icon" or "Count" after
+      for (const char* group : {"Coin", "RandomHint", "MultiHint", "PickUpHint"}) {
+        const std::string base = content + bundle + "/" + group;
+        const std::string count = base + "Count#ink";
+        const std::string icon = group == std::string("Coin") ? base + "Icon" : base + "CountIcon";
+        ASSERT_TRUE(look["boxes"].contains(count) && look["boxes"].contains(icon)) << group;
+        parts[std::string(group) + " count"] = BoxOf(look, count);
+        parts[std::string(group) + " icon"] = BoxOf(look, icon);
+      }
+      parts["chest icon"] = BoxOf(look, content + bundle + "/Icon");
+      for (const auto& [a, boxA] : parts) {
+        for (const auto& [b, boxB] : parts) {
+          if (a >= b) continue;
+          const bool sameRow = boxA[1] < boxB[3] && boxB[1] < boxA[3];
+          if (!sameRow) continue;
+          const float gap = std::max(boxB[0] - boxA[2], boxA[0] - boxB[2]);
+          const bool ownPair = a.substr(0, a.find(' ')) == b.substr(0, b.find(' '));
+          EXPECT_GE(gap, ownPair ? 2.0f : 4.0f) << a << " " << Show(boxA) << " and " << b << " " << Show(boxB);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
