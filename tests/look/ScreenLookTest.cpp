@@ -477,4 +477,90 @@ TEST(ScreenLook, TheBundleCountsKeepClearOfTheIcons) {
   }
 }
 
+// The passport with twelve cities stamped, leafed from the closed cover to
+// its last page in each language: nothing of the pages shows beside the
+// closed cover; on every spread each stamp and its date lie whole on their
+// page, both pages of a spread carry stamps (two on the left-hand page, the
+// rest on the right-hand one), no date runs into another date
+// or stamp, the page number stays clear of them; the book is as wide as the
+// screen allows and stands in the middle.
+TEST(ScreenLook, ThePassportShowsEveryStampAndDateWholeOnItsPage) {
+  const std::string book = "Canvas/Panels/PassportPanel/passport/";
+  const json stems = json::parse(std::ifstream(fs::path(GT_SOURCE_DIR) / "assets/LevelData/CityNamesForCDN.json"))["CityNamesForCDN"];
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("passport-") + lang);
+    StoreProgress(dir / "data", {{progress::kHighestPuzzleIndexKey, 12 * 54}, {progress::kCurrentPuzzleIndexKey, 12 * 54}});
+    engine::PlayerPrefs::Open(dir / "data" / "prefs.json");
+    for (int k = 0; k < 12; ++k) {
+      // The longest dates of each pattern: the tenth and later days.
+      const std::string stem = stems.at(k);
+      const std::string day = std::to_string(10 + k);
+      const bool spaced = stem == "moscow" || stem == "sanfrancisco" || stem == "newyork";
+      const bool dashed = stem == "istanbul" || stem == "paris";
+      engine::PlayerPrefs::SetString("Stamped-" + stem, spaced ? day + " Mar         2027" : dashed ? day + "-03-2027" : day + "-Mar-2027");
+    }
+    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::Close();
+    std::string script = "frames 200\ntap PassportButtonInWelcomeScreen\nwait 1\ndump look passport\n";
+    for (int page = 1; page <= 3; ++page) script += "tap PassportPanel/NextButton\nwait 1\ndump look passport\n";
+    const auto run = Play(dir, locale, script);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 4u);
+    const json& closed = run.dumps[0]["look"]["boxes"];
+    for (const auto& [path, box] : closed.items()) {
+      EXPECT_EQ(path.find(book + "page"), std::string::npos) << path << " shows beside the closed cover";
+    }
+    const Box cover = BoxOf(run.dumps[0]["look"], book + "cover");
+    EXPECT_NEAR((cover[0] + cover[2]) / 2, 270, 2) << "the closed book in the middle";
+    int stampsSeen = 0;
+    for (int page = 1; page <= 3; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      const json& look = run.dumps[page]["look"];
+      const std::string prefix = book + "page" + std::to_string(page) + "/";
+      const Box right = BoxOf(look, book + "page" + std::to_string(page));
+      const Box left = BoxOf(look, prefix + "LeftArt");
+      EXPECT_GE(right[2] - left[0], 0.9f * 540) << "the open book as wide as the screen allows";
+      EXPECT_NEAR((left[0] + right[2]) / 2, 270, 2) << "the open book in the middle";
+      std::vector<std::pair<std::string, Box>> parts;  // stamps and dates
+      int onLeft = 0, onRight = 0;
+      for (const auto& [path, value] : look["boxes"].items()) {
+        if (path.rfind(prefix, 0) != 0) continue;
+        const std::string rest = path.substr(prefix.size());
+        if (rest.find_first_of("/#") == std::string::npos && rest != "LeftArt") {
+          const Box stamp = BoxOf(look, path);
+          const std::string dateKey = path + "/Date#ink";
+          ASSERT_TRUE(look["boxes"].contains(dateKey)) << rest << " shows no date";
+          const Box date = BoxOf(look, dateKey);
+          const bool isLeft = (stamp[0] + stamp[2]) / 2 < left[2];
+          (isLeft ? onLeft : onRight)++;
+          const Box& half = isLeft ? left : right;
+          for (const Box& b : {stamp, date}) {
+            EXPECT_GE(Margin(b, half), 2) << rest << " " << Show(b) << " leaves its page " << Show(half);
+          }
+          parts.emplace_back(rest, stamp);
+          parts.emplace_back(rest + " date", date);
+        }
+      }
+      stampsSeen += onLeft + onRight;
+      // Filled in reading order: the left-hand page first, two stamps.
+      EXPECT_EQ(onLeft, std::min(2, onLeft + onRight)) << "the left-hand page carries stamps";
+      EXPECT_EQ(onRight, std::max(0, onLeft + onRight - 2)) << "the right-hand page carries the rest";
+      for (std::size_t a = 0; a < parts.size(); ++a) {
+        for (std::size_t b = a + 1; b < parts.size(); ++b) {
+          const bool ownDate = parts[b].first == parts[a].first + " date";
+          if (!ownDate) {
+            EXPECT_FALSE(Overlap(parts[a].second, parts[b].second)) << parts[a].first << " and " << parts[b].first;
+          }
+        }
+      }
+      ASSERT_TRUE(look["boxes"].contains(prefix + "Number#ink"));
+      for (const auto& [name, box] : parts) {
+        EXPECT_FALSE(Overlap(BoxOf(look, prefix + "Number#ink"), box)) << "the page number on " << name;
+      }
+    }
+    EXPECT_EQ(stampsSeen, 12);
+  }
+}
+
 }  // namespace
