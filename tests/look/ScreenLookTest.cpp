@@ -563,4 +563,30 @@ TEST(ScreenLook, ThePassportShowsEveryStampAndDateWholeOnItsPage) {
   }
 }
 
+// The daily gift's coins won: the big coin stands in the card's upper half
+// and clear of "Congratulations!" and of the collect buttons, in each
+// language.
+TEST(ScreenLook, TheDailyGiftsCoinLeavesTheCongratulationsFree) {
+  const std::string card = "Canvas/Panels/DailyGift/DailyGiftPanel/BG";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("daily-won-") + lang);
+    const auto run = Play(dir, locale,
+                          "adnet all rewarded fill true\ntrustedtime 2026-12-22T10:00:00\nwait 5\nrestart\n"
+                          "trustedtime 2026-12-23T10:00:00\nwait 14\ntap Box2\nwait 5\ndump look\n",
+                          "--start-level 3");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    ASSERT_TRUE(look["boxes"].contains(card + "/CoinImagBig/Coin")) << "no coin won";
+    const Box coin = BoxOf(look, card + "/CoinImagBig/Coin");
+    const Box bg = BoxOf(look, card);
+    EXPECT_GT((coin[1] + coin[3]) / 2, (bg[1] + bg[3]) / 2) << "the coin in the card's upper half";
+    for (const char* part : {"/CongText#ink", "/CollectButton", "/DoubleCollectButton"}) {
+      ASSERT_TRUE(look["boxes"].contains(card + part)) << part;
+      EXPECT_FALSE(Overlap(coin, BoxOf(look, card + part))) << "the coin " << Show(coin) << " covers " << part;
+    }
+  }
+}
+
 }  // namespace
