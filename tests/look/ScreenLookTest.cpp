@@ -589,4 +589,46 @@ TEST(ScreenLook, TheDailyGiftsCoinLeavesTheCongratulationsFree) {
   }
 }
 
+// The level end's cross-promotion tile, slid in after the sixth level:
+// it keeps clear of every button of the finish panel, the next button
+// included at the largest size of its pulse, in each language.
+TEST(ScreenLook, TheCrossPromotionTileKeepsClearOfTheFinishButtons) {
+  const std::string panel = "Canvas/Panels/FinishLevelPanel/";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    std::ifstream in(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / lang / "PuzzleWords.json");
+    const std::string line = json::parse(in)["PuzzleWords"].at(5);
+    std::string script = "frames 200\ncloud nextfetch success {\"show_crosspromo_levelend\": true}\ncloud fetch\nframes 30\n"
+                         "tap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 1\n";
+    std::stringstream words(line.substr(line.find(',') + 1));
+    for (std::string w; std::getline(words, w, ',');) script += "trace " + w + "\nwait 1\n";
+    script += "wait 7\ndump look crossPromoTiles finishPanel\n";
+    const fs::path dir = FreshDir(std::string("cross-promo-") + lang);
+    const auto run = Play(dir, locale, script, "--start-level 6");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& tiles = run.dumps[0]["crossPromoTiles"];
+    ASSERT_TRUE(tiles.contains(panel + "crossPromoOnFinishScreen")) << tiles.dump();
+    const json& t = tiles[panel + "crossPromoOnFinishScreen"]["box"];
+    const Box tile{t[0].get<float>(), t[1].get<float>(), t[2].get<float>(), t[3].get<float>()};
+    const json& look = run.dumps[0]["look"];
+    EXPECT_LE(tile[2], 540) << "on screen";
+    int buttons = 0;
+    for (const auto& [path, value] : look["boxes"].items()) {
+      if (path.rfind(panel, 0) != 0 || path.find('/', panel.size()) != std::string::npos) continue;
+      if (path == panel + "Backdrop") continue;  // the dimmed screen behind it all
+      Box b = BoxOf(look, path);
+      if (path == panel + "nextButton") {
+        // The pulse grows the button to 1.15 about its middle.
+        const float cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2, w = (b[2] - b[0]) / 2, h = (b[3] - b[1]) / 2;
+        const float grow = 1.15f / std::max(0.01f, run.dumps[0]["finishPanel"].value("nextButtonScale", 1.0f));
+        b = {cx - w * grow, cy - h * grow, cx + w * grow, cy + h * grow};
+      }
+      ++buttons;
+      EXPECT_FALSE(Overlap(tile, b)) << "the tile " << Show(tile) << " covers " << path << " " << Show(b);
+    }
+    EXPECT_GE(buttons, 2);
+  }
+}
+
 }  // namespace
