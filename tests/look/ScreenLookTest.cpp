@@ -631,4 +631,48 @@ TEST(ScreenLook, TheCrossPromotionTileKeepsClearOfTheFinishButtons) {
   }
 }
 
+// The settings panel, the welcome screen's coin pill and the rating panel's
+// small buttons in each language: the labels that shrank to a tiny size
+// ("Política de privacidad") keep a readable size and stay inside their
+// buttons, the close control is the round close button with its icon that
+// every panel has, the two sliders have handles, and the welcome screen's
+// coin pill has the "+" badge of the level screen's, clear of the number.
+TEST(ScreenLook, TheSettingsTheCoinPillAndTheRatingButtonsLookFinished) {
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    std::ifstream in(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / lang / "PuzzleWords.json");
+    const std::string line = json::parse(in)["PuzzleWords"].at(3);
+    std::string script = "frames 200\ntap SettingsButtonInMainScreen\nwait 1\ndump look\ntap CloseSettingsButton\nwait 1\n"
+                         "tap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 1\n";
+    std::stringstream words(line.substr(line.find(',') + 1));
+    for (std::string w; std::getline(words, w, ',');) script += "trace " + w + "\nwait 1\n";
+    script += "wait 8\ndump look\n";
+    const fs::path dir = FreshDir(std::string("finished-") + lang);
+    const auto run = Play(dir, locale, script, "--start-level 4");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    const json& look = run.dumps[0]["look"];
+    const std::string bg = "Canvas/Panels/SettingsPanel/BG/";
+    const auto readable = [](const json& look, const std::string& button, float size) {
+      const std::string label = button + "/Label";
+      ASSERT_TRUE(look["sizes"].contains(label)) << label;
+      EXPECT_GE(look["sizes"][label].get<float>(), size) << label;
+      EXPECT_GE(Margin(BoxOf(look, label + "#ink"), BoxOf(look, button)), 4) << label << " runs to its button's edge";
+    };
+    for (const char* b : {"PrivacyPolicyButton", "TermsButton"}) readable(look, bg + b, 16);
+    EXPECT_TRUE(look["boxes"].contains(bg + "CloseSettingsButton/Icon")) << "the round close button's icon";
+    EXPECT_FALSE(look["boxes"].contains(bg + "CloseSettingsButton/Label#ink")) << "no text X";
+    for (const char* slider : {"MusicRow/MusicSlider", "SoundRow/SoundSlider"}) {
+      EXPECT_TRUE(look["boxes"].contains(bg + slider + "/Fill/Handle")) << slider << " has a handle";
+    }
+    const std::string pill = "Canvas/Panels/WellcomeScreenUI/ShopButtonInWelcomeScreen/";
+    ASSERT_TRUE(look["boxes"].contains(pill + "Plus")) << "the coin pill's + badge";
+    EXPECT_FALSE(Overlap(BoxOf(look, pill + "Plus"), BoxOf(look, pill + "CoinText#ink")));
+    const json& rate = run.dumps[1]["look"];
+    const std::string rbg = "Canvas/Panels/RatePanel/BG/";
+    ASSERT_TRUE(rate["boxes"].contains(rbg + "GotoStoreForLevelButton")) << "the rating panel at the fourth level";
+    for (const char* b : {"ShareButtonOnRate", "SupportButtonOnRate", "GotoStoreForLevelButton"}) readable(rate, rbg + b, 16);
+  }
+}
+
 }  // namespace
