@@ -283,9 +283,10 @@ TEST(ScreenLook, EveryButtonOnTheWelcomeScreenAnswersATap) {
   }
 }
 
-// The praise after a word ("Well done!") shows between the board and the
-// wheel, not over the board's cells.
-TEST(ScreenLook, ThePraiseStaysOffTheBoard) {
+// The praise after a word ("Well done!") shows in the middle of the wheel,
+// over neither the board's cells nor the wheel's letters, also while the
+// wheel leaves at the level's end.
+TEST(ScreenLook, ThePraiseStaysOffTheBoardAndTheWheelsLetters) {
   const fs::path dir = FreshDir("praise");
   const std::string pack = std::string(GT_SOURCE_DIR) + "/assets/LevelData/en/PuzzleWords.json";
   std::ifstream in(pack);
@@ -305,7 +306,9 @@ TEST(ScreenLook, ThePraiseStaysOffTheBoard) {
     seen = true;
     const Box text = BoxOf(look, praise);
     for (const auto& [path, box] : look["boxes"].items()) {
-      if (path.rfind("Canvas/GameplayScreen/BoardArea/Board/", 0) != 0 || path.find('#') != std::string::npos) continue;
+      const bool cell = path.rfind("Canvas/GameplayScreen/BoardArea/Board/", 0) == 0;
+      const bool letter = path.rfind("Canvas/GameplayScreen/ControlsPanel/LetterContainer/", 0) == 0;
+      if (!(cell || letter) || path.find('#') != std::string::npos) continue;
       EXPECT_FALSE(Overlap(text, BoxOf(look, path))) << "the praise " << Show(text) << " covers " << path;
     }
   }
