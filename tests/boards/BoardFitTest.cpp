@@ -176,8 +176,11 @@ TEST(BoardFitTest, EveryBoardOfEveryPackStaysClearOfTheTopBarAndEveryTitleFitsOn
         const auto runs = desktop::ParseRichText(title, text.value("bold", false), false);
         for (float scale : {1.0f, 2.0f}) {
           const auto laid = desktop::LayoutText(runs, p, measurer, scale);
-          EXPECT_TRUE(laid.fits && laid.lineCount == 1 && laid.width <= p.width + 0.5f)
-              << language << " \"" << title << "\" at " << scale << "x: " << laid.lineCount << " lines";
+          // On one line, at a size a player reads (the box's smallest size
+          // is only for names longer than any pack has).
+          EXPECT_TRUE(laid.fits && laid.lineCount == 1 && laid.width <= p.width + 0.5f && laid.fontSize >= 12)
+              << language << " \"" << title << "\" at " << scale << "x: " << laid.lineCount << " lines at "
+              << laid.fontSize;
         }
       }
     }

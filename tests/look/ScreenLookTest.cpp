@@ -332,6 +332,18 @@ TEST(ScreenLook, TheDictionaryExplanationPointsAtAButtonOnScreen) {
   EXPECT_FALSE(run.dumps[1]["look"]["boxes"].contains(button)) << "no word is found yet";
 }
 
+// A script that opens level `index` (reached with --start-level index + 1,
+// past the fourth level: its dictionary explanation comes first) from the
+// welcome screen and traces its words, a second apart.
+std::string PlayToTheEnd(const std::string& lang, int index) {
+  std::ifstream in(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / lang / "PuzzleWords.json");
+  const std::string line = json::parse(in)["PuzzleWords"].at(index);
+  std::string script = "tap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 1\n";
+  std::stringstream words(line.substr(line.find(',') + 1));
+  for (std::string w; std::getline(words, w, ',');) script += "trace " + w + "\nwait 1\n";
+  return script;
+}
+
 // The part of `box` inside `clip` (empty when none: left >= right).
 Box Clipped(const Box& box, const Box& clip) {
   return {std::max(box[0], clip[0]), std::max(box[1], clip[1]), std::min(box[2], clip[2]), std::min(box[3], clip[3])};
@@ -599,13 +611,8 @@ TEST(ScreenLook, TheCrossPromotionTileKeepsClearOfTheFinishButtons) {
   const std::string panel = "Canvas/Panels/FinishLevelPanel/";
   for (const auto& [lang, locale] : kLocales) {
     SCOPED_TRACE(lang);
-    std::ifstream in(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / lang / "PuzzleWords.json");
-    const std::string line = json::parse(in)["PuzzleWords"].at(5);
-    std::string script = "frames 200\ncloud nextfetch success {\"show_crosspromo_levelend\": true}\ncloud fetch\nframes 30\n"
-                         "tap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 1\n";
-    std::stringstream words(line.substr(line.find(',') + 1));
-    for (std::string w; std::getline(words, w, ',');) script += "trace " + w + "\nwait 1\n";
-    script += "wait 7\ndump look crossPromoTiles finishPanel\n";
+    const std::string script = "frames 200\ncloud nextfetch success {\"show_crosspromo_levelend\": true}\ncloud fetch\n"
+                               "frames 30\n" + PlayToTheEnd(lang, 5) + "wait 7\ndump look crossPromoTiles finishPanel\n";
     const fs::path dir = FreshDir(std::string("cross-promo-") + lang);
     const auto run = Play(dir, locale, script, "--start-level 6");
     ASSERT_EQ(run.exitCode, 0) << run.log;
@@ -643,13 +650,8 @@ TEST(ScreenLook, TheCrossPromotionTileKeepsClearOfTheFinishButtons) {
 TEST(ScreenLook, TheSettingsTheCoinPillAndTheRatingButtonsLookFinished) {
   for (const auto& [lang, locale] : kLocales) {
     SCOPED_TRACE(lang);
-    std::ifstream in(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / lang / "PuzzleWords.json");
-    const std::string line = json::parse(in)["PuzzleWords"].at(3);
-    std::string script = "frames 200\ntap SettingsButtonInMainScreen\nwait 1\ndump look\ntap CloseSettingsButton\nwait 1\n"
-                         "tap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 1\n";
-    std::stringstream words(line.substr(line.find(',') + 1));
-    for (std::string w; std::getline(words, w, ',');) script += "trace " + w + "\nwait 1\n";
-    script += "wait 8\ndump look\n";
+    const std::string script = "frames 200\ntap SettingsButtonInMainScreen\nwait 1\ndump look\ntap CloseSettingsButton\n"
+                               "wait 1\n" + PlayToTheEnd(lang, 3) + "wait 8\ndump look\n";
     const fs::path dir = FreshDir(std::string("finished-") + lang);
     const auto run = Play(dir, locale, script, "--start-level 4");
     ASSERT_EQ(run.exitCode, 0) << run.log;
