@@ -7,6 +7,7 @@
 #include "app/Automation.h"
 #include "app/Settings.h"
 #include "app/wiring/Wiring.h"
+#include "economy/IAPManager.h"
 #include "platform/desktop/SdlClipboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -148,6 +149,16 @@ bool WireSettings(SceneWiring& w) {
   s->notificationLabel = w.Get<engine::Text>(bg + "NotificationsRow/NotificationToggleButton/Label", "Text");
   s->languageButton = w.Object(bg + "LanguageButtonOnSettings");
   s->restoreButton = w.Object(bg + "RestoreButton");
+  // A restore the store carried out closes the settings panel it was asked
+  // from (once wired for the whole run: the event outlives the scene).
+  static const bool closesOnRestore = [] {
+    economy::IAPManager::Restored().AddListener([] {
+      auto* settings = services::SettingsController::instance;
+      if (settings && settings->isOpen()) settings->CloseSettingsPanel();
+    });
+    return true;
+  }();
+  (void)closesOnRestore;
   for (const char* name : {"Title", "CloseSettingsButton", "MusicRow", "SoundRow", "NotificationsRow"}) {
     s->aboveLanguage.push_back(w.Object(bg + name));
   }
