@@ -17,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "tuning/FirebaseRemoteConfigController.h"
 #include "tuning/RemoteConfigController.h"
@@ -54,6 +55,7 @@ bool App::Start(std::string& error) {
   if (!Settings::GetBool("demoScene", false)) PrefetchMainScene([] { progress::codec::Crypto::Prepare(); });
   if (options_.seed) engine::GameRandom::Seed(*options_.seed);
   engine::Log::Info("Random seed " + std::to_string(engine::GameRandom::seed()));
+  engine::Log::Info("Assets: " + engine::Resources::Root().string());
   if (fonts_.Load(error)) {
     measurer_ = std::make_unique<desktop::FontMeasurer>(fonts_);
     engine::SetTextMeasurer(measurer_.get());

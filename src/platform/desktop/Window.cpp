@@ -6,7 +6,10 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/sdk/AppIdentity.h"
 #include "platform/engine/Time.h"
 
 namespace desktop {
@@ -22,6 +25,23 @@ bool HasGpuRenderNode() {
     if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
   }
   return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+// The window's own icon (title bar, task switcher): the application icon of
+// the assets, the same picture the desktop entry shows. A missing icon only
+// costs the icon.
+void SetWindowIcon(SDL_Window* window) {
+  const std::string name = std::string("Icons/") + sdk::kIconName + "-128";
+  const auto file = engine::Resources::Find(name);
+  std::string why;
+  const ImageLibrary* images = file ? Images(why) : nullptr;
+  SDL_Surface* icon = images ? images->Load(file->c_str()) : nullptr;
+  if (!icon) {
+    engine::Log::Warning("Window: no icon (" + (file ? (why.empty() ? std::string(SDL_GetError()) : why) : name + " is missing") + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -55,6 +75,7 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  SetWindowIcon(window_);
   SDL_StartTextInput();  // typed letters arrive as text, in the keyboard's layout
   sdl_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : 0);
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
