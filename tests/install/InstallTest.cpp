@@ -1,0 +1,194 @@
+// The installed game: the build is installed into a temporary DESTDIR under
+// /usr as the Debian package installs it, every file is checked to be where
+// it belongs (and nothing else is installed), the desktop entry, metainfo,
+// icons and manual page agree on the game's names and version, and the
+// installed game, started from there with no GLYPHTREK_ASSETS, plays the
+// first level on its own installed assets.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/AppIdentity.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+  int exitCode = -1;
+  std::string text;
+};
+
+Output Shell(const std::string& command) {
+  Output out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.text.append(buffer, n);
+  const int status = pclose(pipe);
+  out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The version of the newest debian/changelog entry: "glyphtrek (VERSION) ...".
+std::string ChangelogVersion() {
+  std::ifstream in(fs::path(GT_SOURCE_DIR) / "debian" / "changelog");
+  std::string first;
+  std::getline(in, first);
+  std::smatch m;
+  if (!std::regex_search(first, m, std::regex(R"(^glyphtrek \(([^)]+)\))"))) return "";
+  return m[1];
+}
+
+class InstalledGame : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("gt_install_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    const Output install = Shell("DESTDIR='" + root_.string() + "' cmake --install '" + GT_BUILD_DIR +
+                               "' --prefix /usr 2>&1");
+    installLog_ = install.text;
+    installed_ = install.exitCode == 0;
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }
+
+  static fs::path Usr() { return root_ / "usr"; }
+  static std::string AppId() { return sdk::kAppId; }
+
+  static fs::path root_;
+  static bool installed_;
+  static std::string installLog_;
+};
+fs::path InstalledGame::root_;
+bool InstalledGame::installed_ = false;
+std::string InstalledGame::installLog_;
+
+TEST_F(InstalledGame, EveryFileIsWhereThePackagePutsItAndNothingElseIsInstalled) {
+  std::set<std::string> expected = {
+      "usr/games/glyphtrek",
+      "usr/share/applications/" + AppId() + ".desktop",
+      "usr/share/metainfo/" + AppId() + ".metainfo.xml",
+      "usr/share/man/man6/glyphtrek.6",
+      "usr/share/icons/hicolor/scalable/apps/" + std::string(sdk::kIconName) + ".svg",
+  };
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+    expected.insert("usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
+                    sdk::kIconName + ".png");
+  // Every asset of the source tree, but its notes for developers and the
+  // desktop's icons (installed in the icon theme above; the window keeps
+  // one size of them).
+  const fs::path assets = fs::path(GT_SOURCE_DIR) / "assets";
+  for (const auto& e : fs::recursive_directory_iterator(assets)) {
+    if (!e.is_regular_file()) continue;
+    const std::string rel = fs::relative(e.path(), assets).generic_string();
+    if (e.path().filename() == "README.md") continue;
+    if (rel.rfind("Icons/", 0) == 0 && rel != "Icons/" + std::string(sdk::kIconName) + "-128.png") continue;
+    expected.insert("usr/share/games/glyphtrek/" + rel);
+  }
+  std::set<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(root_)) {
+    if (!e.is_directory()) found.insert(fs::relative(e.path(), root_).generic_string());
+  }
+  for (const std::string& f : expected) EXPECT_TRUE(found.count(f)) << "not installed: " << f;
+  for (const std::string& f : found) EXPECT_TRUE(expected.count(f)) << "installed but not expected: " << f;
+  EXPECT_EQ(fs::status(Usr() / "games" / "glyphtrek").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+}
+
+TEST_F(InstalledGame, DesktopEntryMetainfoIconsAndManualPageAgree) {
+  const std::string desktop = ReadFile(Usr() / "share" / "applications" / (AppId() + ".desktop"));
+  EXPECT_NE(desktop.find("\nExec=glyphtrek\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nIcon=" + std::string(sdk::kIconName) + "\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nCategories=Game;LogicGame;\n"), std::string::npos) << desktop;
+  // The names the game gives itself in its three interface languages.
+  for (const auto& [key, lang] : {std::pair{"Name=", "en"}, {"Name[es]=", "es"}, {"Name[pt]=", "pt"}}) {
+    const auto table = nlohmann::json::parse(
+        ReadFile(Usr() / "share" / "games" / "glyphtrek" / "Config" / "languages" / ("locdata_" + std::string(lang) + ".json")),
+        nullptr, false);
+    std::string name;
+    for (const auto& item : table["items"])
+      if (item["key"] == "game_name") name = item["value"];
+    ASSERT_FALSE(name.empty()) << lang;
+    EXPECT_NE(desktop.find("\n" + std::string(key) + name + "\n"), std::string::npos) << key << name;
+  }
+
+  const std::string meta = ReadFile(Usr() / "share" / "metainfo" / (AppId() + ".metainfo.xml"));
+  EXPECT_NE(meta.find("<id>" + AppId() + "</id>"), std::string::npos);
+  EXPECT_NE(meta.find("<launchable type=\"desktop-id\">" + AppId() + ".desktop</launchable>"), std::string::npos);
+  EXPECT_NE(meta.find("<binary>glyphtrek</binary>"), std::string::npos);
+  const std::string version = ChangelogVersion();
+  ASSERT_FALSE(version.empty());
+  EXPECT_NE(meta.find("<release version=\"" + version + "\""), std::string::npos) << meta;
+  EXPECT_EQ(meta.find('@'), std::string::npos) << "a placeholder was left unfilled";
+  // Every screenshot the metainfo names is one of docs/screenshots.
+  const std::regex image(R"(<image[^>]*>[^<]*/([a-z0-9-]+\.png)</image>)");
+  int images = 0;
+  for (auto it = std::sregex_iterator(meta.begin(), meta.end(), image); it != std::sregex_iterator(); ++it, ++images)
+    EXPECT_TRUE(fs::exists(fs::path(GT_SOURCE_DIR) / "docs" / "screenshots" / (*it)[1].str())) << (*it)[1];
+  EXPECT_GE(images, 3);
+
+  const std::string man = ReadFile(Usr() / "share" / "man" / "man6" / "glyphtrek.6");
+  EXPECT_NE(man.find(".TH GLYPHTREK 6 "), std::string::npos);
+  EXPECT_NE(man.find("\"glyphtrek " + version + "\""), std::string::npos);
+  // Every option the command line takes (as src/app/Options.cpp compares
+  // them) has its entry in the manual page.
+  const std::string parser = ReadFile(fs::path(GT_SOURCE_DIR) / "src" / "app" / "Options.cpp");
+  const std::regex optionCompare(R"re(a == "(--[a-z-]+)")re");
+  int options = 0;
+  for (auto it = std::sregex_iterator(parser.begin(), parser.end(), optionCompare); it != std::sregex_iterator();
+       ++it, ++options) {
+    std::string escaped;
+    for (char ch : (*it)[1].str()) escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+    bool listed = false;
+    for (const char* macro : {"\n.B ", "\n.BI ", "\n.BR "}) listed = listed || man.find(macro + escaped) != std::string::npos;
+    EXPECT_TRUE(listed) << (*it)[1] << " has no entry in glyphtrek.6";
+  }
+  EXPECT_GE(options, 8);
+}
+
+TEST_F(InstalledGame, PrintsTheChangelogsVersion) {
+  const Output out = Shell("'" + (Usr() / "games" / "glyphtrek").string() + "' --version");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.text, "glyphtrek " + ChangelogVersion() + "\n");
+}
+
+TEST_F(InstalledGame, PlaysTheFirstLevelOnItsInstalledAssets) {
+  const fs::path data = root_ / "data";
+  const Output out = Shell("cd '" + root_.string() + "' && env -u GLYPHTREK_ASSETS LANG=en_US.UTF-8 '" +
+                         (Usr() / "games" / "glyphtrek").string() + "' --headless --data-dir '" + data.string() +
+                         "' --seed 7 --script '" + GT_TESTS_DIR + "/install/play_first_level.txt' 2>&1");
+  ASSERT_EQ(out.exitCode, 0) << out.text;
+  std::vector<nlohmann::json> dumps;
+  std::istringstream lines(out.text);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.front() == '{') dumps.push_back(nlohmann::json::parse(line, nullptr, false));
+  ASSERT_EQ(dumps.size(), 2u) << out.text;
+  EXPECT_EQ(dumps[0]["ActiveScreen"], "Gameplayscreen");
+  EXPECT_EQ(dumps[0]["currentPuzzleIndex"], 0);
+  EXPECT_EQ(dumps[1]["highestPuzzleIndex"], 1) << "the first level was not finished";
+  EXPECT_EQ(dumps[1]["currentPuzzleIndex"], 1);
+  // It read the installed assets, not the source tree's.
+  const std::string log = ReadFile(data / "glyphtrek.log");
+  EXPECT_NE(log.find("Assets: " + (Usr() / "share" / "games" / "glyphtrek").string() + "\n"), std::string::npos)
+      << log.substr(0, 2000);
+}
+
+}  // namespace
