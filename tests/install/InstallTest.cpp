@@ -3,12 +3,19 @@
 // it belongs (and nothing else is installed), the desktop entry, metainfo,
 // icons and manual page agree on the game's names and version, and the
 // installed game, started from there with no GLYPHTREK_ASSETS, plays the
-// first level on its own installed assets.
+// first level on its own installed assets and opens its window (on a private
+// Xvfb display) with the application icon.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -189,6 +196,76 @@ TEST_F(InstalledGame, PlaysTheFirstLevelOnItsInstalledAssets) {
   const std::string log = ReadFile(data / "glyphtrek.log");
   EXPECT_NE(log.find("Assets: " + (Usr() / "share" / "games" / "glyphtrek").string() + "\n"), std::string::npos)
       << log.substr(0, 2000);
+}
+
+// A process started with fork and exec, stopped (SIGTERM, then SIGKILL) when
+// it goes out of scope.
+class Child {
+ public:
+  // `env` entries ("NAME=value") are set and "-NAME" entries unset in the
+  // child; its standard output goes to `out` when that is not negative.
+  Child(std::vector<std::string> argv, const std::vector<std::string>& env, int out = -1) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    for (const std::string& e : env) {
+      if (e[0] == '-') unsetenv(e.c_str() + 1);
+      else putenv(strdup(e.c_str()));
+    }
+    if (out >= 0) dup2(out, 1);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  ~Child() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(InstalledGame, ItsWindowShowsTheApplicationIcon) {
+  // A private display: Xvfb picks a free number and writes it to the pipe.
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  Child xvfb({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x1000x24", "-nolisten", "tcp"},
+             {});
+  close(pipeFds[1]);
+  std::string number;
+  char c;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipeFds[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
+
+  const fs::path data = root_ / "window-data";
+  Child game({(Usr() / "games" / "glyphtrek").string(), "--data-dir", data.string()},
+             {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "-GLYPHTREK_ASSETS", "-WAYLAND_DISPLAY"});
+  // The game's top-level window, by its title, once it is mapped.
+  std::string window;
+  for (int i = 0; i < 200 && window.empty() && game.running(); ++i) {
+    const Output tree = Shell("xwininfo -display " + display + " -root -children 2>/dev/null");
+    std::smatch m;
+    if (std::regex_search(tree.text, m, std::regex(R"re((0x[0-9a-f]+) "GlyphTrek")re"))) window = m[1];
+    else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(window.empty()) << "no GlyphTrek window appeared\n" << ReadFile(data / "glyphtrek.log").substr(0, 2000);
+  const Output icon = Shell("xprop -display " + display + " -id " + window + " _NET_WM_ICON WM_CLASS");
+  EXPECT_NE(icon.text.find("Icon (128 x 128)"), std::string::npos) << icon.text.substr(0, 300);
+  // The desktop entry's StartupWMClass matches the window's class.
+  EXPECT_NE(icon.text.find("WM_CLASS(STRING) = \"glyphtrek\""), std::string::npos) << icon.text.substr(0, 300);
 }
 
 }  // namespace
