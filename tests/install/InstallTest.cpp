@@ -26,26 +26,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/AppIdentity.h"
+#include "support/HeadlessRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-  int exitCode = -1;
-  std::string text;
-};
-
-Output Shell(const std::string& command) {
-  Output out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.text.append(buffer, n);
-  const int status = pclose(pipe);
-  out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
+using gt_testing::RunProgram;
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -70,15 +57,16 @@ class InstalledGame : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("gt_install_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
-    const Output install = Shell("DESTDIR='" + root_.string() + "' cmake --install '" + GT_BUILD_DIR +
-                               "' --prefix /usr 2>&1");
-    installLog_ = install.text;
+    const auto install = RunProgram("cmake", root_, "--install '" + std::string(GT_BUILD_DIR) + "' --prefix /usr",
+                                    "DESTDIR='" + (root_ / "destdir").string() + "'");
+    installLog_ = install.output + install.log;
     installed_ = install.exitCode == 0;
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
   void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }
 
-  static fs::path Usr() { return root_ / "usr"; }
+  static fs::path Destdir() { return root_ / "destdir"; }
+  static fs::path Usr() { return Destdir() / "usr"; }
   static std::string AppId() { return sdk::kAppId; }
 
   static fs::path root_;
@@ -112,8 +100,8 @@ TEST_F(InstalledGame, EveryFileIsWhereThePackagePutsItAndNothingElseIsInstalled)
     expected.insert("usr/share/games/glyphtrek/" + rel);
   }
   std::set<std::string> found;
-  for (const auto& e : fs::recursive_directory_iterator(root_)) {
-    if (!e.is_directory()) found.insert(fs::relative(e.path(), root_).generic_string());
+  for (const auto& e : fs::recursive_directory_iterator(Destdir())) {
+    if (!e.is_directory()) found.insert(fs::relative(e.path(), Destdir()).generic_string());
   }
   for (const std::string& f : expected) EXPECT_TRUE(found.count(f)) << "not installed: " << f;
   for (const std::string& f : found) EXPECT_TRUE(expected.count(f)) << "installed but not expected: " << f;
@@ -172,22 +160,20 @@ TEST_F(InstalledGame, DesktopEntryMetainfoIconsAndManualPageAgree) {
 }
 
 TEST_F(InstalledGame, PrintsTheChangelogsVersion) {
-  const Output out = Shell("'" + (Usr() / "games" / "glyphtrek").string() + "' --version");
-  EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(out.text, "glyphtrek " + ChangelogVersion() + "\n");
+  const auto run = RunProgram(Usr() / "games" / "glyphtrek", root_, "--version");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "glyphtrek " + ChangelogVersion() + "\n");
 }
 
 TEST_F(InstalledGame, PlaysTheFirstLevelOnItsInstalledAssets) {
   const fs::path data = root_ / "data";
-  const Output out = Shell("cd '" + root_.string() + "' && env -u GLYPHTREK_ASSETS LANG=en_US.UTF-8 '" +
-                         (Usr() / "games" / "glyphtrek").string() + "' --headless --data-dir '" + data.string() +
-                         "' --seed 7 --script '" + GT_TESTS_DIR + "/install/play_first_level.txt' 2>&1");
-  ASSERT_EQ(out.exitCode, 0) << out.text;
-  std::vector<nlohmann::json> dumps;
-  std::istringstream lines(out.text);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line.front() == '{') dumps.push_back(nlohmann::json::parse(line, nullptr, false));
-  ASSERT_EQ(dumps.size(), 2u) << out.text;
+  const auto run = RunProgram(Usr() / "games" / "glyphtrek", root_,
+                              "--headless --data-dir '" + data.string() + "' --seed 7 --script '" + GT_TESTS_DIR +
+                                  "/install/play_first_level.txt'",
+                              "env -u GLYPHTREK_ASSETS LANG=en_US.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.log;
+  const auto& dumps = run.dumps;
+  ASSERT_EQ(dumps.size(), 2u) << run.output;
   EXPECT_EQ(dumps[0]["ActiveScreen"], "Gameplayscreen");
   EXPECT_EQ(dumps[0]["currentPuzzleIndex"], 0);
   EXPECT_EQ(dumps[1]["highestPuzzleIndex"], 1) << "the first level was not finished";
@@ -256,16 +242,16 @@ TEST_F(InstalledGame, ItsWindowShowsTheApplicationIcon) {
   // The game's top-level window, by its title, once it is mapped.
   std::string window;
   for (int i = 0; i < 200 && window.empty() && game.running(); ++i) {
-    const Output tree = Shell("xwininfo -display " + display + " -root -children 2>/dev/null");
+    const auto tree = RunProgram("xwininfo", root_, "-display " + display + " -root -children");
     std::smatch m;
-    if (std::regex_search(tree.text, m, std::regex(R"re((0x[0-9a-f]+) "GlyphTrek")re"))) window = m[1];
+    if (std::regex_search(tree.output, m, std::regex(R"re((0x[0-9a-f]+) "GlyphTrek")re"))) window = m[1];
     else std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_FALSE(window.empty()) << "no GlyphTrek window appeared\n" << ReadFile(data / "glyphtrek.log").substr(0, 2000);
-  const Output icon = Shell("xprop -display " + display + " -id " + window + " _NET_WM_ICON WM_CLASS");
-  EXPECT_NE(icon.text.find("Icon (128 x 128)"), std::string::npos) << icon.text.substr(0, 300);
+  const auto icon = RunProgram("xprop", root_, "-display " + display + " -id " + window + " _NET_WM_ICON WM_CLASS");
+  EXPECT_NE(icon.output.find("Icon (128 x 128)"), std::string::npos) << icon.output.substr(0, 300);
   // The desktop entry's StartupWMClass matches the window's class.
-  EXPECT_NE(icon.text.find("WM_CLASS(STRING) = \"glyphtrek\""), std::string::npos) << icon.text.substr(0, 300);
+  EXPECT_NE(icon.output.find("WM_CLASS(STRING) = \"glyphtrek\""), std::string::npos) << icon.output.substr(0, 300);
 }
 
 }  // namespace
