@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
-#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
-#include "platform/sdk/AppIdentity.h"
 #include "platform/engine/Time.h"
+#include "platform/sdk/AppIdentity.h"
 
 namespace desktop {
 namespace {
