@@ -159,6 +159,23 @@ TEST_F(InstalledGame, DesktopEntryMetainfoIconsAndManualPageAgree) {
   EXPECT_GE(options, 8);
 }
 
+// The desktop's own validators and man accept the installed files.
+TEST_F(InstalledGame, ValidatorsAcceptTheDesktopEntryMetainfoAndManualPage) {
+  const auto desktop = RunProgram("desktop-file-validate", root_,
+                                  "'" + (Usr() / "share" / "applications" / (AppId() + ".desktop")).string() + "'");
+  EXPECT_EQ(desktop.exitCode, 0) << desktop.output << desktop.log;
+  EXPECT_EQ(desktop.output + desktop.log, "");
+  const auto meta = RunProgram("appstreamcli", root_,
+                               "validate --no-net --pedantic '" +
+                                   (Usr() / "share" / "metainfo" / (AppId() + ".metainfo.xml")).string() + "'");
+  EXPECT_EQ(meta.exitCode, 0) << meta.output << meta.log;
+  const auto man = RunProgram("man", root_, "--warnings -l '" + (Usr() / "share" / "man" / "man6" / "glyphtrek.6").string() + "'",
+                              "LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat");
+  EXPECT_EQ(man.exitCode, 0) << man.log;
+  EXPECT_EQ(man.log, "") << "man warned";
+  EXPECT_NE(man.output.find("SYNOPSIS"), std::string::npos);
+}
+
 TEST_F(InstalledGame, PrintsTheChangelogsVersion) {
   const auto run = RunProgram(Usr() / "games" / "glyphtrek", root_, "--version");
   EXPECT_EQ(run.exitCode, 0);
