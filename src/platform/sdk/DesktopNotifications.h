@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdk/AppIdentity.h"
 #include "platform/sdk/DBusNotifier.h"
 #include "platform/sdk/LocalNotifications.h"
 
@@ -40,6 +41,9 @@ struct DesktopNotificationOptions {
   // The program the timers run (the game itself).
   std::filesystem::path program;
   std::string appName = "GlyphTrek";
+  // The icon a notification shows: a phone's resource names ("icon_small")
+  // mean nothing to a desktop, so every reminder shows the game's own icon.
+  std::string icon = kIconName;
 };
 
 class DesktopNotifications : public LocalNotificationService {
@@ -71,7 +75,8 @@ class DesktopNotifications : public LocalNotificationService {
   // What a user timer runs: shows the notification `id` of the schedule in
   // `dataDir` now. 0 when shown, 1 when it is no longer scheduled, 2 when it
   // could not be shown.
-  static int SendFromSchedule(const std::filesystem::path& dataDir, int id, const std::string& appName);
+  static int SendFromSchedule(const std::filesystem::path& dataDir, int id, const std::string& appName,
+                              const std::string& icon = kIconName);
 
  private:
   struct Shown {
