@@ -244,7 +244,7 @@ TEST_F(NotificationsTest, ABodyIsEscapedOnlyForServicesThatReadMarkupAndShowsThe
     ASSERT_EQ(bus.sent().size(), 1u);
     EXPECT_EQ(bus.sent()[0].body, c.body) << c.caps.size();
     // The phone's resource name is no desktop icon: the installed one is sent.
-    EXPECT_EQ(bus.sent()[0].icon, sdk::kGameIconName);
+    EXPECT_EQ(bus.sent()[0].icon, sdk::kIconName);
     desktop.CancelAll();
     desktop.Flush();
   }
