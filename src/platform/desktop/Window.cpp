@@ -142,10 +142,9 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, std::opti
     Close();
     return false;
   }
+  SetWindowIcon(window_);  // before the window is shown, so that its first frame has it
   PlaceOnScreen(chosen);
   SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
-  SDL_SetWindowMinimumSize(window_, 180, 320);
-  SetWindowIcon(window_);
   SDL_StartTextInput();  // typed letters arrive as text, in the keyboard's layout
   sdl_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : 0);
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
