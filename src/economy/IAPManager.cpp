@@ -88,6 +88,9 @@ void IAPManager::Awake() {
 }
 
 void IAPManager::OnDestroy() {
+  // The store keeps what it has not been able to hand over for the manager
+  // of the next scene.
+  sdk::LocalStore::ForgetListener(this);
   if (instance != this) return;
   instance = nullptr;
 }
