@@ -212,7 +212,8 @@ TEST_F(NotificationsTest, TheScheduleFileOutlivesTheGameAndADamagedOneIsSetAside
   engine::LogCapture log;
   sdk::DesktopNotifications third({dir_, false, "glyphtrek", "GlyphTrek"});
   EXPECT_TRUE(third.Pending().empty());
-  EXPECT_TRUE(fs::exists(dir_ / "reminders.json.damaged"));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is damaged; set aside"));
+  EXPECT_TRUE(fs::exists(dir_ / "reminders.json.damaged-1"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is not valid JSON"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "; set aside as reminders.json.damaged-1"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Reminders are off"));
 }

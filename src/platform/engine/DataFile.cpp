@@ -293,6 +293,26 @@ std::string DataFile::Printable(std::string_view bytes, std::size_t max) {
   return out;
 }
 
+std::string DataFile::EscapeInvalidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  static const char* hex = "0123456789abcdef";
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = Utf8Length(text.substr(i));
+    if (n == 0) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 // ---- DataFields ----------------------------------------------------------------------
 
 DataFields::DataFields(const Json& object, std::string file) : object_(object), file_(std::move(file)) {}

@@ -73,6 +73,9 @@ class DataFile {
   // other byte and every control character is written as \xNN; longer text
   // is cut at `max` bytes with "...".
   static std::string Printable(std::string_view bytes, std::size_t max = 120);
+  // The text with every byte that is not part of valid UTF-8 written as
+  // \xNN; everything else as it stands.
+  static std::string EscapeInvalidUtf8(std::string_view text);
 };
 
 // The values of one JSON object of a data file, read by key. A value that is

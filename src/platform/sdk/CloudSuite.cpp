@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/WebClient.h"
 #include "util/ThreadDispatcher.h"
@@ -36,11 +37,9 @@ void Later(std::function<void()> action) { orvel::utilities::ThreadDispatcher::A
 void AppendLine(const nlohmann::json& line) {
   const std::filesystem::path file = CloudSuite::AnalyticsFile();
   if (file.empty()) return;  // no data folder configured (tools, unit tests): the log only
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  if (!out) throw std::runtime_error("cannot open " + file.string());
-  out << line.dump() << '\n';
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  // Not synced line by line: an event lost to a kill is only a count.
+  const std::string error = engine::DataFile::AppendLine(file, line.dump(), false);
+  if (!error.empty()) throw std::runtime_error(error);
 }
 
 double NowSeconds() {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -86,14 +87,12 @@ struct LocalConsentService::Impl {
 
   void Load() {
     if (stateFile.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(stateFile, ec)) return;
-    std::ifstream in(stateFile, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_object() && doc.contains("consent") && doc["consent"].is_boolean()) {
-      answer = doc["consent"].get<bool>();
+    // The answer is one flag: a few bytes.
+    const std::optional<nlohmann::json> doc =
+        engine::DataFile::ReadJson(stateFile, 4u << 10, "Local consent service: the answer file");
+    if (!doc) return;
+    if (const auto consent = engine::DataFields(*doc, "Local consent service: " + stateFile.string()).Flag("consent")) {
+      answer = *consent;
       return;
     }
     engine::Log::Warning("Local consent service: \"" + stateFile.string() +
@@ -101,18 +100,9 @@ struct LocalConsentService::Impl {
   }
   void Store() {
     if (stateFile.empty() || !answer) return;
-    const std::filesystem::path temp = stateFile.string() + ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << nlohmann::json{{"consent", *answer}}.dump() << '\n';
-      if (!out) {
-        engine::Log::Error("Local consent service: cannot write \"" + temp.string() + "\"");
-        return;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, stateFile, ec);
-    if (ec) engine::Log::Error("Local consent service: cannot keep the answer: " + ec.message());
+    const std::string error =
+        engine::DataFile::WriteAtomically(stateFile, nlohmann::json{{"consent", *answer}}.dump() + "\n");
+    if (!error.empty()) engine::Log::Error("Local consent service: cannot keep the answer: " + error);
   }
 
   ConsentStatus Status() const {
