@@ -8,7 +8,33 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/engine/DataFile.h"
+#include "platform/engine/Log.h"
+
 namespace app {
+
+namespace {
+
+constexpr int kNotAFile = -2;
+
+// The lock file opened (made when missing); kNotAFile when something else
+// stands at its name, -1 with `error` when it cannot be opened.
+int OpenLockFile(const std::filesystem::path& file, std::string& error) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == ELOOP) return kNotAFile;
+    error = "cannot make the lock file " + file.string() + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNotAFile;
+  }
+  return fd;
+}
+
+}  // namespace
 
 DataFolderLock::~DataFolderLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the file drops the lock
@@ -18,17 +44,22 @@ bool DataFolderLock::Acquire(const std::filesystem::path& folder, std::string& e
   if (fd_ >= 0 && folder == folder_) return true;
   const std::filesystem::path file = folder / kLockFileName;
   // Never through a link (the game would lock and write a file outside the
-  // folder), never a FIFO or anything else that is not a plain file.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = errno == ELOOP ? "the lock file " + file.string() + " is a symbolic link, which the game does not follow"
-                           : "cannot make the lock file " + file.string() + ": " + std::strerror(errno);
-    return false;
+  // folder), never a FIFO or anything else that is not a plain file: such a
+  // thing is set aside and a fresh lock file made in its place.
+  int fd = OpenLockFile(file, error);
+  if (fd == kNotAFile) {
+    std::string why;
+    const auto aside = engine::DataFile::SetAside(file, why);
+    if (!aside) {
+      error = "the lock file " + file.string() + " is not a regular file and cannot be set aside (" + why + ")";
+      return false;
+    }
+    engine::Log::Warning("The lock file " + file.string() + " was not a regular file; set aside as " +
+                         aside->filename().string());
+    fd = OpenLockFile(file, error);
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    error = "the lock file " + file.string() + " is not a regular file; remove it";
+  if (fd < 0) {
+    if (fd == kNotAFile) error = "the lock file " + file.string() + " is not a regular file";
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
