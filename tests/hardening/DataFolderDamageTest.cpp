@@ -56,6 +56,8 @@ const DataFileCase kFiles[] = {
     {app::kLogFileName, [] { return std::string("[info] an earlier run\n"); }, false, false},
 };
 
+void PrintTo(const DataFileCase& file, std::ostream* out) { *out << file.name; }
+
 // A copy of `doc` with the value at `path` replaced by one of another type.
 json WrongType(const json& v) {
   if (v.is_string()) return 5;
@@ -174,7 +176,11 @@ TEST_P(DataFolderDamage, TheGameStartsKeepsTheProgressAndTouchesNothingOutsideTh
     }
     const std::string before = Fingerprint(dir / "outside");
     const HeadlessRun run = Start(dir, file.atLevelEnd);
-    ASSERT_EQ(run.exitCode, 0) << "124 is a hang, 134 an abort\n" << run.log;
+    if (run.exitCode != 0) {
+      // Every damage is tried, so that one that stops the game does not hide the others.
+      ADD_FAILURE() << "exit code " << run.exitCode << " (124 is a hang, 134 an abort)\n" << run.log;
+      continue;
+    }
     EXPECT_EQ(Standing(run), expected) << run.log;
     EXPECT_EQ(Fingerprint(dir / "outside"), before) << "a file outside the data folder changed";
     // The next start after the damage starts too (nothing left that stops it).

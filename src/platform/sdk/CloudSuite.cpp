@@ -231,8 +231,10 @@ void CloudSuite::FetchAsync(std::function<void(TaskOutcome)> done) {
       EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
       return;
     }
-    nlohmann::json doc = nlohmann::json::parse(r.body, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string why;
+    std::optional<nlohmann::json> parsed = engine::DataFile::ParseJson(r.body, why);
+    nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json();
+    if (!doc.is_object()) {
       engine::Log::Warning("Remote config: the answer is not a JSON object of values");
       EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
       return;
