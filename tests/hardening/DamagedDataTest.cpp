@@ -165,6 +165,7 @@ TEST(DamagedData, DamagedAssetsAreNamedAndNeverTouchTheSavedProgress) {
       {"Scenes/Loading.json", "a number beyond a double", bigNumber, false},
       {"Scenes/Loading.json", "garbage", garbage, false},
       {"Scenes/Main/20_Board.json", "truncated", cut, false},
+      {"Scenes/Main/20_Board.json", "a number beyond a double", bigNumber, false},
       {"LevelData/en/PuzzleWords.json", "truncated", cut, false},
       {"LevelData/en/PuzzleWords.json", "of the wrong type", wrongType, false},
       {"LevelData/en/PuzzleWords.json", "huge", huge, false},
@@ -198,6 +199,9 @@ TEST(DamagedData, DamagedAssetsAreNamedAndNeverTouchTheSavedProgress) {
     } else {
       ++refused;
       EXPECT_EQ(run.exitCode, 1) << run.log;
+      if (std::string(c.what) == "a number beyond a double") {
+        EXPECT_NE(run.log.find("number overflow"), std::string::npos) << "the reason is named\n" << run.log;
+      }
       EXPECT_TRUE(run.log.find("cannot start") != std::string::npos ||
                   run.log.find("cannot load the scene") != std::string::npos)
           << run.log;
