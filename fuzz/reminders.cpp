@@ -7,6 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::QuietLog();
   const auto file = fuzz::InputAsFile("reminders", "reminders.json", data, size);
-  if (sdk::DesktopNotifications::SendFromSchedule(file.parent_path(), 0, "fuzz") != 1) __builtin_trap();
+  if (sdk::DesktopNotifications::SendFromSchedule(file.parent_path(), 0, "fuzz", "glyphtrek") != 1) __builtin_trap();
   return 0;
 }

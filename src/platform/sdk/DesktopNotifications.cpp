@@ -286,7 +286,7 @@ void DesktopNotifications::ShowNow(const PendingNotification& p) {
     return;
   }
   const int id = p.id;
-  const std::string app = options_.appName, icon = p.notification.smallIcon, title = p.notification.title,
+  const std::string app = options_.appName, icon = options_.icon, title = p.notification.title,
                     text = p.notification.text;
   Post([this, id, app, icon, title, text](DBusNotifier& bus) {
     std::string why;
@@ -406,7 +406,8 @@ void DesktopNotifications::StopTimer(int id) {
   Run({"systemctl", "--user", "--quiet", "stop", TimerUnit(id) + ".timer"});
 }
 
-int DesktopNotifications::SendFromSchedule(const fs::path& dataDir, int id, const std::string& appName) {
+int DesktopNotifications::SendFromSchedule(const fs::path& dataDir, int id, const std::string& appName,
+                                           const std::string& icon) {
   const fs::path file = ScheduleFile(dataDir);
   const engine::DataFileRead read = engine::DataFile::Read(file, kMaxScheduleBytes);
   if (read.status != engine::DataFileRead::Status::Read) {
@@ -422,7 +423,7 @@ int DesktopNotifications::SendFromSchedule(const fs::path& dataDir, int id, cons
     if (!FromJson(j, p, file.string()) || p.id != id) continue;
     DBusNotifier bus;
     if (!bus.Connect(why)) return 2;
-    const auto busId = bus.Notify(appName, p.notification.smallIcon, p.notification.title, p.notification.text, why);
+    const auto busId = bus.Notify(appName, icon, p.notification.title, p.notification.text, why);
     if (!busId) return 2;
     const std::string error =
         engine::DataFile::AppendLine(dataDir / kShownByTimersName, std::to_string(id) + " " + std::to_string(*busId));

@@ -62,6 +62,9 @@ struct LocalConsentService::Impl {
   FormPresenter presenter;
   std::function<double()> clock;
   std::optional<bool> answer;  // the kept answer
+  // The answer was given in the privacy-options form: a choice is made,
+  // whatever it is, and the consent form is not asked again.
+  bool chosenInOptions = false;
   bool updated = false;        // an update has succeeded in this run
   int formsShown = 0;
   std::deque<Pending> pending;
@@ -87,12 +90,14 @@ struct LocalConsentService::Impl {
 
   void Load() {
     if (stateFile.empty()) return;
-    // The answer is one flag: a few bytes.
+    // The answer is a flag or two: a few bytes.
     const std::optional<nlohmann::json> doc =
         engine::DataFile::ReadJson(stateFile, 4u << 10, "Local consent service: the answer file");
     if (!doc) return;
-    if (const auto consent = engine::DataFields(*doc, "Local consent service: " + stateFile.string()).Flag("consent")) {
+    const engine::DataFields fields(*doc, "Local consent service: " + stateFile.string());
+    if (const auto consent = fields.Flag("consent")) {
       answer = *consent;
+      if (const auto chosen = fields.Flag("chosenInOptions")) chosenInOptions = *chosen;
       return;
     }
     engine::Log::Warning("Local consent service: \"" + stateFile.string() +
@@ -100,19 +105,21 @@ struct LocalConsentService::Impl {
   }
   void Store() {
     if (stateFile.empty() || !answer) return;
-    const std::string error =
-        engine::DataFile::WriteAtomically(stateFile, nlohmann::json{{"consent", *answer}}.dump() + "\n");
+    nlohmann::json doc{{"consent", *answer}};
+    if (chosenInOptions) doc["chosenInOptions"] = true;
+    const std::string error = engine::DataFile::WriteAtomically(stateFile, doc.dump() + "\n");
     if (!error.empty()) engine::Log::Error("Local consent service: cannot keep the answer: " + error);
   }
 
   ConsentStatus Status() const {
     if (!updated) return ConsentStatus::Unknown;
     if (!behaviour.regulatedRegion) return ConsentStatus::NotRequired;
-    return answer.value_or(false) ? ConsentStatus::Obtained : ConsentStatus::Required;
+    return answer.value_or(false) || (answer && chosenInOptions) ? ConsentStatus::Obtained : ConsentStatus::Required;
   }
 
   void Answer(FormKind kind, bool consent, const Completion& done) {
     answer = consent;
+    if (kind == FormKind::PrivacyOptions) chosenInOptions = true;
     Store();
     engine::Log::Info(std::string("Local consent service: ") +
                       (kind == FormKind::Consent ? "consent form" : "privacy options form") + " answered, consent " +
@@ -235,6 +242,9 @@ void LocalConsentService::ShowPrivacyOptionsForm(Completion done) {
 void LocalConsentService::SetFormPresenter(FormPresenter presenter) { impl_->presenter = std::move(presenter); }
 LocalConsentBehaviour& LocalConsentService::behaviour() { return impl_->behaviour; }
 std::optional<bool> LocalConsentService::storedAnswer() const { return impl_->answer; }
+bool LocalConsentService::HasPersonalisationConsent() const {
+  return GetConsentStatus() == ConsentStatus::Obtained && impl_->answer.value_or(false);
+}
 int LocalConsentService::formsShown() const { return impl_->formsShown; }
 void LocalConsentService::SetClock(std::function<double()> now) { impl_->clock = std::move(now); }
 
