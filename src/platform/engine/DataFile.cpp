@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -270,37 +271,23 @@ std::string DataFile::AppendLine(const fs::path& file, std::string_view line, bo
   return ok ? "" : "Could not append to " + file.string() + ": " + Errno(err);
 }
 
-std::string DataFile::Printable(std::string_view bytes, std::size_t max) {
-  std::string out;
+namespace {
+
+// `text` with each byte that `escape` picks written as \xNN, cut after `max`
+// bytes of output with "...".
+template <typename Escape>
+std::string Escaped(std::string_view text, std::size_t max, Escape escape) {
   static const char* hex = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes.size();) {
+  std::string out;
+  out.reserve(std::min(text.size(), max));
+  for (std::size_t i = 0; i < text.size();) {
     if (out.size() >= max) {
       out += "...";
       break;
     }
-    const std::size_t n = Utf8Length(bytes.substr(i));
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7F))) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-      ++i;
-      continue;
-    }
-    out.append(bytes.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
-std::string DataFile::EscapeInvalidUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  static const char* hex = "0123456789abcdef";
-  for (std::size_t i = 0; i < text.size();) {
     const std::size_t n = Utf8Length(text.substr(i));
-    if (n == 0) {
-      const auto c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (n == 0 || escape(n, c)) {
       out += "\\x";
       out += hex[c >> 4];
       out += hex[c & 15];
@@ -311,6 +298,16 @@ std::string DataFile::EscapeInvalidUtf8(std::string_view text) {
     i += n;
   }
   return out;
+}
+
+}  // namespace
+
+std::string DataFile::Printable(std::string_view bytes, std::size_t max) {
+  return Escaped(bytes, max, [](std::size_t n, unsigned char c) { return n == 1 && (c < 0x20 || c == 0x7F); });
+}
+
+std::string DataFile::EscapeInvalidUtf8(std::string_view text) {
+  return Escaped(text, std::string_view::npos, [](std::size_t, unsigned char) { return false; });
 }
 
 // ---- DataFields ----------------------------------------------------------------------
