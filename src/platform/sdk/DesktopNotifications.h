@@ -84,6 +84,8 @@ class DesktopNotifications : public LocalNotificationService {
     std::uint32_t busId;
   };
   void Load();
+  // The id of a new reminder: never one in use, never past the int range.
+  int NewId();
   void Save() const;
   void ShowNow(const PendingNotification& p);
   void Post(std::function<void(DBusNotifier&)> job);
