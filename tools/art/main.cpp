@@ -109,6 +109,26 @@ void Blit(Canvas& sheet, const Canvas& src, int cx, int cy, int cell) {
   }
 }
 
+// `src` made `factor` times smaller in each direction, each pixel the average
+// of the block it covers (the section pictures' small copies, drawn on the
+// map's tiles).
+Canvas Shrunk(const Canvas& src, int factor) {
+  Canvas out(src.Width() / factor, src.Height() / factor);
+  const float n = static_cast<float>(factor * factor);
+  for (int y = 0; y < out.Height(); ++y) {
+    for (int x = 0; x < out.Width(); ++x) {
+      Rgba acc{0, 0, 0, 0};
+      for (int sy = y * factor; sy < (y + 1) * factor; ++sy)
+        for (int sx = x * factor; sx < (x + 1) * factor; ++sx) {
+          const Rgba p = src.At(sx, sy);
+          acc = {acc.r + p.r, acc.g + p.g, acc.b + p.b, acc.a + p.a};
+        }
+      out.Plot(x, y, {acc.r / n, acc.g / n, acc.b / n, 1});
+    }
+  }
+  return out;
+}
+
 // A review sheet: every sprite (or every section picture) side by side on a
 // mid-tone background, to look the art over in one picture.
 int WriteSheet(const fs::path& file, const std::vector<City>& cities, bool sections) {
@@ -173,15 +193,24 @@ int main(int argc, char** argv) {
     Prune(sprites, stamps, "stamp_");
   }
   if (only.empty() || only == "sections") {
+    // Each picture also gets a copy a third of its size in Prefabs/Thumbs,
+    // which the renderer draws wherever the picture is shown that small (the
+    // map's section tiles), instead of reading and shrinking the full one.
+    const fs::path thumbs = prefabs / "Thumbs";
+    fs::create_directories(thumbs, ec);
     std::set<std::string> written;
     for (const City& city : cities) {
       for (int s = 1; s <= 6; ++s) {
         const std::string name = city.stem + std::to_string(s);
         const Canvas pic = SectionPicture(city.stem, s, city.sections[static_cast<std::size_t>(s - 1)], gtcities::IsDark(name));
-        if (Save(prefabs / (name + ".png"), pic, false, failures)) written.insert(name + ".png");
+        if (Save(prefabs / (name + ".png"), pic, false, failures) &&
+            Save(thumbs / (name + ".png"), Shrunk(pic, 3), false, failures)) {
+          written.insert(name + ".png");
+        }
       }
     }
     Prune(prefabs, written, "");
+    Prune(thumbs, written, "");
     std::printf("%zu section pictures for %zu cities\n", written.size(), cities.size());
   }
   return failures == 0 ? 0 : 1;
