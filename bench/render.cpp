@@ -15,8 +15,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameBoot.h"
 #include "platform/desktop/Fonts.h"
@@ -66,7 +68,7 @@ wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
 // Boots the Main scene on a fresh store and opens the level screen; with
 // `popUp` the one-time dictionary explanation (a pop-up over a shade) stays
 // open, else it is closed.
-bool OpenLevelScreen(bool popUp = false) {
+bool OpenLevelScreen(bool popUp = false, int level = kLevel) {
   const fs::path dir = fs::temp_directory_path() / "gt-bench-render";
   engine::PlayerPrefs::Close();
   fs::remove_all(dir);
@@ -77,7 +79,8 @@ bool OpenLevelScreen(bool popUp = false) {
   progress::StaticGameDataController::ResetForNewRun();
   economy::RemoteConfigController::ResetToDefaults();
   engine::PlayerPrefs::Open(dir / "prefs.json");
-  progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, kLevel);
+  progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, level);
+  progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, level);
   std::string error;
   if (!app::BootMainGame(error)) return false;
   Frames(2);
@@ -249,6 +252,79 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
   state.SetLabel(target->label());
   CloseGame();
 }
+
+// The resident memory of this process, in MiB.
+double ResidentMiB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The world map of a player at the last level (1620): its first frame on a
+// renderer that has drawn nothing of it yet, then a fast scroll from the last
+// city to the first and back (every frame drawn), then the map closed and
+// the level screen drawn for two seconds. The iteration's time is the first
+// frame; the counters give the slowest and the median of the later frames
+// and the resident memory of the process with the map open (the most) and
+// after it was closed, as the map's pictures were given back or not.
+void BM_RenderWorldMap(benchmark::State& state) {
+  constexpr int kLastLevel = 1619;
+  constexpr int kScrollFrames = 90;  // one way, a second and a half
+  std::vector<double> later;
+  double openMiB = 0, closedMiB = 0, beforeMiB = 0;
+  std::string label;
+  for (auto _ : state) {
+    auto target = MakeTarget(static_cast<int>(state.range(0)));
+    if (!target->ok()) {
+      state.SkipWithError("no window renderer on this machine (no display)");
+      return;
+    }
+    if (!OpenLevelScreen(false, kLastLevel)) {
+      state.SkipWithError("the level screen did not open");
+      break;
+    }
+    target->Draw();  // the level screen, as the player saw it
+    beforeMiB = ResidentMiB();
+    auto* gm = screens::GameManager::instance;
+    gm->OpenMainLevelPanel();
+    Frames(1);
+    auto start = std::chrono::steady_clock::now();
+    target->Draw();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (int i = 1; i <= 2 * kScrollFrames; ++i) {
+      const float t = static_cast<float>(i <= kScrollFrames ? i : 2 * kScrollFrames - i) / kScrollFrames;
+      if (gm->scrollRect) gm->scrollRect->SetVerticalNormalizedPosition(t);
+      Frames(1);
+      start = std::chrono::steady_clock::now();
+      target->Draw();
+      later.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      openMiB = std::max(openMiB, ResidentMiB());
+    }
+    gm->BackButtonOnMainMenuPanel();  // to the welcome screen
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    closedMiB = ResidentMiB();
+    label = target->label();
+    CloseGame();
+  }
+  state.counters["worstLaterMs"] = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
+  state.counters["medianLaterMs"] = Median(later);
+  state.counters["beforeMiB"] = beforeMiB;
+  state.counters["openMiB"] = openMiB;
+  state.counters["closedMiB"] = closedMiB;
+  state.SetLabel(label);
+}
+BENCHMARK(BM_RenderWorldMap)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // 0: software 540 x 960, 1: software 1080 x 1920, 2: the window's
 // accelerated renderer, 3: the window with SDL's software renderer.

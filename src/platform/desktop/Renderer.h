@@ -54,6 +54,15 @@ class Renderer {
   std::size_t cachedTextTextures() const { return textTextures_.size(); }
   std::size_t cachedLayouts() const { return layouts_.size(); }
   std::size_t cachedShapes() const { return sized_.size(); }
+  // Pictures read from files and held (each as pixels and a texture), and
+  // the bytes they take.
+  std::size_t heldPictures() const { return heldPictures_; }
+  std::size_t heldPictureBytes() const { return pictureBytes_; }
+  // Pictures and the pictures made from them (sizes, tints, shadows) are
+  // given back when not drawn for this many frames, and at once, least
+  // recently drawn first, while the pictures take more than the budget.
+  static constexpr std::uint64_t kPictureKeepFrames = 600;
+  static constexpr std::size_t kPictureByteBudget = 40u << 20;
 
  private:
   struct TextureEntry {
@@ -72,6 +81,7 @@ class Renderer {
     SDL_Surface* pixels = nullptr;  // ARGB8888
     int width = 0, height = 0;
     bool opaque = false;  // no alpha channel: drawn without blending when untinted
+    std::uint64_t lastUse = 0;
   };
   // A made picture: a shape mask (source nullptr) or a picture at a size.
   // The colour is baked in (0 for the untinted mask or resampled picture).
@@ -138,6 +148,13 @@ class Renderer {
                         const engine::Affine& m, float alpha, SDL_Color color);
 
   const PictureEntry* Picture(const std::string& path, bool rawPath);
+  // The picture to draw `sprite` from at w x h pixels: its small copy (the
+  // same name under a "Thumbs" folder next to it, made when the art is
+  // built) when that copy is at least as large, else the picture itself.
+  const PictureEntry* SpriteAt(const std::string& sprite, float w, float h);
+  // Gives back pictures as kPictureKeepFrames and kPictureByteBudget say.
+  void PrunePictures(bool overBudgetOnly);
+  void FreePicture(std::unordered_map<std::string, PictureEntry>::iterator it);
   const TextureEntry* TextTexture(const std::string& text, int pixelSize, bool bold, int outline, SDL_Color color);
   const TextLayoutResult& Layout(const engine::Text& text, const TextLayoutParams& params, float pixelScale);
   void EndFrame();
@@ -155,6 +172,9 @@ class Renderer {
   Mesh mesh_;
   std::uint64_t frame_ = 0;
   std::unordered_map<std::string, PictureEntry> pictures_;
+  std::unordered_map<std::string, std::string> smallCopies_;  // sprite -> its small copy's path, or ""
+  std::size_t pictureBytes_ = 0;
+  std::size_t heldPictures_ = 0;
   std::unordered_map<SizedKey, TextureEntry, SizedKeyHash> sized_;
   std::unordered_map<SizedKey, MaskEntry, SizedKeyHash> masks_;
   std::size_t madePixels_ = 0;  // pixels held by sized_
