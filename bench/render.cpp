@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,14 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
   CloseGame();
 }
 
+// The CPU time of this thread in milliseconds: frame times of the map are
+// taken this way, so that other work on a shared machine does not count.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The resident memory of this process, in MiB.
 double ResidentMiB() {
   std::ifstream in("/proc/self/status");
@@ -274,7 +283,8 @@ double Median(std::vector<double> v) {
 // the level screen drawn for two seconds. The iteration's time is the first
 // frame; the counters give the slowest and the median of the later frames
 // and the resident memory of the process with the map open (the most) and
-// after it was closed, as the map's pictures were given back or not.
+// after it was closed, as the map's pictures were given back or not. Frame
+// times are this thread's CPU time (see ThreadCpuMs).
 void BM_RenderWorldMap(benchmark::State& state) {
   constexpr int kLastLevel = 1619;
   constexpr int kScrollFrames = 90;  // one way, a second and a half
@@ -296,16 +306,16 @@ void BM_RenderWorldMap(benchmark::State& state) {
     auto* gm = screens::GameManager::instance;
     gm->OpenMainLevelPanel();
     Frames(1);
-    auto start = std::chrono::steady_clock::now();
+    double start = ThreadCpuMs();
     target->Draw();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime((ThreadCpuMs() - start) / 1e3);
     for (int i = 1; i <= 2 * kScrollFrames; ++i) {
       const float t = static_cast<float>(i <= kScrollFrames ? i : 2 * kScrollFrames - i) / kScrollFrames;
       if (gm->scrollRect) gm->scrollRect->SetVerticalNormalizedPosition(t);
       Frames(1);
-      start = std::chrono::steady_clock::now();
+      start = ThreadCpuMs();
       target->Draw();
-      later.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      later.push_back(ThreadCpuMs() - start);
       openMiB = std::max(openMiB, ResidentMiB());
     }
     gm->BackButtonOnMainMenuPanel();  // to the welcome screen

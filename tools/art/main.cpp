@@ -77,9 +77,9 @@ void Prune(const fs::path& dir, const std::set<std::string>& written, const std:
   }
 }
 
-bool Save(const fs::path& file, const Canvas& c, bool alpha, int& failures) {
+bool Save(const fs::path& file, const Canvas& c, bool alpha, int& failures, bool quickToRead = false) {
   std::string error;
-  if (!WritePng(file.string(), c, alpha, error)) {
+  if (!WritePng(file.string(), c, alpha, error, quickToRead)) {
     std::fprintf(stderr, "glyphtrek-art: %s\n", error.c_str());
     ++failures;
     return false;
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
         const std::string name = city.stem + std::to_string(s);
         const Canvas pic = SectionPicture(city.stem, s, city.sections[static_cast<std::size_t>(s - 1)], gtcities::IsDark(name));
         if (Save(prefabs / (name + ".png"), pic, false, failures) &&
-            Save(thumbs / (name + ".png"), Shrunk(pic, 3), false, failures)) {
+            Save(thumbs / (name + ".png"), Shrunk(pic, 3), false, failures, true)) {
           written.insert(name + ".png");
         }
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -87,6 +88,7 @@ Renderer::~Renderer() {
 
 void Renderer::DrawScene(const engine::Scene& scene, const Letterbox& box) {
   makeBudget_ = kMakeBudgetPerFrame;
+  smallWorkSeconds_ = 0;
   viewScale_ = box.scale;
   view_ = Affine{box.scale, 0, 0, -box.scale, box.offsetX, box.offsetY + box.canvas.y * box.scale};
   const Rect area = box.PixelArea();
@@ -298,9 +300,21 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
     const Vec2 corners[4] = {m.Apply({r.x - margin, r.y - margin}), m.Apply({r.x + r.width + margin, r.y - margin}),
                              m.Apply({r.x + r.width + margin, r.y + r.height + margin}),
                              m.Apply({r.x - margin, r.y + r.height + margin})};
-    if (!Visible(PixelBounds(corners, 4))) return;
+    const SDL_Rect bounds = PixelBounds(corners, 4);
+    if (!Visible(bounds)) {
+      // Just out of view (a screen's height above or below what shows): its
+      // small copy is read ahead, as far as this frame's share allows, so
+      // that a scrolled list shows it at once.
+      if (!img.sprite.empty() && !stillFrames_ && NearView(bounds)) {
+        bool later = false;
+        (void)SpriteAt(img.sprite, r.width * k, r.height * k, &later, /*smallCopyOnly=*/true);
+      }
+      return;
+    }
   }
-  const PictureEntry* picture = img.sprite.empty() ? nullptr : SpriteAt(img.sprite, r.width * k, r.height * k);
+  bool later = false;
+  const PictureEntry* picture = img.sprite.empty() ? nullptr : SpriteAt(img.sprite, r.width * k, r.height * k, &later);
+  if (later) return;  // its small copy is read in a coming frame
   SDL_Texture* texture = picture ? picture->texture : nullptr;
   const int tw = picture ? picture->width : 0, th = picture ? picture->height : 0;
   if (texture && img.preserveAspect && tw > 0 && th > 0) {
@@ -588,7 +602,15 @@ const Renderer::PictureEntry* Renderer::Picture(const std::string& path, bool ra
   return it->second.texture ? &it->second : nullptr;
 }
 
-const Renderer::PictureEntry* Renderer::SpriteAt(const std::string& sprite, float w, float h) {
+bool Renderer::NearView(const SDL_Rect& r) const {
+  if (clipStack_.empty()) return false;
+  const SDL_Rect& view = clipStack_.back();
+  const SDL_Rect near{view.x, view.y - view.h, view.w, 3 * view.h};
+  return r.w > 0 && r.h > 0 && SDL_HasIntersection(&r, &near);
+}
+
+const Renderer::PictureEntry* Renderer::SpriteAt(const std::string& sprite, float w, float h, bool* later,
+                                                 bool smallCopyOnly) {
   auto it = smallCopies_.find(sprite);
   if (it == smallCopies_.end()) {
     const std::size_t slash = sprite.rfind('/');
@@ -597,13 +619,31 @@ const Renderer::PictureEntry* Renderer::SpriteAt(const std::string& sprite, floa
                                   : sprite.substr(0, slash + 1) + "Thumbs/" + sprite.substr(slash + 1);
     it = smallCopies_.emplace(sprite, engine::Resources::Exists(small) ? small : std::string()).first;
   }
+  // Small copies, and every picture inside a scrolled view (under a mask),
+  // are read up to a share of each frame: a list of many tiles coming into
+  // view would otherwise stall one frame. The rest wait for the next frames.
+  // Still frames read them all at once.
+  const auto readShared = [&](const std::string& path, bool smallCopy) -> const PictureEntry* {
+    if (pictures_.count(path)) return Picture(path, false);
+    if (!stillFrames_ && smallWorkSeconds_ >= kSmallCopySecondsPerFrame) {
+      *later = true;
+      return nullptr;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const PictureEntry* picture = Picture(path, false);
+    smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (auto entry = pictures_.find(path); entry != pictures_.end()) entry->second.smallCopy = smallCopy;
+    return picture;
+  };
   if (!it->second.empty()) {
-    const PictureEntry* small = Picture(it->second, false);
+    const PictureEntry* small = readShared(it->second, true);
+    if (*later) return nullptr;
     if (small && w <= static_cast<float>(small->width) + 0.5f && h <= static_cast<float>(small->height) + 0.5f) {
       return small;
     }
   }
-  return Picture(sprite, false);
+  if (smallCopyOnly) return nullptr;
+  return clipStack_.size() > 1 ? readShared(sprite, false) : Picture(sprite, false);
 }
 
 void Renderer::FreePicture(std::unordered_map<std::string, PictureEntry>::iterator it) {
@@ -864,8 +904,14 @@ const Renderer::TextureEntry* Renderer::SizedPicture(const PictureEntry& picture
   auto it = masks_.find(key);
   if (it == masks_.end()) {
     const std::size_t cost = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) + 2 * area;
+    // A small copy's sizes share the frame's share of small-copy work.
+    if (picture.smallCopy && !stillFrames_ && smallWorkSeconds_ >= kSmallCopySecondsPerFrame) return nullptr;
     if (!MayMake(key, cost)) return nullptr;
+    const auto started = std::chrono::steady_clock::now();
     SDL_Surface* s = Resample(picture.pixels, w, h);
+    if (picture.smallCopy) {
+      smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
     if (s && mask != BoxShape::Rect) {
       MaskAlpha(s, BoxGeometry{0, 0, static_cast<float>(w), static_cast<float>(h), mask,
                                static_cast<float>(Quarter(radius)) / 4, 1});
