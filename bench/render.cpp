@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/GameBoot.h"
+#include "economy/ShopController.h"
 #include "platform/desktop/Fonts.h"
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/Renderer.h"
@@ -32,6 +33,7 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
+#include "screens/PassportController.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/DictionaryTutorial.h"
 #include "wordplay/LevelManager.h"
@@ -335,6 +337,79 @@ void BM_RenderWorldMap(benchmark::State& state) {
   state.SetLabel(label);
 }
 BENCHMARK(BM_RenderWorldMap)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The frames of a panel opening over the level screen (0: the passport,
+// 1: the shop) in the software renderer at 540 x 960: the iteration's time
+// is the panel's first frame on a renderer that has drawn the level screen
+// only; the counters give the slowest and the median of the next second's
+// frames (the pop-in). CPU time of this thread, as for the map.
+void BM_RenderPanelOpening(benchmark::State& state) {
+  std::vector<double> later;
+  for (auto _ : state) {
+    auto target = MakeTarget(0);
+    if (!OpenLevelScreen()) {
+      state.SkipWithError("the level screen did not open");
+      break;
+    }
+    for (int i = 0; i < 3; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    if (state.range(0) == 0) {
+      if (auto* passport = screens::PassportController::instance) passport->OpenPassPortPanel();
+    } else if (auto* shop = economy::ShopController::instance) {
+      shop->OpenShopPanel();
+    }
+    Frames(1);
+    double start = ThreadCpuMs();
+    target->Draw();
+    state.SetIterationTime((ThreadCpuMs() - start) / 1e3);
+    for (int i = 0; i < 60; ++i) {
+      Frames(1);
+      start = ThreadCpuMs();
+      target->Draw();
+      later.push_back(ThreadCpuMs() - start);
+    }
+    CloseGame();
+  }
+  state.counters["worstLaterMs"] = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
+  state.counters["medianLaterMs"] = Median(later);
+  state.SetLabel(state.range(0) == 0 ? "passport" : "shop");
+}
+BENCHMARK(BM_RenderPanelOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The level end of level 1602 (a bonus-word level far into the game: its
+// coins fly to the counter) in the software renderer at 540 x 960: five
+// seconds of frames from the last word, CPU time of this thread each. The
+// iteration's time is the median frame; the counter the slowest.
+void BM_RenderLevelEndAtLevel1602(benchmark::State& state) {
+  std::vector<double> frames;
+  for (auto _ : state) {
+    auto target = MakeTarget(0);
+    if (!OpenLevelScreen(false, 1601)) {
+      state.SkipWithError("the level screen did not open");
+      break;
+    }
+    for (int i = 0; i < 3; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    Level()->GameOver();
+    std::vector<double> these;
+    for (int i = 0; i < kLevelEndFrames; ++i) {
+      Frames(1);
+      const double start = ThreadCpuMs();
+      target->Draw();
+      these.push_back(ThreadCpuMs() - start);
+    }
+    state.SetIterationTime(Median(these) / 1e3);
+    frames.insert(frames.end(), these.begin(), these.end());
+    CloseGame();
+  }
+  state.counters["worstFrameMs"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+  state.counters["medianFrameMs"] = Median(frames);
+}
+BENCHMARK(BM_RenderLevelEndAtLevel1602)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 // 0: software 540 x 960, 1: software 1080 x 1920, 2: the window's
 // accelerated renderer, 3: the window with SDL's software renderer.

@@ -291,7 +291,18 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
   Rect r = obj.rect().rect();
   if (r.width <= 0 || r.height <= 0) return;
   const float k = PixelScaleOf(m);
-  if (k <= 0) return;
+  if (k * std::max(r.width, r.height) < 1) {
+    // Shrunk to nothing: a panel about to pop in. Its picture is read ahead,
+    // as far as this frame's share allows, so that the frames of the pop-in
+    // do not all wait for the reading at once.
+    if (!img.sprite.empty() && !stillFrames_ && !pictures_.count(img.sprite) &&
+        smallWorkSeconds_ < kSmallCopySecondsPerFrame) {
+      const auto started = std::chrono::steady_clock::now();
+      (void)Picture(img.sprite, false);
+      smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    return;
+  }
 
   // Off the screen (or outside the mask), shadow and outline included: skip,
   // before its picture is read (a long list holds many pictures out of view).
