@@ -338,6 +338,59 @@ void BM_RenderWorldMap(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderWorldMap)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The memory of a start in the software renderer at 540 x 960: a first start
+// (0: the first level with its tutorial) and a returning player's (1: level
+// 400 reached, the welcome screen, then the level screen), each drawn for
+// two seconds. The counters give the resident memory of this process after
+// each screen, less what it held before the game was booted; run one
+// argument per process (--benchmark_filter) for figures of its own.
+void BM_RenderStartMemory(benchmark::State& state) {
+  const bool returning = state.range(0) == 1;
+  double welcomeMiB = 0, levelMiB = 0;
+  for (auto _ : state) {
+    const double before = ResidentMiB();
+    auto target = MakeTarget(0);
+    const fs::path dir = fs::temp_directory_path() / "gt-bench-start-memory";
+    engine::PlayerPrefs::Close();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::Log::SetEcho(false);
+    Fonts();
+    engine::Engine::Get().Reset();
+    progress::StaticGameDataController::ResetForNewRun();
+    economy::RemoteConfigController::ResetToDefaults();
+    engine::PlayerPrefs::Open(dir / "prefs.json");
+    if (returning) {
+      progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, 399);
+      progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, 399);
+    }
+    std::string error;
+    if (!app::BootMainGame(error)) {
+      state.SkipWithError("the game did not boot");
+      break;
+    }
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    welcomeMiB = ResidentMiB() - before;
+    if (auto* gm = screens::GameManager::instance;
+        gm && gm->ActiveScreen == screens::GameManager::Screens::WelcomeScreen) {
+      gm->Play();
+    }
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    levelMiB = ResidentMiB() - before;
+    CloseGame();
+  }
+  state.counters["firstScreenMiB"] = welcomeMiB;
+  state.counters["levelScreenMiB"] = levelMiB;
+  state.SetLabel(returning ? "returning player" : "first start");
+}
+BENCHMARK(BM_RenderStartMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The frames of a panel opening over the level screen (0: the passport,
 // 1: the shop) in the software renderer at 540 x 960: the iteration's time
 // is the panel's first frame on a renderer that has drawn the level screen

@@ -270,6 +270,24 @@ TEST_F(MadePicturesTest, ABoxGrowingEveryFrameDoesNotPileUpPictures) {
   EXPECT_LE(out_.cachedPictures(), 4u);  // the last size's body and shadow
 }
 
+// A large shadowed box that grows slowly (each size held for two frames, so
+// each is made, as in a running window) keeps only a bounded amount of made
+// pictures, not every size of the last second and a half.
+TEST_F(MadePicturesTest, ASlowlyGrowingLargeBoxKeepsABoundedAmountOfMadePictures) {
+  out_.SetStillFrames(false);
+  auto& panel = Box("Panel", 40, 100, 300, 300, Color(1, 1, 1));
+  panel.shape = engine::Image::Shape::Circle;
+  panel.shadow = 8;
+  std::size_t most = 0;
+  for (int frame = 0; frame < 180; ++frame) {
+    const float size = 300.0f + static_cast<float>(frame / 2);
+    panel.gameObject().rect().sizeDelta = {size, size};
+    Render();
+    most = std::max(most, out_.madePixels());
+  }
+  EXPECT_LE(most, 5u << 20) << "pixels of made pictures held at once";
+}
+
 }  // namespace
 
 namespace {

@@ -1131,8 +1131,8 @@ void Renderer::EndFrame() {
   if (fonts_) fonts_->EndFrame();
   if (pictureBytes_ > kPictureByteBudget) PrunePictures(true);
   // A long animation of sizes or colours makes a picture per frame; past the
-  // budget the ones not drawn in this frame go at once.
-  constexpr std::size_t kMadePixelBudget = 24u << 20;
+  // budget (16 MiB of pixels) the ones not drawn in this frame go at once.
+  constexpr std::size_t kMadePixelBudget = 4u << 20;
   if (madePixels_ > kMadePixelBudget) PruneMade(1);
   if (frame_ % 30 != 0) return;
   constexpr std::uint64_t kKeepFrames = 90;

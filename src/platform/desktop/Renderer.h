@@ -58,6 +58,8 @@ class Renderer {
   // the bytes they take.
   std::size_t heldPictures() const { return heldPictures_; }
   std::size_t heldPictureBytes() const { return pictureBytes_; }
+  // Pixels of the pictures made and kept (shapes, sizes, tints, shadows).
+  std::size_t madePixels() const { return madePixels_; }
   bool HoldsPicture(const std::string& path) const {
     auto it = pictures_.find(path);
     return it != pictures_.end() && it->second.texture;
