@@ -68,10 +68,9 @@ void Frames(int n) {
 
 wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
 
-// Boots the Main scene on a fresh store and opens the level screen; with
-// `popUp` the one-time dictionary explanation (a pop-up over a shade) stays
-// open, else it is closed.
-bool OpenLevelScreen(bool popUp = false, int level = kLevel) {
+// Boots the Main scene on a fresh store; a player who has reached `level`
+// (0-based) when it is not negative.
+bool BootGame(int level) {
   const fs::path dir = fs::temp_directory_path() / "gt-bench-render";
   engine::PlayerPrefs::Close();
   fs::remove_all(dir);
@@ -82,10 +81,19 @@ bool OpenLevelScreen(bool popUp = false, int level = kLevel) {
   progress::StaticGameDataController::ResetForNewRun();
   economy::RemoteConfigController::ResetToDefaults();
   engine::PlayerPrefs::Open(dir / "prefs.json");
-  progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, level);
-  progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, level);
+  if (level >= 0) {
+    progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, level);
+    progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, level);
+  }
   std::string error;
-  if (!app::BootMainGame(error)) return false;
+  return app::BootMainGame(error);
+}
+
+// Boots the Main scene and opens the level screen; with `popUp` the one-time
+// dictionary explanation (a pop-up over a shade) stays open, else it is
+// closed.
+bool OpenLevelScreen(bool popUp = false, int level = kLevel) {
+  if (!BootGame(level)) return false;
   Frames(2);
   if (auto* gm = screens::GameManager::instance;
       gm && gm->ActiveScreen == screens::GameManager::Screens::WelcomeScreen) {
@@ -350,22 +358,7 @@ void BM_RenderStartMemory(benchmark::State& state) {
   for (auto _ : state) {
     const double before = ResidentMiB();
     auto target = MakeTarget(0);
-    const fs::path dir = fs::temp_directory_path() / "gt-bench-start-memory";
-    engine::PlayerPrefs::Close();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::Log::SetEcho(false);
-    Fonts();
-    engine::Engine::Get().Reset();
-    progress::StaticGameDataController::ResetForNewRun();
-    economy::RemoteConfigController::ResetToDefaults();
-    engine::PlayerPrefs::Open(dir / "prefs.json");
-    if (returning) {
-      progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, 399);
-      progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, 399);
-    }
-    std::string error;
-    if (!app::BootMainGame(error)) {
+    if (!BootGame(returning ? 399 : -1)) {
       state.SkipWithError("the game did not boot");
       break;
     }
