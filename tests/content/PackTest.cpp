@@ -465,13 +465,13 @@ TEST(Sources, ThesaurusReadsLatin1AndMarksVulgarSenses) {
   }
   Thesaurus t;
   ASSERT_TRUE(t.Load(dir / "th.dat"));
-  const auto* senses = t.Find("ca\xC3\xB1" "a");
-  ASSERT_NE(senses, nullptr);
-  ASSERT_EQ(senses->size(), 2u);
-  EXPECT_EQ((*senses)[0].synonyms, (std::vector<std::string>{"junco", "tallo"}));  // itself, marks and rare ones left out
-  EXPECT_FALSE((*senses)[0].vulgar);
-  EXPECT_TRUE((*senses)[1].vulgar);
-  EXPECT_EQ(t.Find("dos palabras"), nullptr);
+  const auto senses = t.Find("ca\xC3\xB1" "a");
+  ASSERT_EQ(senses.size(), 2u);
+  EXPECT_EQ(senses[0].synonyms, (std::vector<std::string>{"junco", "tallo"}));  // itself, marks and rare ones left out
+  EXPECT_FALSE(senses[0].vulgar);
+  EXPECT_TRUE(senses[1].vulgar);
+  EXPECT_TRUE(t.Find("dos palabras").empty());
+  EXPECT_TRUE(t.Find("broken line").empty());
   fs::remove_all(dir);
 }
 

@@ -458,8 +458,8 @@ class MeaningWriter {
     auto fold = [this](const std::string& x) -> const std::u16string& { return Fold(x); };
     auto spelled = [this](const std::string& x) { return Spelled(x); };
     for (const Thesaurus* t : {&thesaurus_, &otherThesaurus_}) {
-      if (const auto* senses = t->Find(spelling)) {
-        auto line = SynonymLine(*senses, lex_, lead, self, fold, spelled);
+      if (const auto senses = t->Find(spelling); !senses.empty()) {
+        auto line = SynonymLine(senses, lex_, lead, self, fold, spelled);
         if (!line.empty()) return line;
       }
     }
@@ -526,14 +526,14 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     otherOpened.get();
   }
   // Finding base words is the slowest step, so it is shared out among up to
-  // eight threads, each with dictionaries of its own (hunspell is not
-  // thread-safe); these load meanwhile. The Portuguese forms dominate the
-  // whole build: eight threads bring the three packs from about 5.0 s to
-  // 4.0-4.3 s on a machine with that many cores, for some 260 MB more.
+  // three threads, each with dictionaries of its own (hunspell is not
+  // thread-safe: some 43 MB a thread for Portuguese); these load meanwhile.
+  // More threads gained nothing measurable beside the forms listing and the
+  // other languages, and cost a set of dictionaries each.
   struct Spellers {
     SpellingDictionary main, other;
   };
-  const std::size_t stemThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const std::size_t stemThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 3);
   std::vector<std::future<std::unique_ptr<Spellers>>> moreSpellers;
   for (std::size_t t = 1; t < stemThreads; ++t) {
     moreSpellers.push_back(std::async(std::launch::async, [&paths] {
