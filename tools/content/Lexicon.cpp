@@ -395,6 +395,10 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     };
     auto senses = decent(lower);
     std::string prefix;
+    // An inflected form whose own senses nobody tagged (NEEDS "in such a
+    // manner as could not be otherwise") is explained through its base.
+    const auto bases = wordnet.BaseForms(lower);
+    if (!senses.empty() && !bases.empty() && wordnet.TaggedCount(lower) == 0 && wordnet.TaggedCount(bases.front()) > 0) senses.clear();
     if (senses.empty()) {
       for (const auto& base : wordnet.BaseForms(lower)) {
         senses = decent(base);
@@ -854,9 +858,9 @@ class MeaningWriter {
   // The meaning of a word, explaining the reading a player means: the most
   // used spelling (SEÍS is rarer than SEIS; MÍA than MIA). When that
   // spelling is a word of its own it is explained as itself (a number is a
-  // number, not "a form of SER"), unless it is the feminine of a more used
-  // base (NUEVA of NUEVO); otherwise through its own base words, most used
-  // first ("Forma de TENER."). `nativeFound` tells whether synonyms in the
+  // number, not "a form of SER"), unless it has neither a gloss nor synonyms
+  // and a base of it has a gloss; otherwise through its own base words, most
+  // used first ("Forma de TENER."). `nativeFound` tells whether synonyms in the
   // language itself were found; `why` says what was chosen and set aside.
   std::string Meaning(const std::u16string& w, const std::vector<std::string>& spellings, const Stems& stems,
                       bool& nativeFound, std::string& why) {
@@ -912,17 +916,6 @@ class MeaningWriter {
         std::any_of(bases.begin(), bases.end(), [&](const auto& b) { return Glosses(b) != nullptr; })) {
       useBase = true;
       why += "read as a form: its base has an English gloss and it has neither a gloss nor synonyms. ";
-    }
-    if (!useBase && ownReading && !ownGloss && !w.empty() && w.back() == u'A') {
-      std::u16string masculine = w;
-      masculine.back() = u'O';
-      const int rw = Rank(w), rm = Rank(masculine);
-      if (spellings_.count(masculine) && Glosses(masculine) && rm > 0 && (rw == 0 || rm < rw)) {
-        if (std::find(bases.begin(), bases.end(), masculine) != bases.end()) bases.erase(std::find(bases.begin(), bases.end(), masculine));
-        useBase = true;
-        bases.insert(bases.begin(), masculine);
-        why += "the feminine of the more used " + gtwords::ToUtf8(masculine) + ". ";
-      }
     }
     std::string native;
     if (!useBase) {

@@ -79,7 +79,7 @@ struct WordInfo {
   // How the meaning was chosen: the reading explained, the readings set
   // aside, the sources used (for the builder's report; words the frequency
   // list ranks only).
-  std::string why;
+  std::string why = std::string();
 };
 
 class Lexicon {
