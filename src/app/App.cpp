@@ -12,10 +12,12 @@
 #include "app/wiring/GiftsWiring.h"
 #include "app/wiring/ServicesWiring.h"
 #include "app/wiring/SoundWiring.h"
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/desktop/Window.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Scene.h"
 #include "tuning/FirebaseRemoteConfigController.h"
@@ -54,6 +56,9 @@ bool App::Start(std::string& error) {
   if (!Settings::GetBool("demoScene", false)) PrefetchMainScene([] { progress::codec::Crypto::Prepare(); });
   if (options_.seed) engine::GameRandom::Seed(*options_.seed);
   engine::Log::Info("Random seed " + std::to_string(engine::GameRandom::seed()));
+  // Pictures from outside the game are decoded once to be checked before
+  // they count as kept or are shown.
+  engine::SetPictureDecoder(desktop::DecodesPicture);
   if (fonts_.Load(error)) {
     measurer_ = std::make_unique<desktop::FontMeasurer>(fonts_);
     engine::SetTextMeasurer(measurer_.get());

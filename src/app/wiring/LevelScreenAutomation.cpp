@@ -212,6 +212,11 @@ void RegisterLevelScreenAutomation() {
     if (!level) return nullptr;
     json out;
     out["boardReady"] = level->boardReady();
+    // The level's background: the section's built-in picture, and the
+    // downloaded one drawn over it when one is shown.
+    out["background"] = level->board.gamePlayBG ? json(level->board.gamePlayBG->sprite) : json(nullptr);
+    const auto* downloaded = level->board.gameplaybgRawImage;
+    out["downloadedBackground"] = downloaded && downloaded->gameObject().activeInHierarchy() ? json(downloaded->texturePath) : json(nullptr);
     out["wordBagCount"] = level->WordBagCountText ? level->WordBagCountText->text : "";
     out["wordBagButton"] = level->WordBagButton && level->WordBagButton->activeInHierarchy();
     out["warning"] = level->wordCheck.warningText ? level->wordCheck.warningText->text : "";

@@ -8,6 +8,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/sdk/LocalNotifications.h"
 
 namespace desktop {
 namespace {
@@ -213,8 +214,11 @@ void DesktopWindow::Run() {
     SDL_Event e;
     if (engine.paused()) {
       // In the background: no frames, just wait for the window to come back.
+      // The reminders still keep their time: one due while the game is away
+      // (the window minimised) is shown now, not withdrawn unseen on return.
       if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, quit);
       while (SDL_PollEvent(&e)) HandleEvent(e, quit);
+      if (auto* reminders = sdk::InstalledNotifications()) reminders->Update();
       last = SDL_GetPerformanceCounter();
       if (!engine.paused() && !quit) Draw();
       continue;

@@ -113,10 +113,12 @@ class Input {
 
   // True during the frame in which the back key was pressed.
   static bool GetBackKeyDown();
-  // Something shown on top of the whole game (a full-screen advertisement)
-  // may take the back key for itself: when `taker` returns true the key is
-  // its own and GetBackKeyDown stays false this frame. Empty: none.
-  static void SetBackKeyTaker(std::function<bool()> taker);
+  // Something shown on top of the whole game (a full-screen advertisement,
+  // the consent form) may take the back key for itself: when a taker
+  // returns true the key is its own and GetBackKeyDown stays false this
+  // frame. The newest taker is asked first; the id removes it again.
+  static int AddBackKeyTaker(std::function<bool()> taker);
+  static void RemoveBackKeyTaker(int id);
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool enabled);
   // Where pointer 0 is now and whether it is held.

@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <list>
@@ -51,6 +52,51 @@ bool IsWebAddress(const std::string& url) {
   auto starts = [&](std::string_view p) { return url.size() > p.size() && EqualsNoCase(std::string_view(url).substr(0, p.size()), p); };
   return starts("http://") || starts("https://");
 }
+
+// The scheme, host and port of an absolute address, lower-cased, with the
+// scheme's own port filled in: "https://a.example:443" and
+// "https://A.example/x" have the same origin.
+struct Origin {
+  std::string scheme, host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> OriginOf(std::string_view url) {
+  const std::size_t colon = url.find("://");
+  if (colon == std::string_view::npos) return std::nullopt;
+  Origin o;
+  for (char c : url.substr(0, colon)) o.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string_view rest = url.substr(colon + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  std::string_view host = rest;
+  if (!rest.empty() && rest.front() == '[') {  // an IPv6 literal
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = rest.substr(0, close + 1);
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && rest.front() == ':') o.port = std::string(rest.substr(1));
+  } else if (const std::size_t p = rest.rfind(':'); p != std::string_view::npos) {
+    host = rest.substr(0, p);
+    o.port = std::string(rest.substr(p + 1));
+  }
+  if (host.empty()) return std::nullopt;
+  for (char c : host) o.host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (o.port.empty()) o.port = o.scheme == "https" ? "443" : o.scheme == "http" ? "80" : "";
+  return o;
+}
+
+}  // namespace
+
+bool RedirectAllowed(const std::string& from, const std::string& to) {
+  const auto a = OriginOf(from), b = OriginOf(to);
+  if (!a || !b) return false;
+  if (b->scheme == "https") return true;
+  return b->scheme == "http" && *a == *b;
+}
+
+namespace {
 
 // What the worker keeps while curl runs.
 struct Transfer {
@@ -153,27 +199,16 @@ void RunTransfer(WebRequest::State& s) {
   Transfer t{&s};
   std::filesystem::path tmp;
   const bool download = !s.options.downloadPath.empty() && s.method == "GET";
-  if (download) {
-    tmp = TemporaryNameFor(s.options.downloadPath);
-    t.file = std::fopen(tmp.c_str(), "wb");
-    if (!t.file) {
-      lib->easy_cleanup(curl);
-      r.error = WebError::File;
-      r.errorText = "cannot write " + tmp.string();
-      return;
-    }
-  }
+  if (download) tmp = TemporaryNameFor(s.options.downloadPath);
   char errorBuffer[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : s.options.headers) headers = lib->slist_append(headers, (name + ": " + value).c_str());
 
-  lib->easy_setopt(curl, CURLOPT_URL, s.url.c_str());
   lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, s.options.followRedirects ? 1L : 0L);
-  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, s.options.timeoutSeconds) * 1000));
+  // Redirects are followed here, one answer at a time, so that each new
+  // address is checked before it is asked (RedirectAllowed).
+  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   if (s.options.connectTimeoutSeconds > 0) {
     lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.options.connectTimeoutSeconds * 1000));
   }
@@ -188,22 +223,61 @@ void RunTransfer(WebRequest::State& s) {
   lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   if (headers) lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  const CURLcode code = lib->easy_perform(curl);
-  long status = 0;
-  lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  r.status = status;
-  r.error = ErrorOf(code);
-  if (t.tooLarge) r.error = WebError::TooLarge;
-  if (t.fileFailed) r.error = WebError::File;
-  if (r.error == WebError::TooLarge) {
-    r.errorText = "the body is larger than " + std::to_string(s.options.maxBodyBytes) + " bytes";
-  } else if (r.error != WebError::None) {
-    r.errorText = errorBuffer[0] ? errorBuffer : lib->easy_strerror(code);
+  const auto started = std::chrono::steady_clock::now();
+  std::string url = s.url;
+  for (int hop = 0;; ++hop) {
+    // Each answer starts from nothing: the body of a redirect is not kept.
+    r.body.clear();
+    r.bodyBytes = 0;
+    if (download) {
+      if (t.file) std::fclose(t.file);
+      t.file = std::fopen(tmp.c_str(), "wb");
+      if (!t.file) {
+        r.error = WebError::File;
+        r.errorText = "cannot write " + tmp.string();
+        break;
+      }
+    }
+    const double left = s.options.timeoutSeconds -
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, left) * 1000));
+    errorBuffer[0] = '\0';
+    const CURLcode code = lib->easy_perform(curl);
+    long status = 0;
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    r.status = status;
+    r.error = ErrorOf(code);
+    if (t.tooLarge) r.error = WebError::TooLarge;
+    if (t.fileFailed) r.error = WebError::File;
+    if (r.error == WebError::TooLarge) {
+      r.errorText = "the body is larger than " + std::to_string(s.options.maxBodyBytes) + " bytes";
+    } else if (r.error != WebError::None) {
+      r.errorText = errorBuffer[0] ? errorBuffer : lib->easy_strerror(code);
+    }
+    char* location = nullptr;
+    const bool redirect = r.error == WebError::None && s.options.followRedirects && status >= 300 && status < 400 &&
+                          lib->easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location;
+    if (!redirect) break;
+    const std::string next = location;
+    if (hop + 1 > kMaxRedirects) {
+      r.error = WebError::InvalidUrl;
+      r.errorText = "more than " + std::to_string(kMaxRedirects) + " redirects";
+      break;
+    }
+    if (!IsWebAddress(next) || !RedirectAllowed(url, next)) {
+      // Only to https, or on to the same host: a server cannot send the
+      // game to another host in the clear, nor to anything but the web.
+      r.error = WebError::InvalidUrl;
+      r.errorText = "redirect from " + url + " to " + next + " refused";
+      break;
+    }
+    url = next;
   }
   lib->slist_free_all(headers);
   lib->easy_cleanup(curl);
 
-  if (download) {
+  if (download && t.file) {
     const bool closed = std::fclose(t.file) == 0;
     std::error_code ec;
     if (r.error == WebError::None && !closed) {
@@ -220,6 +294,9 @@ void RunTransfer(WebRequest::State& s) {
       }
     }
     if (r.downloadPath.empty()) std::filesystem::remove(tmp, ec);
+  } else if (download) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
   }
 }
 
