@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <future>
@@ -474,6 +475,16 @@ bool MasculineGloss(const std::vector<std::string>& phrases) {
 // Our own corrections (WORD<TAB>gloss, gloss, ...) come first and replace
 // what the dictionaries say of the word; words the dictionary ran together
 // are split again.
+// A set of English words kept as a sorted list: the gloss sets are many and
+// small, and a list costs a fraction of a hash set.
+using WordSet = std::vector<std::string>;
+WordSet Sorted(const std::unordered_set<std::string>& words) {
+  WordSet out(words.begin(), words.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+bool Has(const WordSet& set, const std::string& word) { return std::binary_search(set.begin(), set.end(), word); }
+
 // For English nouns, the words WordNet puts beside them: the words of their
 // first synsets and of those synsets' broader terms ("house": building,
 // dwelling, home, abode). Only the asked-for words are looked up; each synset
@@ -560,10 +571,10 @@ struct EnglishOf {
   // headwords whose translation it is.
   std::unordered_map<std::u16string, std::vector<std::string>> shown;
   // The words of what is shown, for comparing a synonym with a word.
-  std::unordered_map<std::u16string, std::unordered_set<std::string>> related;
+  std::unordered_map<std::u16string, WordSet> related;
   // The same and the words WordNet puts beside them: what a synonym's
   // English must meet to fit the word.
-  std::unordered_map<std::u16string, std::unordered_set<std::string>> widened;
+  std::unordered_map<std::u16string, WordSet> widened;
 };
 EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
   EnglishOf out;
@@ -621,16 +632,17 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
     both[w].insert(words.begin(), words.end());
     if (!glosses.count(w)) glosses[w] = std::move(r);
   }
-  for (const auto& [w, g] : glosses) out.related[w] = GlossWords(g);
+  for (const auto& [w, g] : glosses) out.related[w] = Sorted(GlossWords(g));
   std::unordered_set<std::string> englishWords;
   for (const auto& [w, e] : both) englishWords.insert(e.begin(), e.end());
   const auto neighbours = EnglishNeighbours(paths.wordnetDir, englishWords);
   for (auto& [w, e] : both) {
-    auto& wide = out.widened[w];
+    std::unordered_set<std::string> wide(e.begin(), e.end());
     for (const auto& word : e) {
       if (auto n = neighbours.find(word); n != neighbours.end()) wide.insert(n->second.begin(), n->second.end());
     }
-    wide.insert(e.begin(), e.end());
+    out.widened[w] = Sorted(wide);
+    e.clear();
   }
   return out;
 }
@@ -705,11 +717,11 @@ class MeaningWriter {
     auto g = glosses_.shown.find(w);
     return g == glosses_.shown.end() ? nullptr : &g->second;
   }
-  const std::unordered_set<std::string>* Related(const std::u16string& w) const {
+  const WordSet* Related(const std::u16string& w) const {
     auto g = glosses_.related.find(w);
     return g == glosses_.related.end() ? nullptr : &g->second;
   }
-  const std::unordered_set<std::string>* Widened(const std::u16string& w) const {
+  const WordSet* Widened(const std::u16string& w) const {
     auto g = glosses_.widened.find(w);
     return g == glosses_.widened.end() ? nullptr : &g->second;
   }
@@ -723,7 +735,33 @@ class MeaningWriter {
   // fits, or when two common synonyms are left and its glossed ones do not
   // all miss; fitting senses first, fitting synonyms first, then the most
   // used. `wordEnglish` holds the words of the word's English gloss.
-  std::string Synonyms(const std::string& spelling, const std::unordered_set<std::string>& wordEnglish, std::string& why) {
+  std::string Synonyms(const std::string& spelling, const WordSet& wordEnglish, std::string& why) {
+    // The forms of one base ask for its synonyms again and again, against
+    // the same English: each answer is worked out once.
+    std::string key = spelling;
+    key += '\0';
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(&wordEnglish));
+    auto hit = synonymCache_.find(key);
+    if (hit == synonymCache_.end()) {
+      Weighed weighed;
+      weighed.line = WeighSynonyms(spelling, wordEnglish, weighed);
+      hit = synonymCache_.emplace(std::move(key), std::move(weighed)).first;
+    }
+    const Weighed& w = hit->second;
+    if (w.senses > 0) {
+      why += "thesaurus: " + std::to_string(w.senses) + " senses of \"" + spelling + "\", " + std::to_string(w.used) + " shown, " +
+             std::to_string(w.dropped) + " left out; " + std::to_string(w.misfits) + " synonyms left out whose English misses. ";
+    }
+    return w.line;
+  }
+
+  // What weighing a spelling's synonyms gave: the line and its counts.
+  struct Weighed {
+    std::string line;
+    std::uint16_t senses = 0, used = 0, dropped = 0, misfits = 0;
+  };
+
+  std::string WeighSynonyms(const std::string& spelling, const WordSet& wordEnglish, Weighed& counts) {
     const std::string lead = spanish_ ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
     const std::u16string self = Fold(spelling);
     struct Candidate {
@@ -751,7 +789,7 @@ class MeaningWriter {
               ++glossed;
               fit = -1;
               for (const auto& e : *g) {
-                if (wordEnglish.count(e)) {
+                if (Has(wordEnglish, e)) {
                   fit = 1;
                   break;
                 }
@@ -780,7 +818,7 @@ class MeaningWriter {
         if (!wordEnglish.empty()) {
           c.shown.erase(std::remove_if(c.shown.begin(), c.shown.end(), [&](const std::string& x) {
                           const auto* g = Related(Fold(x));
-                          return !g || std::none_of(g->begin(), g->end(), [&](const std::string& e) { return wordEnglish.count(e) != 0; });
+                          return !g || std::none_of(g->begin(), g->end(), [&](const std::string& e) { return Has(wordEnglish, e); });
                         }),
                         c.shown.end());
         }
@@ -821,10 +859,11 @@ class MeaningWriter {
       out += (out.empty() ? "" : "; ") + part;
       ++used;
     }
-    if (senses > 0) {
-      why += "thesaurus: " + std::to_string(senses) + " senses of \"" + spelling + "\", " + std::to_string(used) + " shown, " +
-             std::to_string(dropped) + " left out; " + std::to_string(misfits) + " synonyms left out whose English misses. ";
-    }
+    auto clamp16 = [](std::size_t v) { return static_cast<std::uint16_t>(std::min<std::size_t>(v, 65535)); };
+    counts.senses = clamp16(senses);
+    counts.used = clamp16(used);
+    counts.dropped = clamp16(dropped);
+    counts.misfits = clamp16(misfits);
     return out.empty() ? "" : lead + out;
   }
 
@@ -864,11 +903,17 @@ class MeaningWriter {
   // language itself were found; `why` says what was chosen and set aside.
   std::string Meaning(const std::u16string& w, const std::vector<std::string>& spellings, const Stems& stems,
                       bool& nativeFound, std::string& why) {
+    // The caches are kept small: words come in alphabetical order, so the
+    // forms that share a base mostly come close together. No reference into
+    // them is held from one word to the next.
+    if (folded_.size() > 20000) folded_.clear();
+    if (spelled_.size() > 20000) spelled_.clear();
+    if (synonymCache_.size() > 5000) synonymCache_.clear();
     const std::string& reading = spellings.front();
     const auto* ownGloss = Glosses(w);
-    static const std::unordered_set<std::string> none;
+    static const WordSet none;
     const auto* ownRelated = Widened(w);
-    const std::unordered_set<std::string>& ownEnglish = ownRelated ? *ownRelated : none;
+    const WordSet& ownEnglish = ownRelated ? *ownRelated : none;
     std::string englishText = English(w);
     why += "reading \"" + reading + "\"";
     if (spellings.size() > 1) {
@@ -934,7 +979,7 @@ class MeaningWriter {
     for (const auto& fb : bases) {
       const auto* baseGloss = Glosses(fb);
       const auto* baseRelated = Widened(fb);
-      const std::unordered_set<std::string>& baseEnglish = baseRelated ? *baseRelated : none;
+      const WordSet& baseEnglish = baseRelated ? *baseRelated : none;
       std::string n;
       const auto spelledBase = std::find_if(stems.all.begin(), stems.all.end(), [&](const std::string& b) { return Fold(b) == fb; });
       if (spelledBase != stems.all.end()) n = Synonyms(*spelledBase, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
@@ -976,6 +1021,7 @@ class MeaningWriter {
   const bool spanish_;
   std::unordered_map<std::string, std::u16string> folded_;
   std::unordered_map<std::string, bool> spelled_;
+  std::unordered_map<std::string, Weighed> synonymCache_;
 };
 
 void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16string>& words) {

@@ -29,10 +29,10 @@
 
 int main(int argc, char** argv) {
   // The languages and their helper threads allocate a great deal and free
-  // most of it again: a few malloc arenas instead of eight per core keep
-  // that freed memory reusable across threads (some 40 MB less at the peak,
-  // for no time measured).
-  ::mallopt(M_ARENA_MAX, 8);
+  // most of it again: four malloc arenas instead of eight per core keep that
+  // freed memory reusable across threads (some 40 MB less at the peak, for
+  // no time measured; two arenas saved a little more but cost time).
+  ::mallopt(M_ARENA_MAX, 4);
   gtcontent::PackOptions o;
   std::string wordTable, explain, explainWords;
   int sample = 100;
