@@ -113,12 +113,13 @@ bool Thesaurus::Load(const fs::path& datFile) {
     std::string_view word;
     int count = 0;
     if (!EntryHead(line, word, count)) continue;
-    // An entry whose senses all come out empty is left out, like one that
-    // names several words.
-    std::size_t senseAt = at;
-    const bool some = !ReadSenses(text_, senseAt, count, word).empty();
-    if (some && word.find(' ') == std::string_view::npos) index_.emplace_back(word, static_cast<std::uint32_t>(lineStart));
-    at = senseAt;
+    // An entry that names several words is left out; one whose senses all
+    // come out empty adds nothing when it is read.
+    if (word.find(' ') == std::string_view::npos) index_.emplace_back(word, static_cast<std::uint32_t>(lineStart));
+    for (int k = 0; k < count && at < text_.size(); ++k) {
+      const std::size_t next = text_.find('\n', at);
+      at = next == std::string::npos ? text_.size() : next + 1;
+    }
   }
   std::stable_sort(index_.begin(), index_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   index_.shrink_to_fit();
