@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/desktop/KeyEvents.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -146,28 +147,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
       break;
     }
     case SDL_KEYDOWN:
-      if (e.key.repeat) break;
-      switch (e.key.keysym.sym) {
-        case SDLK_AC_BACK: engine::Input::BackKey(); break;
-        // Escape and Backspace are the back key unless the game takes them
-        // (taking back typed letters).
-        case SDLK_ESCAPE: engine::Input::PressKey(engine::Key::Escape); break;
-        case SDLK_BACKSPACE: engine::Input::PressKey(engine::Key::Backspace); break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: engine::Input::PressKey(engine::Key::Enter); break;
-        case SDLK_SPACE: engine::Input::PressKey(engine::Key::Space); break;
-        default: break;
-      }
-      break;
     case SDL_TEXTINPUT:
-      // Letters as the keyboard layout makes them (a dead key and a letter
-      // arrive as one accented letter); the space comes as a key above.
-      if (Uint32* text = reinterpret_cast<Uint32*>(SDL_iconv_utf8_ucs4(e.text.text))) {
-        for (const Uint32* c = text; *c; ++c) {
-          if (*c != U' ') engine::Input::TypeCharacter(static_cast<char32_t>(*c));
-        }
-        SDL_free(text);
-      }
+      HandleKeyEvent(e);
       break;
     default:
       break;
