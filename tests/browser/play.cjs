@@ -1,0 +1,286 @@
+// The web game in a real Chromium, on a phone's screen with a finger: the
+// first level is played by touch drags over the wheel, the finish panel is
+// seen, the page is reloaded and the progress is still there; then the
+// welcome screen, the shop and the city list are opened by touch. Once in
+// each language, chosen by the browser's language. Any JavaScript error, any
+// failed request or any error status fails the run.
+//
+//   node tests/browser/play.cjs BUILD_DIR SHOT_DIR
+// with PLAYWRIGHT_CORE naming the playwright-core module folder. The page is
+// served by scripts/web-server.py on 127.0.0.1 and a free port, started and
+// stopped here. Prints the measured sizes and times (nothing is asserted on
+// them) as lines starting with "measure:".
+"use strict";
+const { spawn } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const { chromium } = require(process.env.PLAYWRIGHT_CORE || "playwright-core");
+
+const [buildDir, shotDir] = process.argv.slice(2);
+const root = path.resolve(__dirname, "../..");
+const LANGUAGES = [
+  { locale: "en-US", language: "en" },
+  { locale: "es-ES", language: "es" },
+  { locale: "pt-BR", language: "pt" },
+];
+
+function fail(message) {
+  throw new Error(message);
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(root, "scripts/web-server.py"), buildDir, "--port", "0"], {
+      env: { ...process.env, GLYPHTREK_WEB_QUIET: "1" },
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    let text = "";
+    server.stdout.on("data", (chunk) => {
+      text += chunk;
+      const m = text.match(/^(http:\/\/127\.0\.0\.1:\d+\/)$/m);
+      if (m) resolve({ server, url: m[1] });
+    });
+    server.on("exit", (code) => reject(new Error("the web server ended with " + code)));
+  });
+}
+
+// The game's page with its problems collected.
+async function openPage(browser, locale, url) {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 },
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+    locale,
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (e) => problems.push("JavaScript error: " + e.message));
+  page.on("console", (m) => {
+    if (m.type() === "error") problems.push("console error: " + m.text());
+  });
+  page.on("requestfailed", (r) => problems.push("request failed: " + r.url() + " " + (r.failure() || {}).errorText));
+  page.on("response", (r) => {
+    if (r.status() >= 400) problems.push("HTTP " + r.status() + ": " + r.url());
+  });
+  const touch = await context.newCDPSession(page);
+  return { context, page, problems, touch };
+}
+
+function check(problems) {
+  if (problems.length) fail(problems.join("\n"));
+}
+
+async function dump(page, fields) {
+  const text = await page.evaluate((f) => window.glyphtrek.dump(f), fields);
+  return JSON.parse(text);
+}
+
+// Polls the dump until `test` holds (the frames run on their own).
+async function until(page, fields, test, what, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  let last;
+  while (Date.now() < end) {
+    last = await dump(page, fields);
+    if (test(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  fail("waited " + seconds + " s for " + what + "; the last dump: " + JSON.stringify(last));
+}
+
+async function waitFrames(page, n) {
+  const start = (await dump(page, "frame")).frame;
+  await until(page, "frame", (d) => d.frame >= start + n, n + " frames", 20);
+}
+
+async function loadGame(t, url) {
+  const started = Date.now();
+  await t.page.goto(url);
+  await t.page.waitForFunction(
+    () => window.glyphtrek && (window.glyphtrek.firstFrameMs !== null || window.glyphtrek.failure),
+    null, { timeout: 120000 });
+  const failure = await t.page.evaluate(() => window.glyphtrek.failure);
+  if (failure) fail("the game did not start: " + failure);
+  return Date.now() - started;
+}
+
+// Canvas coordinates (y up) -> the page's points, through the same
+// letterbox the game draws with.
+async function toPage(t, point) {
+  const { layout } = await dump(t.page, "layout");
+  const [cw, ch] = layout.canvas;
+  const { w, h } = await t.page.evaluate(() => ({ w: window.innerWidth, h: window.innerHeight }));
+  const scale = Math.min(w / cw, h / ch);
+  return { x: (w - cw * scale) / 2 + point[0] * scale, y: (h - ch * scale) / 2 + (ch - point[1]) * scale };
+}
+
+async function touchEvent(t, type, points) {
+  await t.touch.send("Input.dispatchTouchEvent", {
+    type,
+    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+// A finger laid on the first point, slid through the others (resting a few
+// frames on each, as a player's finger does) and lifted.
+async function drag(t, canvasPoints) {
+  const points = [];
+  for (const p of canvasPoints) points.push(await toPage(t, p));
+  await touchEvent(t, "touchStart", [points[0]]);
+  await waitFrames(t.page, 2);
+  for (let i = 1; i < points.length; ++i) {
+    const a = points[i - 1], b = points[i];
+    for (let s = 1; s <= 4; ++s) {
+      await touchEvent(t, "touchMove", [{ x: a.x + ((b.x - a.x) * s) / 4, y: a.y + ((b.y - a.y) * s) / 4 }]);
+      await waitFrames(t.page, 1);
+    }
+    await waitFrames(t.page, 2);
+  }
+  await touchEvent(t, "touchEnd", []);
+  await waitFrames(t.page, 2);
+}
+
+async function tapPoint(t, canvasPoint) {
+  const p = await toPage(t, canvasPoint);
+  await touchEvent(t, "touchStart", [p]);
+  await waitFrames(t.page, 2);
+  await touchEvent(t, "touchEnd", []);
+  await waitFrames(t.page, 2);
+}
+
+// Taps the visible object whose path ends with `name`, found in the dump's
+// boxes of what is on screen.
+async function tapNamed(t, name) {
+  const { look } = await until(t.page, "look",
+    (d) => Object.keys(d.look.boxes).some((k) => k === name || k.endsWith("/" + name)), name + " on screen", 20);
+  const key = Object.keys(look.boxes).find((k) => k === name || k.endsWith("/" + name));
+  const [left, bottom, right, top] = look.boxes[key];
+  await tapPoint(t, [(left + right) / 2, (bottom + top) / 2]);
+}
+
+// The word spelt on the wheel by a finger: each letter's button at most once.
+async function spell(t, word) {
+  const { wheelLetters } = await dump(t.page, "wheelLetters");
+  const used = new Set();
+  const points = [];
+  for (const letter of Array.from(word)) {
+    const i = wheelLetters.findIndex((b, k) => !used.has(k) && b.letter === letter);
+    if (i < 0) fail("the wheel " + JSON.stringify(wheelLetters) + " has no free \"" + letter + "\" for " + word);
+    used.add(i);
+    points.push(wheelLetters[i].center);
+  }
+  await drag(t, points);
+}
+
+async function shot(t, name) {
+  fs.mkdirSync(shotDir, { recursive: true });
+  await t.page.screenshot({ path: path.join(shotDir, name + ".png") });
+}
+
+async function measure(t, language, loadMs) {
+  const timing = await t.page.evaluate(() => ({
+    firstFrameMs: window.glyphtrek.firstFrameMs,
+    files: performance.getEntriesByType("resource").concat(performance.getEntriesByType("navigation")).map((e) => ({
+      name: e.name.replace(location.origin, ""), transfer: e.transferSize, encoded: e.encodedBodySize,
+      decoded: e.decodedBodySize,
+    })),
+  }));
+  console.log("measure: " + JSON.stringify({ language, navigationToFirstFrameMs: Math.round(timing.firstFrameMs),
+    gotoToFirstFrameMs: loadMs, files: timing.files }));
+}
+
+async function playLanguage(browser, url, { locale, language }) {
+  const t = await openPage(browser, locale, url);
+  try {
+    const loadMs = await loadGame(t, url);
+    await measure(t, language, loadMs);
+    check(t.problems);
+    const start = await until(t.page, ["ActiveScreen", "language", "levelScreen", "level"],
+      (d) => d.ActiveScreen === "Gameplayscreen" && d.levelScreen && d.levelScreen.boardReady, "the first level");
+    if (JSON.stringify(start.language).indexOf(language) < 0) {
+      fail("the browser's language " + locale + " gave the game's language " + JSON.stringify(start.language));
+    }
+    await shot(t, language + "-1-first-level");
+    const words = start.level.PuzzleWords.filter((w) => !w.isBonusWord).map((w) => w.word);
+    for (const word of words) {
+      await spell(t, word);
+      const after = await dump(t.page, ["level", "ActiveScreen"]);
+      const found = after.level ? after.level.PuzzleWords.find((w) => w.word === word) : null;
+      // The last word ends the level: the board may be gone already.
+      if (after.ActiveScreen === "Gameplayscreen" && found && !found.isFound) {
+        fail("the drag over " + word + " did not find it: " + JSON.stringify(after));
+      }
+    }
+    const finish = await until(t.page, ["ActiveScreen", "currentPuzzleIndex", "highestPuzzleIndex", "credit"],
+      (d) => d.ActiveScreen === "LevelFinishPanel", "the finish panel");
+    await waitFrames(t.page, 90);
+    await shot(t, language + "-2-finish");
+    if (finish.highestPuzzleIndex < 1) fail("the finished level was not counted: " + JSON.stringify(finish));
+    check(t.problems);
+
+    // Reloaded once the data folder has been written back to IndexedDB.
+    await t.page.waitForFunction(() => { const s = window.glyphtrek.storage(); return s.synced > 0 && !s.busy; });
+    await loadGame(t, url);
+    const back = await until(t.page, ["ActiveScreen", "currentPuzzleIndex", "highestPuzzleIndex", "credit"],
+      (d) => d.ActiveScreen && d.ActiveScreen !== "LoadingScreen", "the game after the reload");
+    if (back.highestPuzzleIndex !== finish.highestPuzzleIndex || back.credit !== finish.credit) {
+      fail("the reload lost progress: before " + JSON.stringify(finish) + ", after " + JSON.stringify(back));
+    }
+    await waitFrames(t.page, 60);
+    await shot(t, language + "-3-after-reload");
+
+    // The welcome screen, its shop and the city list, by touch.
+    // A level in front goes back to the welcome screen with the back key.
+    if (back.ActiveScreen !== "WelcomeScreen") await t.page.keyboard.press("Escape");
+    await until(t.page, ["ActiveScreen"], (d) => d.ActiveScreen === "WelcomeScreen", "the welcome screen", 20);
+    await shot(t, language + "-4-welcome");
+    await tapNamed(t, "ShopButtonInWelcomeScreen");
+    await until(t.page, ["shop"], (d) => d.shop.open, "the shop", 20);
+    await waitFrames(t.page, 60);
+    await shot(t, language + "-5-shop");
+    await t.page.keyboard.press("Escape");
+    await until(t.page, ["shop", "ActiveScreen"], (d) => !d.shop.open && d.ActiveScreen === "WelcomeScreen",
+      "the shop closed by the back key", 20);
+    await tapNamed(t, "PlayButtonInMainScreen");
+    await until(t.page, ["ActiveScreen", "levelScreen"], (d) => d.ActiveScreen === "Gameplayscreen", "level 2", 20);
+    await waitFrames(t.page, 60);
+    await tapNamed(t, "TopBar/LevelButton");
+    const cities = await until(t.page, ["ActiveScreen", "map"],
+      (d) => d.ActiveScreen === "MainLevelScreen" && d.map && d.map.view === "cities", "the city list", 20);
+    await waitFrames(t.page, 60);
+    await shot(t, language + "-6-cities");
+    if (!cities.map.cities.length) fail("the city list is empty");
+    check(t.problems);
+    console.log("ok: " + language + ": first level by touch, finish panel, progress kept over a reload, " +
+                "welcome screen, shop and city list");
+  } finally {
+    await t.context.close();
+  }
+}
+
+async function main() {
+  const { server, url } = await startServer();
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync"];
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args,
+    // Chromium's sandbox cannot start as root.
+    chromiumSandbox: process.getuid() !== 0,
+  });
+  try {
+    const only = process.env.GLYPHTREK_WEB_LANGUAGES;
+    for (const l of LANGUAGES) {
+      if (only && !only.split(",").includes(l.language)) continue;
+      await playLanguage(browser, url, l);
+    }
+  } finally {
+    await browser.close();
+    server.kill("SIGTERM");
+  }
+}
+
+main().catch((e) => {
+  console.error("web test failed: " + (e && e.stack ? e.stack : e));
+  process.exit(1);
+});
