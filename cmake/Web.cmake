@@ -52,6 +52,11 @@ gt_web_sources(GT_WEB_SRCS
           "/platform/desktop/MediaLibraries\\.cpp$" "/platform/desktop/Window\\.cpp$"
           "/app/main\\.cpp$")
 
+# What SDL's own JavaScript calls: emscripten adds these for its SDL port,
+# not for an SDL built from source. (A file, so that no shell sees the "$".)
+set(GT_WEB_SDL_JS "${CMAKE_BINARY_DIR}/sdl-js-functions.json")
+file(WRITE "${GT_WEB_SDL_JS}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+
 add_executable(glyphtrek ${GT_WEB_SRCS})
 set_target_properties(glyphtrek PROPERTIES OUTPUT_NAME glyphtrek SUFFIX ".js")
 target_include_directories(glyphtrek BEFORE PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
@@ -70,11 +75,12 @@ target_link_libraries(glyphtrek PRIVATE
 target_link_options(glyphtrek PRIVATE ${GT_WEB_FLAGS}
   "SHELL:-s PTHREAD_POOL_SIZE=12"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=134217728" "SHELL:-s MAXIMUM_MEMORY=1073741824"
-  "SHELL:-s STACK_SIZE=1048576" "SHELL:-s TOTAL_STACK=1048576"
+  "SHELL:-s TOTAL_STACK=1048576"
   "SHELL:-s FETCH=1" "SHELL:-s FORCE_FILESYSTEM=1" "SHELL:-s EXIT_RUNTIME=0"
   "SHELL:-s MIN_WEBGL_VERSION=2" "SHELL:-s MAX_WEBGL_VERSION=2"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString,FS]"
   "SHELL:-s EXPORTED_FUNCTIONS=[_main,_malloc,_free]"
+  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${GT_WEB_SDL_JS}"
   -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${GT_FONT_DIR}/DejaVuSans.ttf@${GT_FONT_DIR}/DejaVuSans.ttf"

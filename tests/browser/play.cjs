@@ -81,8 +81,13 @@ async function until(page, fields, test, what, seconds = 60) {
   const end = Date.now() + seconds * 1000;
   let last;
   while (Date.now() < end) {
-    last = await dump(page, fields);
-    if (test(last)) return last;
+    // Fields of screens not built yet are unknown while the game boots.
+    try {
+      last = await dump(page, fields);
+      if (test(last)) return last;
+    } catch (e) {
+      last = String(e.message || e).split("\n")[0];
+    }
     await page.waitForTimeout(50);
   }
   fail("waited " + seconds + " s for " + what + "; the last dump: " + JSON.stringify(last));
@@ -107,8 +112,12 @@ async function loadGame(t, url) {
 // Canvas coordinates (y up) -> the page's points, through the same
 // letterbox the game draws with.
 async function toPage(t, point) {
-  const { layout } = await dump(t.page, "layout");
-  const [cw, ch] = layout.canvas;
+  // The canvas size comes with the level screen's layout (kept from there).
+  if (!t.canvas) {
+    const { layout } = await until(t.page, "layout", (d) => d.layout, "the level screen's layout", 20);
+    t.canvas = layout.canvas;
+  }
+  const [cw, ch] = t.canvas;
   const { w, h } = await t.page.evaluate(() => ({ w: window.innerWidth, h: window.innerHeight }));
   const scale = Math.min(w / cw, h / ch);
   return { x: (w - cw * scale) / 2 + point[0] * scale, y: (h - ch * scale) / 2 + (ch - point[1]) * scale };
@@ -185,8 +194,12 @@ async function measure(t, language, loadMs) {
       decoded: e.decodedBodySize,
     })),
   }));
+  // Each file once (the thread workers load the same script).
+  const files = {};
+  for (const f of timing.files) files[f.name] = { transferBytes: f.transfer, gzipBytes: f.encoded, bytes: f.decoded };
+  const total = Object.values(files).reduce((n, f) => n + f.transferBytes, 0);
   console.log("measure: " + JSON.stringify({ language, navigationToFirstFrameMs: Math.round(timing.firstFrameMs),
-    gotoToFirstFrameMs: loadMs, files: timing.files }));
+    gotoToFirstFrameMs: loadMs, transferBytesTotal: total, files }));
 }
 
 async function playLanguage(browser, url, { locale, language }) {
@@ -197,9 +210,21 @@ async function playLanguage(browser, url, { locale, language }) {
     check(t.problems);
     const start = await until(t.page, ["ActiveScreen", "language", "levelScreen", "level"],
       (d) => d.ActiveScreen === "Gameplayscreen" && d.levelScreen && d.levelScreen.boardReady, "the first level");
+    const playableMs = await t.page.evaluate(() => performance.now());
+    console.log("measure: " + JSON.stringify({ language, navigationToPlayableBoardMs: Math.round(playableMs) }));
     if (JSON.stringify(start.language).indexOf(language) < 0) {
       fail("the browser's language " + locale + " gave the game's language " + JSON.stringify(start.language));
     }
+    // On the first start the consent card asks; the player agrees by touch.
+    const consent = await until(t.page, ["privacy"], (d) => d.privacy.formOpen || d.privacy.consentStepEnded,
+      "the consent card or the end of the consent step");
+    if (consent.privacy.formOpen) {
+      await waitFrames(t.page, 30);
+      await shot(t, language + "-0-consent");
+      await tapNamed(t, "ConsentAgreeButton");
+      await until(t.page, ["privacy"], (d) => !d.privacy.formOpen, "the consent card closed", 20);
+    }
+    await waitFrames(t.page, 30);
     await shot(t, language + "-1-first-level");
     const words = start.level.PuzzleWords.filter((w) => !w.isBonusWord).map((w) => w.word);
     for (const word of words) {
@@ -221,11 +246,12 @@ async function playLanguage(browser, url, { locale, language }) {
     // Reloaded once the data folder has been written back to IndexedDB.
     await t.page.waitForFunction(() => { const s = window.glyphtrek.storage(); return s.synced > 0 && !s.busy; });
     await loadGame(t, url);
+    // The store is read while the game boots: the level reached shows once
+    // the welcome screen has taken it in (within a few seconds, or it is lost).
     const back = await until(t.page, ["ActiveScreen", "currentPuzzleIndex", "highestPuzzleIndex", "credit"],
-      (d) => d.ActiveScreen && d.ActiveScreen !== "LoadingScreen", "the game after the reload");
-    if (back.highestPuzzleIndex !== finish.highestPuzzleIndex || back.credit !== finish.credit) {
-      fail("the reload lost progress: before " + JSON.stringify(finish) + ", after " + JSON.stringify(back));
-    }
+      (d) => d.ActiveScreen && d.ActiveScreen !== "LoadingScreen" &&
+             d.highestPuzzleIndex === finish.highestPuzzleIndex && d.credit === finish.credit,
+      "the progress after the reload (before it: " + JSON.stringify(finish) + ")", 20);
     await waitFrames(t.page, 60);
     await shot(t, language + "-3-after-reload");
 
@@ -242,7 +268,10 @@ async function playLanguage(browser, url, { locale, language }) {
     await until(t.page, ["shop", "ActiveScreen"], (d) => !d.shop.open && d.ActiveScreen === "WelcomeScreen",
       "the shop closed by the back key", 20);
     await tapNamed(t, "PlayButtonInMainScreen");
-    await until(t.page, ["ActiveScreen", "levelScreen"], (d) => d.ActiveScreen === "Gameplayscreen", "level 2", 20);
+    // Play goes on with the level after the finished one.
+    await until(t.page, ["ActiveScreen", "currentPuzzleIndex"],
+      (d) => d.ActiveScreen === "Gameplayscreen" && d.currentPuzzleIndex === finish.currentPuzzleIndex,
+      "the level after the finished one (" + (finish.currentPuzzleIndex + 1) + ")", 20);
     await waitFrames(t.page, 60);
     await tapNamed(t, "TopBar/LevelButton");
     const cities = await until(t.page, ["ActiveScreen", "map"],

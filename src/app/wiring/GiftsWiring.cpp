@@ -20,6 +20,9 @@
 #include "wordplay/LevelManager.h"
 #include "wordplay/WatchButtonController.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserServices.h"
+#endif
 namespace app::wiring {
 
 namespace {
@@ -95,7 +98,13 @@ void WireTrustedTimeAndDailyGift(SceneWiring& w) {
 }  // namespace
 
 void InstallTrustedTime(bool window) {
-  Time().url = Settings::GetString("trustedTimeUrl", window ? "https://www.debian.org/" : "");
+#ifdef __EMSCRIPTEN__
+  // A page asks the server it came from: the only one it may reach freely.
+  const std::string server = web::PageAddress();
+#else
+  const std::string server = "https://www.debian.org/";
+#endif
+  Time().url = Settings::GetString("trustedTimeUrl", window ? server : "");
 }
 
 bool WireGifts(SceneWiring& w) {

@@ -35,11 +35,13 @@ std::unique_ptr<sdk::LocalNotificationService>& Notifications() {
   return notifications;
 }
 
+#ifndef __EMSCRIPTEN__
 std::filesystem::path ThisProgram() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path("glyphtrek") : exe;
 }
+#endif
 
 // The stored date of the last start ad, as the game keeps it (null: none).
 nlohmann::json LastShownDate() {

@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 constexpr const char* kScheduleName = "reminders.json";
 constexpr const char* kShownByTimersName = "reminders-shown.txt";
 
-struct Installed {
-  LocalNotificationService* service = nullptr;
-};
-Installed& I() {
-  static Installed i;
-  return i;
-}
-
 // Runs a program with an argument vector (no shell) and waits for it; its
 // exit code, or -1 when it could not be started.
 int Run(std::vector<std::string> args) {
@@ -98,9 +90,6 @@ std::string ReadFile(const fs::path& file) {
 const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 }  // namespace
-
-LocalNotificationService* InstalledNotifications() { return I().service; }
-void InstallNotifications(LocalNotificationService* service) { I().service = service; }
 
 fs::path DesktopNotifications::ScheduleFile(const fs::path& dataDir) { return dataDir / kScheduleName; }
 

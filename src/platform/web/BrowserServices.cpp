@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/engine/Log.h"
@@ -26,7 +27,22 @@ EM_JS(int, gt_clipboard_write, (const char* text), {
   return 1;
 });
 
+EM_JS(char*, gt_page_address, (), {
+  const text = location.origin + "/";
+  const size = lengthBytesUTF8(text) + 1;
+  const out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
+
 }  // namespace
+
+std::string PageAddress() {
+  char* text = gt_page_address();
+  std::string out = text ? text : "";
+  std::free(text);
+  return out;
+}
 
 bool BrowserUrlOpener::Launch(const std::string& url) {
   const bool opened = gt_open_url(url.c_str()) != 0;

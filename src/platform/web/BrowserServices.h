@@ -12,6 +12,9 @@
 
 namespace web {
 
+// The address of the page's own server ("http://127.0.0.1:8080/").
+std::string PageAddress();
+
 class BrowserUrlOpener : public sdk::UrlOpener {
  public:
   // True when the browser opened a tab or window (a pop-up blocker answers no).

@@ -36,7 +36,6 @@ bool BrowserWindow::Open(desktop::FontLibrary* fonts, std::string& error) {
   // Touches are handled as touches; SDL must not turn them into a mouse too.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the page's video: ") + SDL_GetError();
     return false;

@@ -4,7 +4,6 @@
 "use strict";
 (function () {
   const status = document.getElementById("status");
-  const started = performance.now();
   const glyphtrek = (window.glyphtrek = window.glyphtrek || {});
   glyphtrek.firstFrameMs = null;
   glyphtrek.failure = null;
@@ -19,7 +18,7 @@
     return text;
   };
   glyphtrek.onFirstFrame = function () {
-    glyphtrek.firstFrameMs = performance.now() - started;
+    glyphtrek.firstFrameMs = performance.now();  // since the navigation began
     status.remove();
   };
   glyphtrek.onFailure = function (why) {
