@@ -123,24 +123,32 @@ async function toPage(t, point) {
   return { x: (w - cw * scale) / 2 + point[0] * scale, y: (h - ch * scale) / 2 + (ch - point[1]) * scale };
 }
 
+// The fingers on the screen now: the first has id 1, a second one id 2.
 async function touchEvent(t, type, points) {
   await t.touch.send("Input.dispatchTouchEvent", {
     type,
-    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 })),
+    touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: i + 1, radiusX: 4, radiusY: 4, force: 1 })),
   });
 }
 
 // A finger laid on the first point, slid through the others (resting a few
-// frames on each, as a player's finger does) and lifted.
-async function drag(t, canvasPoints) {
+// frames on each, as a player's finger does) and lifted. With `second`, a
+// second finger rests on that point from after the first one's press to the
+// end, which the game must not take as its finger.
+async function drag(t, canvasPoints, second) {
   const points = [];
   for (const p of canvasPoints) points.push(await toPage(t, p));
+  const other = second ? [await toPage(t, second)] : [];
   await touchEvent(t, "touchStart", [points[0]]);
   await waitFrames(t.page, 2);
+  if (second) {
+    await touchEvent(t, "touchStart", [points[0], ...other]);
+    await waitFrames(t.page, 2);
+  }
   for (let i = 1; i < points.length; ++i) {
     const a = points[i - 1], b = points[i];
     for (let s = 1; s <= 4; ++s) {
-      await touchEvent(t, "touchMove", [{ x: a.x + ((b.x - a.x) * s) / 4, y: a.y + ((b.y - a.y) * s) / 4 }]);
+      await touchEvent(t, "touchMove", [{ x: a.x + ((b.x - a.x) * s) / 4, y: a.y + ((b.y - a.y) * s) / 4 }, ...other]);
       await waitFrames(t.page, 1);
     }
     await waitFrames(t.page, 2);
@@ -167,8 +175,10 @@ async function tapNamed(t, name) {
   await tapPoint(t, [(left + right) / 2, (bottom + top) / 2]);
 }
 
-// The word spelt on the wheel by a finger: each letter's button at most once.
-async function spell(t, word) {
+// The word spelt on the wheel by a finger: each letter's button at most
+// once. With `secondFinger`, another finger rests on a letter the word does
+// not use (when there is one) all the while.
+async function spell(t, word, secondFinger) {
   const { wheelLetters } = await dump(t.page, "wheelLetters");
   const used = new Set();
   const points = [];
@@ -178,7 +188,8 @@ async function spell(t, word) {
     used.add(i);
     points.push(wheelLetters[i].center);
   }
-  await drag(t, points);
+  const spare = wheelLetters.find((b, k) => !used.has(k));
+  await drag(t, points, secondFinger && spare ? spare.center : null);
 }
 
 async function shot(t, name) {
@@ -227,9 +238,9 @@ async function playLanguage(browser, url, { locale, language }) {
     await waitFrames(t.page, 30);
     await shot(t, language + "-1-first-level");
     const words = start.level.PuzzleWords.filter((w) => !w.isBonusWord).map((w) => w.word);
-    for (const word of words) {
-      await spell(t, word);
-      const after = await dump(t.page, ["level", "ActiveScreen"]);
+    for (const [n, word] of words.entries()) {
+      await spell(t, word, n === 0);
+      const after = await dump(t.page, ["level", "ActiveScreen", "levelScreen"]);
       const found = after.level ? after.level.PuzzleWords.find((w) => w.word === word) : null;
       // The last word ends the level: the board may be gone already.
       if (after.ActiveScreen === "Gameplayscreen" && found && !found.isFound) {
@@ -238,7 +249,7 @@ async function playLanguage(browser, url, { locale, language }) {
     }
     const finish = await until(t.page, ["ActiveScreen", "currentPuzzleIndex", "highestPuzzleIndex", "credit"],
       (d) => d.ActiveScreen === "LevelFinishPanel", "the finish panel");
-    await waitFrames(t.page, 90);
+    await waitFrames(t.page, 240);
     await shot(t, language + "-2-finish");
     if (finish.highestPuzzleIndex < 1) fail("the finished level was not counted: " + JSON.stringify(finish));
     check(t.problems);
@@ -279,6 +290,19 @@ async function playLanguage(browser, url, { locale, language }) {
     await waitFrames(t.page, 60);
     await shot(t, language + "-6-cities");
     if (!cities.map.cities.length) fail("the city list is empty");
+
+    // The phone turned: the canvas follows the viewport, the picture stays
+    // 9:16 between bars.
+    await t.page.setViewportSize({ width: 844, height: 390 });
+    await t.page.waitForFunction(() => {
+      const c = document.getElementById("canvas");
+      return c.width === Math.round(innerWidth * Math.min(devicePixelRatio, 2)) &&
+             c.height === Math.round(innerHeight * Math.min(devicePixelRatio, 2));
+    }, null, { timeout: 20000 });
+    await waitFrames(t.page, 30);
+    await shot(t, language + "-7-turned");
+    await t.page.setViewportSize({ width: 390, height: 844 });
+    await waitFrames(t.page, 30);
     check(t.problems);
     console.log("ok: " + language + ": first level by touch, finish panel, progress kept over a reload, " +
                 "welcome screen, shop and city list");
