@@ -166,12 +166,22 @@ async function tapPoint(t, canvasPoint) {
 }
 
 // Taps the visible object whose path ends with `name`, found in the dump's
-// boxes of what is on screen.
+// boxes of what is on screen, once it has come to rest (a screen sliding or
+// fading in moves its buttons).
 async function tapNamed(t, name) {
-  const { look } = await until(t.page, "look",
-    (d) => Object.keys(d.look.boxes).some((k) => k === name || k.endsWith("/" + name)), name + " on screen", 20);
-  const key = Object.keys(look.boxes).find((k) => k === name || k.endsWith("/" + name));
-  const [left, bottom, right, top] = look.boxes[key];
+  const boxOf = async () => {
+    const { look } = await until(t.page, "look",
+      (d) => Object.keys(d.look.boxes).some((k) => k === name || k.endsWith("/" + name)), name + " on screen", 20);
+    return look.boxes[Object.keys(look.boxes).find((k) => k === name || k.endsWith("/" + name))];
+  };
+  let box = await boxOf();
+  for (let tries = 0; tries < 40; ++tries) {
+    await waitFrames(t.page, 10);
+    const again = await boxOf();
+    if (JSON.stringify(again) === JSON.stringify(box)) break;
+    box = again;
+  }
+  const [left, bottom, right, top] = box;
   await tapPoint(t, [(left + right) / 2, (bottom + top) / 2]);
 }
 
@@ -278,6 +288,14 @@ async function playLanguage(browser, url, { locale, language }) {
     await t.page.keyboard.press("Escape");
     await until(t.page, ["shop", "ActiveScreen"], (d) => !d.shop.open && d.ActiveScreen === "WelcomeScreen",
       "the shop closed by the back key", 20);
+    // Leaving the shop without buying may bring the free-coins offer: the
+    // player closes it.
+    await waitFrames(t.page, 60);
+    if ((await dump(t.page, "ActiveScreen")).ActiveScreen === "WatchPanel") {
+      await shot(t, language + "-5b-offer");
+      await tapNamed(t, "WatchPanel/BG/CloseVideoButton");
+      await until(t.page, ["ActiveScreen"], (d) => d.ActiveScreen === "WelcomeScreen", "the offer closed", 20);
+    }
     await tapNamed(t, "PlayButtonInMainScreen");
     // Play goes on with the level after the finished one.
     await until(t.page, ["ActiveScreen", "currentPuzzleIndex"],
@@ -306,6 +324,9 @@ async function playLanguage(browser, url, { locale, language }) {
     check(t.problems);
     console.log("ok: " + language + ": first level by touch, finish panel, progress kept over a reload, " +
                 "welcome screen, shop and city list");
+  } catch (e) {
+    await shot(t, language + "-failed").catch(() => {});
+    throw e;
   } finally {
     await t.context.close();
   }
