@@ -37,6 +37,8 @@ struct State {
   // Each load gets a number; an answer for an older one is dropped.
   int loadGeneration = 0;
   bool loading = false;
+  // The game's music is paused under the ad on screen.
+  bool covering = false;
   engine::Ref<AppOpenAdManager> component;
   fn::AppStateNotifier* notifier = nullptr;
 };
@@ -53,6 +55,14 @@ const bool g_resetHook = [] {
 fn::FirstAdNetworkSdk* Sdk() { return sdk::InstalledFirstAdNetwork(); }
 
 float RealNow() { return engine::Time::realtimeSinceStartup(); }
+
+// The ad covers the game from its opening to its close (or failure): the
+// music pauses under it and plays again after, once each way.
+void Cover(State& s, bool covering) {
+  if (s.covering == covering) return;
+  s.covering = covering;
+  if (s.rules.coverGame) s.rules.coverGame(covering);
+}
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
@@ -267,6 +277,7 @@ void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
   ad->OnAdFullScreenContentOpened = [onMain] {
     onMain([](State& s) {
       engine::Log::Info("App open ad full screen content opened.");
+      Cover(s, true);
       auto callback = std::move(s.showCallback);
       s.showCallback = nullptr;
       if (callback) callback(true);
@@ -275,6 +286,7 @@ void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
   ad->OnAdFullScreenContentClosed = [onMain] {
     onMain([](State& s) {
       engine::Log::Info("App open ad full screen content closed.");
+      Cover(s, false);
       s.showing = nullptr;
       s.lastAdShownTime = RealNow();
       SendEvent(AD_IMPRESSION_EVENT_NAME);
@@ -285,6 +297,7 @@ void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
     const std::string message = error.message;
     onMain([message](State& s) {
       engine::Log::Error("App open ad failed to open full screen content with error : " + message);
+      Cover(s, false);
       s.showing = nullptr;
       auto callback = std::move(s.showCallback);
       s.showCallback = nullptr;
@@ -365,8 +378,11 @@ void AppOpenAdManager::OnAppStateChanged(fn::AppState state) {
     s.lastExitTime = RealNow();
     return;
   }
-  // A load that failed earlier is tried again now, for a later return.
-  if (!s.appOpenAd && !s.loading && !s.showing) LoadAd();
+  // A load that failed earlier is tried again now, for a later return, and
+  // an ad held past its lifetime (the player was away for hours) is
+  // replaced: it would never be shown.
+  const bool expired = s.appOpenAd && sdk::WallClock::Now().utcSeconds >= s.expireUtc;
+  if ((!s.appOpenAd || expired) && !s.loading && !s.showing) LoadAd();
   if (WatchingAds()) {
     engine::Log::Info("Player is already watching ads, do not show the app open ad.");
     return;

@@ -42,6 +42,9 @@ struct AppOpenAdRules {
   // its reward is earned, and may stay on screen until the player closes it.
   std::function<bool()> fullScreenAdOnScreen;   // none: never
   std::function<void(const std::string&)> sendAnalyticsEvent;
+  // The ad covers the game (true: pause the music) or has gone (false), as
+  // for the game's interstitial and rewarded ads.
+  std::function<void(bool)> coverGame;          // none: nothing to pause
 };
 
 class AppOpenAdManager : public engine::Component {

@@ -80,6 +80,10 @@ void MaxAdManager::Init(med::BannerPosition bannerPosition, bool initializeBanne
   sdk->InitializeSdk();
 }
 
+void MaxAdManager::SetHasUserConsent(bool consent) {
+  if (med::MediationAdSdk* sdk = Sdk()) sdk->SetHasUserConsent(consent);
+}
+
 void MaxAdManager::OnDestroy() { Unsubscribe(); }
 
 void MaxAdManager::Unsubscribe() {

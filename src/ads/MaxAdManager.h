@@ -26,6 +26,9 @@ class MaxAdManager : public engine::Component {
   void OnDestroy() override;
 
   // Once; later calls do nothing. `hasUserConsent` comes from the consent step.
+  // The player changed their consent (the privacy-options form): later ad
+  // requests carry the new answer.
+  void SetHasUserConsent(bool consent);
   void Init(sdk::mediation::BannerPosition bannerPosition, bool initializeBannerView, bool initializeInterstitialAd,
             std::optional<AdColor> bannerBackgroundColor = std::nullopt, MuteSetter audioMuteStateSetter = {},
             bool cmpDoNotSell = false, bool hasUserConsent = false);

@@ -109,7 +109,7 @@ void MyAdManager::StartAds() {
                  if (mute) mute(muted);
                },
                consent.IsDoNotSell(), consent.HasUserConsent());
-  facade->AdMobInitialized.AddListener([] {
+  facade->AdMobInitialized.AddListener([mute] {
     AppOpenAdRules rules;
     rules.mayShowAtAll = [] {
       return FirebaseRemoteConfigController::app_open_ads_enabled && !StaticGameDataController::IsAdsRemoved();
@@ -132,6 +132,9 @@ void MyAdManager::StartAds() {
       return (mediation && mediation->isShowingFullScreen()) || (first && first->isShowingFullScreen());
     };
     rules.sendAnalyticsEvent = [](const std::string& name) { RemoteConfigController::SendFirebaseData(name); };
+    rules.coverGame = [mute](bool covered) {
+      if (mute) mute(covered);
+    };
     AppOpenAdManager::Init(std::move(rules));
   });
   // Coming back from a banner's click-through shows no app-open ad.

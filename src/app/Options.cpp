@@ -6,7 +6,7 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: glyphtrek [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n"
+  return "usage: glyphtrek [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N] [--dump-file FILE]\n"
          "       glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n";
 }
 
@@ -35,6 +35,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     } else if (a == "--script") {
       if (!value(v)) return false;
       out.scriptFile = v;
+    } else if (a == "--dump-file") {
+      if (!value(v)) return false;
+      out.dumpFile = v;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       std::uint64_t seed = 0;
@@ -69,6 +72,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
   }
   if (out.headless && out.scriptFile.empty() && !out.help) {
     error = "--headless needs --script FILE";
+    return false;
+  }
+  if (out.headless && !out.dumpFile.empty()) {
+    error = "--dump-file works only in the window (a script has the dump command)";
     return false;
   }
   if (!out.headless && !out.scriptFile.empty()) {

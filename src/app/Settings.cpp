@@ -25,6 +25,30 @@ const nlohmann::json* Lookup(const std::string& key) {
   return it == S().values.end() ? nullptr : &*it;
 }
 
+// Keys whose value is an object read as a whole (the local ad network's
+// behaviour); every other object is a group of keys.
+bool WholeObjectKey(const std::string& key) { return key == "adNetworks"; }
+
+// {"consent": {"regulatedRegion": true}} is read as "consent.regulatedRegion":
+// the nested form of a dotted key. A key given both ways keeps its dotted
+// value, with a warning.
+void FlattenGroups(nlohmann::json& values, const nlohmann::json& group, const std::string& prefix, int depth) {
+  for (auto it = group.begin(); it != group.end(); ++it) {
+    const std::string key = prefix + "." + it.key();
+    if (it->is_object() && !WholeObjectKey(key) && depth < 8) {
+      FlattenGroups(values, *it, key, depth + 1);
+      continue;
+    }
+    if (values.contains(key)) {
+      if (values[key] != *it) {
+        engine::Log::Warning("Settings: \"" + key + "\" is given both as a dotted key and nested; using the dotted one");
+      }
+      continue;
+    }
+    values[key] = *it;
+  }
+}
+
 void WrongType(const std::string& key, const char* expected) {
   engine::Log::Warning("Settings: \"" + key + "\" should be " + expected + "; using the default");
 }
@@ -55,7 +79,14 @@ bool Settings::Load(const std::filesystem::path& file) {
     engine::Log::Warning("Settings: " + file.string() + " is not a JSON object; using defaults");
     return false;
   }
-  S().values = std::move(parsed);
+  nlohmann::json values = nlohmann::json::object();
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    if (!it->is_object() || WholeObjectKey(it.key())) values[it.key()] = *it;
+  }
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    if (it->is_object() && !WholeObjectKey(it.key())) FlattenGroups(values, *it, it.key(), 1);
+  }
+  S().values = std::move(values);
   engine::Log::Info("Settings: read " + file.string());
   return true;
 }

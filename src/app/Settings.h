@@ -23,7 +23,9 @@
 //   "storeInitialization"   "ok"  or the reason the test store fails to start
 //   "bannerDpi"             160  the screen density the banner room is made for
 // Keys of later features are read through the same accessors with the
-// default written next to the code that uses them.
+// default written next to the code that uses them. A dotted key may also be
+// written nested: {"consent": {"regulatedRegion": true}} is
+// "consent.regulatedRegion" (a key given both ways keeps the dotted value).
 #include <filesystem>
 #include <string>
 

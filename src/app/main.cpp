@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/Options.h"
 #include "app/wiring/ServicesWiring.h"
+#include "platform/desktop/Window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     return app::wiring::SendScheduledReminder(dataDir, *options.sendReminder);
+  }
+  // Without a display the window game stops before it starts anything.
+  if (!options.headless && !desktop::DisplayNamed()) {
+    std::cerr << desktop::kNoDisplayMessage << std::endl;
+    return 2;
   }
   app::App game(options);
   if (!game.Start(error)) {

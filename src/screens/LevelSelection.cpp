@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/UI.h"
@@ -14,6 +15,7 @@
 #include "screens/GameManager.h"
 #include "screens/LevelSelectionRules.h"
 #include "screens/PuzzleButton.h"
+#include "services/RemoteContent.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
 #include "words/LocalizationController.h"
@@ -31,14 +33,18 @@ void SetText(engine::GameObject* obj, const std::string& text) {
   if (auto* t = obj->GetComponent<engine::Text>()) t->text = text;
 }
 
-// Reads the picture's size from its file after a frame, as a picture load
-// from the data folder answers on a later frame.
+// Checks the downloaded picture after a frame, as a picture load answers on
+// a later frame: its size from its header, within what the game draws, and
+// the whole picture decoded.
 engine::Routine ReadPictureFile(std::string file, std::shared_ptr<GameManager::LoadedPicture> out) {
   co_await engine::NextFrame();
-  if (!wordplay::ReadPictureSize(file, out->width, out->height)) {
-    out->error = "cannot read the picture " + file;
+  const engine::PictureCheck check = engine::CheckPictureFile(file);
+  if (!check.ok) {
+    out->error = check.why;
     co_return;
   }
+  out->width = check.width;
+  out->height = check.height;
   out->loaded = true;
 }
 
@@ -201,8 +207,7 @@ engine::Routine GameManager::ChangeSubLevelBackground(std::string cdncityname) {
 
   const std::string savedKey = "SavedImage" + cdncityname + ".jpg";
   if (!engine::PlayerPrefs::HasKey(savedKey)) co_return;
-  const std::filesystem::path folder = engine::PlayerPrefs::FilePath().parent_path();
-  const std::optional<std::filesystem::path> file = PictureInDataFolder(folder, cdncityname);
+  const std::optional<std::filesystem::path> file = PictureInDataFolder(services::PicturesFolder(), cdncityname);
   if (!file) {
     engine::Log::Error("GameManager: the picture name \"" + cdncityname + "\" does not name a file in the data folder");
     co_return;
@@ -214,7 +219,9 @@ engine::Routine GameManager::ChangeSubLevelBackground(std::string cdncityname) {
   }
   if (subLevelPicture != cdncityname) co_return;  // another section was opened meanwhile
   if (!result->loaded) {
-    engine::Log::Error((result->error.empty() ? "the picture did not load" : result->error) + " with " + cdncityname);
+    // A picture that does not load is forgotten: the built-in one shows, now
+    // and until it has been fetched again.
+    services::ForgetCityPicture(cdncityname, result->error.empty() ? "the picture did not load" : result->error);
     co_return;
   }
   // An 8 x 8 picture is what a failed download leaves: keep the built-in one.

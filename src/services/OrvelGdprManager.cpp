@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdManager.h"
+#include "ads/MaxAdManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -199,7 +201,7 @@ void OrvelGdprManager::SetIsDoNotSell(bool value) {
 
 bool OrvelGdprManager::HasUserConsent() {
   cs::ConsentService* service = Service();
-  return service && service->GetConsentStatus() == cs::ConsentStatus::Obtained;
+  return service && service->HasPersonalisationConsent();
 }
 
 OrvelGdprType OrvelGdprManager::GdprType() {
@@ -222,7 +224,19 @@ void OrvelGdprManager::ShowPrivacyOptionsForm() {
     cs::ConsentService* svc = Service();
     if (!svc) return;
     svc->ShowPrivacyOptionsForm([](std::optional<cs::FormError> error) {
-      if (!error) return;
+      if (!error) {
+        // The player may have changed their answer: the ads already started
+        // ask with the new one from now on (a withdrawal stops personalised
+        // ads at once, not at the next start).
+        ThreadDispatcher::AddAction([] {
+          if (auto* ads = ads::AdManager::Existing(); ads && ads->maxAdManager()) {
+            ads->maxAdManager()->SetHasUserConsent(HasUserConsent());
+          }
+          engine::Log::Info(std::string("Privacy options answered; personalised ads ") +
+                            (HasUserConsent() ? "allowed" : "off"));
+        });
+        return;
+      }
       const std::string message = error->message;
       ThreadDispatcher::AddAction([message] { engine::Log::Error("Show privacy options form with error: " + message); });
     });

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ads/AppOpenAdManager.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/UrlOpener.h"
@@ -136,7 +137,16 @@ std::string CustomGdprDescription(const std::string& language, const std::string
 
 void CustomGdpr::Awake() {
   if (acceptButton) acceptButton->onClick.AddListener([] { OrvelGdprManager::CloseCustomGdpr(); });
+  const engine::Ref<CustomGdpr> self(this);
+  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
+    auto* me = self.get();
+    if (!me || !me->gameObject().activeInHierarchy()) return false;
+    OrvelGdprManager::CloseCustomGdpr();
+    return true;
+  });
 }
+
+void CustomGdpr::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker_); }
 
 void CustomGdpr::OnEnable() { SetTexts(engine::PlayerPrefs::GetString("language", "en")); }
 
@@ -202,6 +212,10 @@ void ConsentForm::Awake() {
   if (wired_) return;
   wired_ = true;
   const engine::Ref<ConsentForm> self(this);
+  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
+    auto* me = self.get();
+    return me && me->isOpen();
+  });
   if (agreeButton) {
     agreeButton->onClick.AddListener([self] {
       if (auto* me = self.get()) me->Answer(true);
@@ -215,6 +229,7 @@ void ConsentForm::Awake() {
 }
 
 void ConsentForm::OnDestroy() {
+  if (backKeyTaker_) engine::Input::RemoveBackKeyTaker(backKeyTaker_);
   if (answer_) --g_openForms;
   answer_ = nullptr;
 }

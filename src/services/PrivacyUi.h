@@ -50,10 +50,16 @@ class CustomGdpr : public engine::Component {
   engine::Button* acceptButton = nullptr;
 
   const char* TypeName() const override { return "CustomGdpr"; }
+  // While the panel is open it takes the back key, which closes it as its
+  // accept button does (the key never reaches the screens behind).
   void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   // The texts for an interface language code ("es", "pt", anything else).
   void SetTexts(const std::string& language);
+
+ private:
+  int backKeyTaker_ = 0;
 };
 
 // The panel's description: lead-in, the terms link, the joiner and the
@@ -111,6 +117,9 @@ class ConsentForm : public engine::Component {
   void Answer(bool consent);
   std::function<void(bool)> answer_;
   bool wired_ = false;
+  // While the form waits for an answer it keeps the back key: the player
+  // answers with one of its two buttons.
+  int backKeyTaker_ = 0;
 };
 
 }  // namespace services

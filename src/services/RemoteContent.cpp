@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Time.h"
+#include "platform/sdk/CloudSuite.h"
 #include "platform/sdk/DeviceInfo.h"
+#include "platform/sdk/WallClock.h"
 #include "platform/sdk/WebClient.h"
 #include "progress/GameDataController.h"
 #include "tuning/RemoteConfigController.h"
@@ -50,23 +56,53 @@ bool IsApplicationId(const std::string& id) {
   return !wordStart && words >= 2;
 }
 
-bool IsWholePicture(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 32) return false;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (b(0) == 0xFF && b(1) == 0xD8) {
-    // Trailing padding after the end marker is allowed.
-    std::size_t end = bytes.size();
-    while (end > 2 && b(end - 1) == 0x00) --end;
-    return b(end - 2) == 0xFF && b(end - 1) == 0xD9;
+fs::path PicturesFolder() { return engine::DataFolder() / "pictures"; }
+fs::path PromotionFolder() { return engine::DataFolder() / "promotion"; }
+
+std::string CleanGameName(const std::string& name) {
+  std::string out;
+  std::size_t characters = 0;
+  bool space = false;
+  for (std::size_t i = 0; i < name.size() && characters < kMaxGameNameCharacters;) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > name.size()) {
+      ++i;  // not UTF-8: dropped
+      continue;
+    }
+    char32_t c = len == 1 ? lead : lead & (0xFF >> (len + 1));
+    bool valid = true;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto b = static_cast<unsigned char>(name[i + k]);
+      if ((b & 0xC0) != 0x80) valid = false;
+      c = (c << 6) | (b & 0x3F);
+    }
+    const std::size_t at = i;
+    i += valid ? len : 1;
+    static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!valid || c < kShortest[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                           (c >= 0x2066 && c <= 0x2069);
+    const bool invisible = (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+    if (control || direction || invisible || c == '<' || c == '>') {
+      space = space || c == '\t' || c == '\n' || c == '\r';
+      continue;
+    }
+    if (c == ' ' || c == 0xA0 || c == 0x2028 || c == 0x2029) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) {
+      if (characters + 1 >= kMaxGameNameCharacters) break;  // no space at the very end
+      out += ' ';
+      ++characters;
+    }
+    space = false;
+    out.append(name, at, len);
+    ++characters;
   }
-  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (std::equal(kPng, kPng + 8, bytes.begin(), [](unsigned char a, char c) { return a == static_cast<unsigned char>(c); })) {
-    const std::string tail = bytes.substr(bytes.size() - 8, 4);
-    return tail == "IEND";
-  }
-  return false;
+  return out;
 }
 
 std::optional<std::vector<CrossPromoGame>> ParseCrossPromoList(const std::string& text) {
@@ -99,10 +135,15 @@ std::optional<std::vector<CrossPromoGame>> ParseCrossPromoList(const std::string
   }
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), present);
   for (std::size_t k = 0; k < n; ++k) {
-    CrossPromoGame g{lines[3 * k + 1], lines[3 * k + 2], lines[3 * k + 3]};
-    if (!IsApplicationId(g.appId) || !IsPlainFileName(g.videoFile)) {
-      engine::Log::Warning("Cross promotion: game " + std::to_string(k) + " dropped (app id \"" + g.appId +
-                           "\", file \"" + g.videoFile + "\")");
+    if (games.size() == kMaxCrossPromoGames) {
+      engine::Log::Warning("Cross promotion: the list holds " + std::to_string(n) + " games; the first " +
+                           std::to_string(kMaxCrossPromoGames) + " that pass are kept");
+      break;
+    }
+    CrossPromoGame g{CleanGameName(lines[3 * k + 1]), lines[3 * k + 2], lines[3 * k + 3]};
+    if (g.name.empty() || !IsApplicationId(g.appId) || !IsPlainFileName(g.videoFile)) {
+      engine::Log::Warning("Cross promotion: game " + std::to_string(k) + " dropped (name \"" + g.name +
+                           "\", app id \"" + CleanGameName(g.appId) + "\", file \"" + CleanGameName(g.videoFile) + "\")");
       continue;
     }
     games.push_back(std::move(g));
@@ -121,19 +162,68 @@ void DownloadQueue::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+namespace {
+
+// The store key that remembers a file the server said it does not have, by
+// the file's place among the downloads ("pictures/lima3.jpg").
+std::string MissingKey(const fs::path& target) {
+  return "DownloadMissing:" + target.parent_path().filename().string() + "/" + target.filename().string();
+}
+
+std::int64_t NowSeconds() { return sdk::WallClock::Now().utcSeconds; }
+
+}  // namespace
+
 void DownloadQueue::Add(DownloadJob job) {
-  if (stopped_) return;
+  const std::string missing = MissingKey(job.target);
+  if (engine::PlayerPrefs::HasKey(missing)) {
+    std::int64_t when = 0;
+    const std::string stored = engine::PlayerPrefs::GetString(missing, "");
+    const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), when);
+    const std::int64_t since = NowSeconds() - when;
+    if (error == std::errc() && end == stored.data() + stored.size() && since >= 0 && since < missingForSeconds) {
+      engine::Log::Info("Download of " + job.url + " passed over: the server did not have it " +
+                        std::to_string(since / 60) + " minutes ago");
+      ++passedOver_;
+      if (job.done) job.done(false);
+      return;
+    }
+    engine::PlayerPrefs::DeleteKey(missing);
+  }
+  if (jobs_.size() >= maxPending) {
+    engine::Log::Warning("Download of " + job.url + " passed over: " + std::to_string(maxPending) +
+                         " downloads are waiting already");
+    ++passedOver_;
+    if (job.done) job.done(false);
+    return;
+  }
+  job.tries = 0;
+  job.notBefore = 0;
   jobs_.push_back(std::move(job));
   if (!running_) StartCoroutine(Run());
 }
 
 engine::Routine DownloadQueue::Run() {
   running_ = true;
-  float backoff = 5;
-  while (!jobs_.empty() && !stopped_) {
-    DownloadJob job = jobs_.front();
+  float pause = firstPauseAfterFailure;
+  while (!jobs_.empty()) {
+    // The first file whose time has come; a file that failed waits out its
+    // own back-off while the others go on.
+    const double now = engine::Time::realtimeSinceStartup();
+    auto next = std::find_if(jobs_.begin(), jobs_.end(), [now](const DownloadJob& j) { return j.notBefore <= now; });
+    if (next == jobs_.end()) {
+      const auto soonest = std::min_element(jobs_.begin(), jobs_.end(), [](const DownloadJob& a, const DownloadJob& b) {
+        return a.notBefore < b.notBefore;
+      });
+      co_await engine::WaitForSecondsRealtime{static_cast<float>(soonest->notBefore - now)};
+      continue;
+    }
+    DownloadJob job = std::move(*next);
+    jobs_.erase(next);
+    ++job.tries;
     const fs::path part = job.target.string() + ".part";
     std::error_code ec;
+    fs::create_directories(job.target.parent_path(), ec);
     fs::remove(part, ec);
     sdk::WebRequestOptions o;
     o.timeoutSeconds = 20;
@@ -145,10 +235,13 @@ engine::Routine DownloadQueue::Run() {
     const sdk::WebResponse& res = request.response();
     std::string why;
     bool saved = false;
+    engine::PictureCheck check;
     if (!res.ok()) {
-      why = res.completed() ? "status " + std::to_string(res.status) : sdk::WebErrorName(res.error);
-    } else if (job.picture && !IsWholePicture(part)) {
-      why = "not a whole picture";
+      why = res.completed() ? "status " + std::to_string(res.status) : std::string(sdk::WebErrorName(res.error)) + " " + res.errorText;
+    } else if (res.bodyBytes == 0) {
+      why = "an empty answer";
+    } else if (job.picture && !(check = engine::CheckPictureFile(part)).ok) {
+      why = check.why;
     } else {
       fs::rename(part, job.target, ec);
       if (ec) why = "cannot keep the file: " + ec.message();
@@ -156,25 +249,77 @@ engine::Routine DownloadQueue::Run() {
     }
     if (!saved) fs::remove(part, ec);
     if (saved) {
-      jobs_.pop_front();
-      backoff = 5;
+      pause = firstPauseAfterFailure;
       if (job.done) job.done(true);
       co_await engine::WaitForSecondsRealtime{pauseBetweenSeconds};
       continue;
     }
-    if (job.done) job.done(false);
     if (res.completed() && (res.status == 404 || res.status == 410)) {
-      engine::Log::Warning("Download of " + job.url + ": " + why + "; no more downloads in this run");
-      stopped_ = true;
-      jobs_.clear();
-      break;
+      // Not there: passed over, and not asked again for a while.
+      engine::Log::Warning("Download of " + job.url + ": " + why + "; passed over");
+      engine::PlayerPrefs::SetString(MissingKey(job.target), std::to_string(NowSeconds()));
+      engine::PlayerPrefs::Save();
+      ++passedOver_;
+      if (job.done) job.done(false);
+      co_await engine::WaitForSecondsRealtime{pauseBetweenSeconds};
+      continue;
     }
-    engine::Log::Warning("Download of " + job.url + " failed (" + why + "); again in " +
-                         std::to_string(static_cast<int>(backoff)) + " s");
-    co_await engine::WaitForSecondsRealtime{backoff};
-    backoff = std::min(backoff * 2, 300.0f);
+    if (job.tries >= maxTries) {
+      engine::Log::Warning("Download of " + job.url + " failed (" + why + ") " + std::to_string(job.tries) +
+                           " times; passed over in this run");
+      ++passedOver_;
+      if (job.done) job.done(false);
+    } else {
+      // Its own back-off: 5 s, then 10, then 20.
+      const float backoff = firstPauseAfterFailure * static_cast<float>(1 << std::min(job.tries - 1, 10));
+      engine::Log::Warning("Download of " + job.url + " failed (" + why + "); tried again in " +
+                           std::to_string(static_cast<int>(backoff)) + " s, after the others");
+      job.notBefore = engine::Time::realtimeSinceStartup() + backoff;
+      jobs_.push_back(std::move(job));
+    }
+    if (res.completed()) {
+      // The server answered, only not with this file: the next one soon.
+      co_await engine::WaitForSecondsRealtime{pauseBetweenSeconds};
+    } else {
+      // No answer (refused, timed out, cut off): the server may be down, so
+      // the pauses grow until a file arrives again.
+      co_await engine::WaitForSecondsRealtime{pause};
+      pause = std::min(pause * 2, longestPauseAfterFailure);
+    }
   }
   running_ = false;
+}
+
+std::optional<fs::path> DownloadedCityPicture(const std::string& name) {
+  const std::string key = "SavedImage" + name + ".jpg";
+  if (!engine::PlayerPrefs::HasKey(key)) return std::nullopt;
+  const std::optional<fs::path> file = engine::SafeJoin(PicturesFolder(), name + ".jpg");
+  if (!file || !IsPlainFileName(name + ".jpg")) {
+    engine::Log::Error("City pictures: \"" + name + "\" is no file name; the built-in picture stays");
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(*file, ec)) {
+    ForgetCityPicture(name, "its file is missing");
+    return std::nullopt;
+  }
+  const engine::PictureCheck check = engine::CheckPictureFile(*file);
+  if (!check.ok) {
+    ForgetCityPicture(name, check.why);
+    return std::nullopt;
+  }
+  return file;
+}
+
+void ForgetCityPicture(const std::string& name, const std::string& why) {
+  engine::Log::Warning("City pictures: the downloaded " + name + ".jpg is forgotten (" + why +
+                       "); the built-in picture shows and it is fetched again");
+  engine::PlayerPrefs::DeleteKey("SavedImage" + name + ".jpg");
+  engine::PlayerPrefs::Save();
+  if (const auto file = engine::SafeJoin(PicturesFolder(), name + ".jpg"); file && IsPlainFileName(name + ".jpg")) {
+    std::error_code ec;
+    fs::remove(*file, ec);
+  }
 }
 
 // ---- city pictures ----------------------------------------------------------------------
@@ -198,17 +343,24 @@ engine::Routine RemoteImageDownloader::Run() {
   totalFiles = static_cast<int>(names.size());
   auto* queue = DownloadQueue::instance;
   if (!queue) co_return;
+  std::error_code ec;
   for (const std::string& name : names) {
-    if (engine::PlayerPrefs::HasKey("SavedImage" + name)) {
-      ++downloadedFiles;
-      continue;
-    }
     if (!IsPlainFileName(name)) {
       engine::Log::Warning("City pictures: \"" + name + "\" is not a plain file name; skipped");
       continue;
     }
+    const fs::path target = PicturesFolder() / name;
+    if (engine::PlayerPrefs::HasKey("SavedImage" + name)) {
+      // Marked and in its folder: kept. A mark without its file (a picture
+      // kept by an earlier version elsewhere, or removed) is fetched again.
+      if (fs::is_regular_file(target, ec)) {
+        ++downloadedFiles;
+        continue;
+      }
+      engine::PlayerPrefs::DeleteKey("SavedImage" + name);
+    }
     const engine::Ref<RemoteImageDownloader> self(this);
-    queue->Add({baseUrl + name, engine::DataFolder() / name, true, [self, name](bool saved) {
+    queue->Add({baseUrl + name, target, true, [self, name](bool saved) {
                   if (auto* me = self.get()) me->Reported(saved, name);
                 }});
   }
@@ -220,15 +372,18 @@ void RemoteImageDownloader::Reported(bool saved, const std::string& name) {
     engine::PlayerPrefs::SetInt("SavedImage" + name, 1);
     engine::PlayerPrefs::Save();
   }
+  // The engine's analytics service: one "DownloadOperation" when the first
+  // download ended, one when every picture is in, told apart by their
+  // parameter.
   const std::string started = "DownloadOperationStarted" + runKey;
   if (!engine::PlayerPrefs::HasKey(started)) {
     engine::PlayerPrefs::SetInt(started, 1);
-    economy::RemoteConfigController::SendFirebaseData("DownloadOperation");
+    sdk::CloudSuite::LogCustomEvent("DownloadOperation", {{started, 1}});
   }
   const std::string finished = "DownloadOperationFinished" + runKey;
   if (downloadedFiles == totalFiles && !engine::PlayerPrefs::HasKey(finished)) {
     engine::PlayerPrefs::SetInt(finished, 1);
-    economy::RemoteConfigController::SendFirebaseData("DownloadOperation");
+    sdk::CloudSuite::LogCustomEvent("DownloadOperation", {{finished, 1}});
   }
 }
 
@@ -256,7 +411,7 @@ bool CrossPromoController::IsReady(int index) const {
 
 engine::Routine CrossPromoController::Run() {
   if (listBaseUrl.empty()) {
-    engine::Log::Info("Cross promotion: no list address is set (\"remote.crossPromoBaseUrl\"); nothing to fetch");
+    engine::Log::Info("Cross promotion: no list address is set (\"remote.crossPromoHost\"); nothing to fetch");
     co_return;
   }
   const std::string named = listBaseUrl + remoteGameFilename + (languageId.empty() ? "" : "_" + languageId) + ".txt";
@@ -286,7 +441,7 @@ engine::Routine CrossPromoController::Run() {
     Names.push_back(g.name);
     AndroidAppBundleID.push_back(g.appId);
     VideoClipRemoteURL.push_back(videoBaseUrl + g.videoFile);
-    VideoClipLocalURL.push_back((engine::DataFolder() / g.videoFile).string());
+    VideoClipLocalURL.push_back((PromotionFolder() / g.videoFile).string());
   }
   auto* queue = DownloadQueue::instance;
   if (!queue) co_return;
@@ -407,7 +562,7 @@ std::optional<BannerFile> ParseBannerFile(const std::string& text) {
     f.apps.push_back(lines[static_cast<std::size_t>(i)]);
   }
   const auto count = Number(lines[3]);
-  if (!count || *count != static_cast<int>(*count) || *count < 0 || *count > 3) {
+  if (!count || *count < 0 || *count > 3 || *count != static_cast<int>(*count)) {
     engine::Log::Warning("Sister games: the banner count \"" + lines[3] + "\" is not 0 to 3");
     return std::nullopt;
   }
@@ -429,7 +584,11 @@ std::optional<DialogFile> ParseDialogFile(const std::string& text) {
   const auto lines = Lines(text);
   if (lines.size() < 2) return std::nullopt;
   const auto code = Number(lines[0]);
-  if (!code || *code != static_cast<int>(*code)) return std::nullopt;
+  // Within int before it is made one (a larger number is no code).
+  if (!code || !(*code >= std::numeric_limits<int>::min() && *code <= std::numeric_limits<int>::max()) ||
+      *code != static_cast<int>(*code)) {
+    return std::nullopt;
+  }
   if (!IsApplicationId(lines[1])) {
     engine::Log::Warning("Sister games: \"" + lines[1] + "\" is not an application id");
     return std::nullopt;
@@ -479,7 +638,7 @@ engine::Routine ImageDownloader::Banners() {
   const engine::Ref<ImageDownloader> self(this);
   for (int i = 0; i < banners.count; ++i) {
     const std::string file = banners.apps[static_cast<std::size_t>(i)] + "_banner.png";
-    const fs::path target = engine::DataFolder() / file;
+    const fs::path target = PromotionFolder() / file;
     const bool last = i + 1 == banners.count;
     queue->Add({bannerBaseUrl + sdk::PercentEncode(file), target, true, [self, target, last](bool saved) {
                   auto* me = self.get();
@@ -512,7 +671,7 @@ engine::Routine ImageDownloader::Dialog() {
   for (int i = 0; i < 3; ++i) {
     const std::string file = dialog->app + parts[i];
     const bool last = i == 2;
-    queue->Add({dialogBaseUrl + sdk::PercentEncode(file), engine::DataFolder() / file, true, [self, last](bool) {
+    queue->Add({dialogBaseUrl + sdk::PercentEncode(file), PromotionFolder() / file, true, [self, last](bool) {
                   if (auto* me = self.get(); me && last) me->isReadyToSetDialogImages = true;
                 }});
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameRandom.h"
 #include "tuning/RemoteConfigController.h"
 #include "platform/engine/Log.h"
@@ -37,6 +38,12 @@ void ReturnReminders::Start() {
   if (auto* service = sdk::InstalledNotifications()) {
     service->RegisterChannel(
         {kGameChannelId, "Default Channel", "For Generic Notifications", sdk::NotificationImportance::High});
+    // A start is a return, a restart of the scene too: whatever was left
+    // scheduled when the last run quit is withdrawn.
+    if (!service->Pending().empty()) {
+      Log::Info("Reminders: the game has started again; the reminders left scheduled are withdrawn");
+      service->CancelAll();
+    }
   }
 }
 
@@ -52,6 +59,16 @@ void ReturnReminders::OnApplicationPause(bool paused) {
   } else {
     CancelAllNotifications();
   }
+}
+
+void ReturnReminders::OnApplicationQuit() {
+  if (instance != this) return;
+  // Quitting from the front is going away too: the reminders are scheduled
+  // as when the game goes to the background. (Quitting from the background
+  // scheduled them already, when it went away.)
+  if (engine::Engine::Get().paused()) return;
+  engine::PlayerPrefs::Save();
+  SetNotification();
 }
 
 void ReturnReminders::SetNotification() {

@@ -25,12 +25,15 @@ class ReturnReminders : public engine::Component {
 
   const char* TypeName() const override { return "ReturnReminders"; }
   void Awake() override;
-  // Registers the game's channel.
+  // Registers the game's channel and withdraws what an earlier run left
+  // scheduled: a start counts as a return.
   void Start() override;
   void OnDestroy() override;
   // Background: the store is saved, then SetNotification. Foreground:
   // CancelAllNotifications.
   void OnApplicationPause(bool paused) override;
+  // Quitting while in front schedules the reminders as going away does.
+  void OnApplicationQuit() override;
 
   // Both reminders, if the player's switch is on, then the library's lists.
   void SetNotification();

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
@@ -17,6 +18,7 @@
 #include "progress/GameDataController.h"
 #include "flow/ScreenState.h"
 #include "services/OrvelNotificationController.h"
+#include "services/RemoteContent.h"
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LevelManager.h"
 #include "wordplay/PickUpHintController.h"
@@ -51,43 +53,6 @@ constexpr const char* kDarkLevels =
     "istanbul2,istanbul3,buenos5,stockholm5, vienna2,vienna4,isfahan5,mexicocity3,tokyo2,agra6,\n"
     "havana3,stockholm1,havana5,newyork3,washington1";
 }  // namespace
-
-// The pixel size of a JPEG or PNG file, read from its header; false when
-// the file is neither or is cut short.
-bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char head[24] = {};
-  if (!in.read(reinterpret_cast<char*>(head), 2)) return false;
-  if (head[0] == 0x89 && head[1] == 'P') {
-    if (!in.read(reinterpret_cast<char*>(head + 2), 22)) return false;
-    width = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
-    height = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
-    return true;
-  }
-  if (head[0] != 0xFF || head[1] != 0xD8) return false;
-  // Walk the JPEG segments up to a start-of-frame marker.
-  while (in) {
-    int marker = in.get();
-    if (marker != 0xFF) return false;
-    while (marker == 0xFF) marker = in.get();
-    if (marker == EOF) return false;
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
-    unsigned char len[2];
-    if (!in.read(reinterpret_cast<char*>(len), 2)) return false;
-    const int length = (len[0] << 8) | len[1];
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      unsigned char sof[5];
-      if (!in.read(reinterpret_cast<char*>(sof), 5)) return false;
-      height = (sof[1] << 8) | sof[2];
-      width = (sof[3] << 8) | sof[4];
-      return true;
-    }
-    if (length < 2) return false;
-    in.seekg(length - 2, std::ios::cur);
-  }
-  return false;
-}
 
 std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle) {
   std::vector<int> lengths;
@@ -380,35 +345,32 @@ engine::Routine LevelBoard::SetBackgroundImage() {
   if (!gamePlayBG) co_return;
   const std::string name = Data().GetCityNameForCDN(-1);
   const std::string sprite = "Prefabs/" + name;
-  if (gamePlayBG->sprite.empty() || gamePlayBG->sprite == sprite) co_return;
+  if (gamePlayBG->sprite.empty()) co_return;
+  // Nothing to change when this section's picture shows already: its
+  // downloaded one, or its built-in one with nothing downloaded. (The scene
+  // starts with the first section's built-in picture, so an equal sprite
+  // alone does not mean the downloaded one was looked for.)
+  const bool showingDownloaded = gameplaybgRawImage && gameplaybgRawImage->gameObject().activeSelf();
+  if (gamePlayBG->sprite == sprite) {
+    if (showingDownloaded && shownPicture_ == name) co_return;
+    if (!showingDownloaded && !engine::PlayerPrefs::HasKey("SavedImage" + name + ".jpg")) co_return;
+  }
   gamePlayBG->gameObject().SetActive(true);
   if (engine::Resources::Exists(sprite)) gamePlayBG->sprite = sprite;
-  const std::string savedKey = "SavedImage" + name + ".jpg";
-  if (engine::PlayerPrefs::HasKey(savedKey)) {
-    // A picture downloaded earlier lies in the data folder next to the store.
-    // The city name comes from the level data: it only ever picks a file
-    // inside the data folder.
-    const std::optional<std::filesystem::path> joined =
-        engine::SafeJoin(engine::PlayerPrefs::FilePath().parent_path(), name + ".jpg");
-    if (!joined) {
-      engine::Log::Error("the city name \"" + name + "\" is no file name; the section's own background stays");
-      co_return;
-    }
-    const std::filesystem::path file = *joined;
-    co_await engine::NextFrame();
-    int width = 0, height = 0;
-    if (!ReadPictureSize(file, width, height)) {
-      engine::Log::Error("cannot read the picture " + file.string() + " with " + name);
-      co_return;
-    }
+  co_await engine::NextFrame();
+  // A picture downloaded earlier: checked (size, decoding) before it is
+  // shown; one that fails is forgotten and the section's own stays.
+  const std::optional<std::filesystem::path> file = services::DownloadedCityPicture(name);
+  int width = 0, height = 0;
+  if (file && engine::ReadPictureSize(*file, width, height) && !(width == 8 && height == 8) && gameplaybgRawImage) {
     // An 8 x 8 picture is what a failed download leaves: keep the section's own.
-    if (!(width == 8 && height == 8) && gameplaybgRawImage) {
-      gameplaybgRawImage->texturePath = file.string();
-      gameplaybgRawImage->gameObject().SetActive(true);
-      gamePlayBG->gameObject().SetActive(false);
-      co_return;
-    }
+    gameplaybgRawImage->texturePath = file->string();
+    gameplaybgRawImage->gameObject().SetActive(true);
+    gamePlayBG->gameObject().SetActive(false);
+    shownPicture_ = name;
+    co_return;
   }
+  shownPicture_.clear();
   if (gameplaybgRawImage) gameplaybgRawImage->gameObject().SetActive(false);
 }
 

@@ -33,8 +33,6 @@ float BoardUnit(int rows, int columns, float width, float height);
 // Whether a background name (city word + section 1..6) is one of the dark
 // backgrounds: a plain substring search over the fixed list text.
 bool IsDarkBackgroundName(const std::string& backgroundName);
-// The pixel size of a JPEG or PNG picture file from its header.
-bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height);
 // The distinct word lengths of a puzzle, in the order of PuzzleWords.
 std::vector<int> DistinctWordLengths(const PuzzleUncrossed& puzzle);
 
@@ -104,6 +102,7 @@ class LevelBoard {
   bool boardInPlay_ = false;
   int boardGeneration_ = 0;
   int leftBoard_ = -1;  // the generation of the board last left by the player
+  std::string shownPicture_;  // the section whose downloaded picture is the background
 };
 
 }  // namespace wordplay

@@ -287,9 +287,19 @@ TEST_F(AppOpenAdTest, AnAdOlderThanFourHoursIsNotShown) {
   Wait(61);
   sdk::WallClock::Set(*sdk::LocalDateTime::ParseIso("2026-12-23T14:00:30+01:00"));
   engine::LogCapture log;
+  const std::size_t loadsBefore = network_.loads.size();
   AwayAndBack(90);
   EXPECT_EQ(ad->shows, 0);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "App open ad cannot be shown!"));
+  // The expired ad is replaced: a new one is asked for at once, and the
+  // next return shows it.
+  ASSERT_EQ(network_.loads.size(), loadsBefore + 1);
+  AwayAndBack(90);
+  EXPECT_EQ(network_.loads.size(), loadsBefore + 1);  // not again while it loads
+  auto fresh = network_.Fill();
+  Frame();
+  AwayAndBack(90);
+  EXPECT_EQ(fresh->shows, 1);
 }
 
 TEST_F(AppOpenAdTest, TheColdStartAdKeepsItsIntervalAndIgnoresADateAheadOfTheClock) {

@@ -109,6 +109,11 @@ TEST_F(AppOpenGames, AwayNinetySecondsShowsTheFirstNetworksCardWithItsReportsAnd
   EXPECT_EQ(shown["ads"]["card"]["format"], "App-open ad");
   EXPECT_EQ(shown["ads"]["card"]["network"], "Local ad network · direct");
   EXPECT_FALSE(shown["ads"]["card"]["closeButton"]) << "not closable in its first seconds";
+  // The countdown runs to the close control (two seconds for an app-open
+  // ad), not to the end of the ad.
+  EXPECT_EQ(shown["ads"]["card"]["countdown"], "2");
+  EXPECT_EQ(shown["ads"]["card"]["status"], "You can close the ad in 2 s");
+
   EXPECT_EQ(shown["ads"]["onScreen"]["network"], "first");
   EXPECT_EQ(shown["ads"]["onScreen"]["format"], "appOpen");
   EXPECT_TRUE(shown["appOpen"]["showing"]);
@@ -133,6 +138,36 @@ TEST_F(AppOpenGames, AwayNinetySecondsShowsTheFirstNetworksCardWithItsReportsAnd
                                     "App open ad loaded with response"}));
   EXPECT_EQ(g.events, (std::vector<std::string>{"c_ad_openads_onresume_total", "c_ad_openads_click_total",
                                                 "c_ad_openads_impression_total"}));
+}
+
+TEST_F(AppOpenGames, TheMusicPausesUnderTheAdAndPlaysAgainAfterIt) {
+  // In a level the city's music plays; an app-open ad over it pauses it as
+  // the game's interstitial and rewarded ads do.
+  const Game g = Play(std::string(kSettle) + "tap PlayButtonInMainScreen\nwait 3\ndump audio ads\n" + Away("90") +
+                      "dump audio ads\nwait 3\nadclose\nwait 1\ndump audio ads\n");
+  ASSERT_EQ(g.run.dumps.size(), 3u);
+  EXPECT_TRUE(g.dump(0)["audio"]["music"]["playing"]) << g.dump(0)["audio"];
+  ASSERT_TRUE(CardUp(g.dump(1))) << g.dump(1)["ads"];
+  EXPECT_FALSE(g.dump(1)["audio"]["music"]["playing"]) << "the music goes on under the ad";
+  EXPECT_FALSE(CardUp(g.dump(2)));
+  EXPECT_TRUE(g.dump(2)["audio"]["music"]["playing"]) << "the music stays paused after the ad";
+}
+
+TEST_F(AppOpenGames, TheHouseAdCarriesTheGamesNameInThePlayersLanguage) {
+  const struct {
+    const char* locale;
+    const char* name;
+  } languages[] = {{"en_GB.UTF-8", "GlyphTrek"}, {"es_ES.UTF-8", "Letras Viajeras"}, {"pt_BR.UTF-8", "Letras Viajantes"}};
+  for (const auto& l : languages) {
+    const fs::path dir = games::FreshDir(std::string("appopen-name-") + l.locale);
+    dirs_.push_back(dir);
+    const auto run = gt_testing::RunHeadless(dir, dir / "data", std::string(kSettle) + Away("90") + "dump ads\n",
+                                             std::string("LANG=") + l.locale, 7, "--start-level 3");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    ASSERT_TRUE(CardUp(run.dumps[0])) << run.dumps[0];
+    EXPECT_EQ(run.dumps[0]["ads"]["card"]["title"], l.name) << l.locale;
+  }
 }
 
 TEST_F(AppOpenGames, TheReturnsOfOneSessionAreJudgedInTheirOrder) {

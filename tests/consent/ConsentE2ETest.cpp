@@ -138,3 +138,90 @@ TEST_F(ConsentE2E, ThePrivacyButtonFollowsTheRegionAndAGarbageAnswerIsNotStored)
     }
   }
 }
+
+TEST_F(ConsentE2E, TheConsentFormAndTheCustomPanelKeepTheBackKey) {
+  // The back key pressed over the consent form or the custom privacy panel
+  // must not reach the screen behind (whose exit question would appear once
+  // the form is answered).
+  {
+    SCOPED_TRACE("consent form");
+    Settings({{"consent.regulatedRegion", true}});
+    const auto run = Run("wait 4\nback\nframes 2\nback\nframes 2\ndump\ntap ConsentAgreeButton\nwait 3\ndump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+    EXPECT_TRUE(run.dumps[0]["privacy"]["formOpen"]) << "the back key does not answer the form";
+    EXPECT_NE(run.dumps[0]["ActiveScreen"], "ExitConfirmPopUp");
+    EXPECT_NE(run.dumps[1]["ActiveScreen"], "ExitConfirmPopUp");
+  }
+  {
+    SCOPED_TRACE("custom panel");
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    gt_testing::LocalHttpServer server;
+    server.Route("/json", gt_testing::HttpReply().Body(R"({"country":"US","region":"Virginia"})"));
+    Settings({{"privacy.regionLookupUrl", server.Url("/json")}});
+    const auto run = Run("wait 4\nwebwait\ntap PrivacySettingsButton\nframes 2\nback\nframes 2\ndump\nback\nframes 2\ndump\n",
+                         "--start-level 2");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+    // The first back closes the panel and nothing else; the next one is the
+    // welcome screen's own (its exit question).
+    EXPECT_FALSE(Visible(run.dumps[0], "CustomGdprPanel")) << run.dumps[0]["visible"];
+    EXPECT_NE(run.dumps[0]["ActiveScreen"], "ExitConfirmPopUp");
+    EXPECT_EQ(run.dumps[1]["ActiveScreen"], "ExitConfirmPopUp");
+  }
+}
+
+TEST_F(ConsentE2E, AConsentWithdrawnInThePrivacyOptionsStopsPersonalisedAdsAndTheButtonKeepsWorking) {
+  Settings({{"consent.regulatedRegion", true}});
+  const auto run = Run(
+      "wait 4\ntap ConsentAgreeButton\nwait 5\ndump\n"
+      "tap PrivacySettingsButton\nwait 2\ndump\ntap ConsentRefuseButton\nwait 3\ndump\n"
+      "tap PrivacySettingsButton\nwait 2\ndump\ntap ConsentRefuseButton\nwait 2\nrestart\nwait 8\ndump\n",
+      "--start-level 2");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 5u) << run.output;
+  const auto& given = run.dumps[0];
+  EXPECT_TRUE(given["privacy"]["hasUserConsent"]);
+  EXPECT_TRUE(given["ads"]["mediationHasUserConsent"]);
+  EXPECT_TRUE(run.dumps[1]["privacy"]["formOpen"]) << "the privacy options form opens";
+  const auto& withdrawn = run.dumps[2];
+  EXPECT_FALSE(withdrawn["privacy"]["hasUserConsent"]);
+  EXPECT_FALSE(withdrawn["ads"]["mediationHasUserConsent"]) << "the ads ask for personalised ads no more";
+  EXPECT_EQ(withdrawn["privacy"]["GdprType"], "Default");
+  EXPECT_TRUE(Visible(withdrawn, "PrivacySettingsButton")) << withdrawn["visible"];
+  EXPECT_TRUE(run.dumps[3]["privacy"]["formOpen"]) << "the button still opens the form";
+  // The choice is kept: the next start asks nothing and starts the ads
+  // without consent.
+  const auto& later = run.dumps[4];
+  EXPECT_EQ(later["privacy"]["formsShown"], 3) << "no form more after the restart (the count is the process's)";
+  EXPECT_FALSE(later["privacy"]["formOpen"]);
+  EXPECT_TRUE(later["ads"]["started"]);
+  EXPECT_FALSE(later["privacy"]["hasUserConsent"]);
+  EXPECT_FALSE(later["ads"]["mediationHasUserConsent"]);
+}
+
+TEST_F(ConsentE2E, TheSettingsFileMayGroupItsKeys) {
+  // {"consent": {"regulatedRegion": true}} means "consent.regulatedRegion";
+  // a key given both ways keeps its dotted value, with a warning.
+  const struct {
+    const char* name;
+    nlohmann::json settings;
+    bool regulated;
+  } cases[] = {
+      {"dotted", {{"consent.regulatedRegion", true}}, true},
+      {"nested", {{"consent", {{"regulatedRegion", true}}}}, true},
+      {"both, the dotted one wins", {{"consent.regulatedRegion", false}, {"consent", {{"regulatedRegion", true}}}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    Settings(c.settings);
+    const auto run = Run("wait 4\ndump privacy\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["privacy"]["formOpen"], c.regulated) << run.dumps[0];
+    EXPECT_EQ(run.log.find("given both as a dotted key and nested") != std::string::npos, !c.regulated) << run.log;
+  }
+}

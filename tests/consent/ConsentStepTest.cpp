@@ -3,9 +3,12 @@
 // do-not-sell choice.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/engine/Engine.h"
@@ -13,6 +16,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/ConsentService.h"
 #include "services/OrvelGdprManager.h"
+#include "services/PrivacyUi.h"
 #include "util/ThreadDispatcher.h"
 
 namespace {
@@ -210,5 +214,21 @@ TEST(RegionAnswer, OnlyAWholeAnswerCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(OrvelGdprUtilities::RegionFromAnswer(c.body), c.answer);
+  }
+}
+
+TEST(ConsentFormText, TheFormNamesTheButtonWhereTheChoiceCanBeChanged) {
+  // The settings panel has no consent control: the form must send the
+  // player to the privacy button (by the label it carries in that
+  // language), not to "the settings".
+  for (const char* lang : {"en", "es", "pt"}) {
+    std::ifstream in(std::string(GT_SOURCE_DIR) + "/assets/Config/languages/locdata_" + lang + ".json");
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << lang;
+    std::string text;
+    for (const auto& entry : doc["items"]) {
+      if (entry["key"] == "consent_text") text = entry["value"];
+    }
+    EXPECT_NE(text.find(services::PrivacySettingsLabel(lang)), std::string::npos) << lang << ": " << text;
   }
 }

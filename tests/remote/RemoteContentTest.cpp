@@ -8,9 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PictureFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
@@ -18,6 +21,7 @@
 #include "platform/sdk/WebClient.h"
 #include "services/RemoteContent.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestPictures.h"
 #include "util/ThreadDispatcher.h"
 
 namespace {
@@ -26,15 +30,6 @@ namespace fs = std::filesystem;
 using gt_testing::HttpReply;
 using services::CrossPromoController;
 using services::DownloadQueue;
-
-// A small whole JPEG: start marker, a frame header, the end marker.
-std::string Jpeg() {
-  std::string b = "\xFF\xD8\xFF\xC0";
-  b += std::string("\x00\x11\x08\x00\x10\x00\x10\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 17);
-  b += std::string(64, '\x42');
-  b += "\xFF\xD9";
-  return b;
-}
 
 class RemoteContentTest : public ::testing::Test {
  protected:
@@ -48,6 +43,7 @@ class RemoteContentTest : public ::testing::Test {
     fs::create_directories(data_);
     engine::SetDataFolder(data_);
     engine::PlayerPrefs::Open(data_ / "prefs.json");
+    engine::SetPictureDecoder(desktop::DecodesPicture);
     orvel::utilities::ThreadDispatcher::Init();
     holder_ = &engine::Engine::Get().scene().CreateRoot("RemoteContent");
     queue_ = &holder_->AddComponent<DownloadQueue>();
@@ -142,6 +138,50 @@ TEST(RemoteNames, TheCrossPromotionListIsReadWithinItsLength) {
   }
 }
 
+TEST(RemoteNames, AGamesNameIsCleanedBeforeItBecomesALabel) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "Fern Path", "Fern Path"},
+      {"accents and other scripts stay", "Caminho das Samambaias \u00e7\u00e3 \u65c5", "Caminho das Samambaias \u00e7\u00e3 \u65c5"},
+      {"direction override and isolates", "\u202Eevil\u202C \u2066Path\u2069 \u200F", "evil Path"},
+      {"control characters", "Fern\x07\x1B[2J Path\x7F", "Fern[2J Path"},
+      {"markup", "<color=red>Fern</color> <b>Path", "color=redFern/color bPath"},
+      {"line breaks become one space", "Fern\r\n\n  Path", "Fern Path"},
+      {"invisible joiners", "Fe\u200Brn\uFEFF", "Fern"},
+      {"broken UTF-8 is dropped", "Fern\xC3 \xFF\xFEPath\xE2\x82", "Fern Path"},
+      {"an overlong encoding of <", "\xC0\xBC" "b" "\xC0\xBE", "b"},
+      {"nothing left", "\u202E\u202C\x01 ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(services::CleanGameName(c.text), c.label);
+  }
+  const std::string longName(300, 'a');
+  EXPECT_EQ(services::CleanGameName(longName).size(), services::kMaxGameNameCharacters);
+  EXPECT_EQ(services::CleanGameName(std::string(30, 'x') + " " + std::string(30, 'y')).size(),
+            services::kMaxGameNameCharacters);
+  // Cut where a space falls: no space is left at the end.
+  EXPECT_EQ(services::CleanGameName(std::string(39, 'x') + " yy"), std::string(39, 'x'));
+}
+
+TEST(RemoteNames, AListOfSixHundredGamesGivesTheTilesAFew) {
+  std::string list = "600\n";
+  for (int k = 0; k < 600; ++k) list += "Game " + std::to_string(k) + "\ncom.example.game" + std::to_string(k) + "\nclip" + std::to_string(k) + ".mp4\n";
+  const auto games = services::ParseCrossPromoList(list);
+  ASSERT_TRUE(games);
+  ASSERT_EQ(games->size(), services::kMaxCrossPromoGames);
+  EXPECT_EQ(games->front().name, "Game 0");
+  EXPECT_EQ(games->back().videoFile, "clip" + std::to_string(services::kMaxCrossPromoGames - 1) + ".mp4");
+  // Entries dropped for their names do not count against the cap.
+  const auto skipping = services::ParseCrossPromoList("3\n\u202E\nbad.name.one\na.mp4\nB\ncom.b.two\nb.mp4\nC\ncom.c.three\nc.mp4\n");
+  ASSERT_TRUE(skipping);
+  EXPECT_EQ(skipping->size(), 2u);
+}
+
 TEST(RemoteNames, TheSisterGameFilesAreReadWithinTheirRanges) {
   struct Case {
     const char* name;
@@ -171,53 +211,71 @@ TEST(RemoteNames, TheSisterGameFilesAreReadWithinTheirRanges) {
   EXPECT_EQ(services::ParseDialogFile("12\ncom.tallfern.fernpath\n")->code, 12);
   EXPECT_FALSE(services::ParseDialogFile("12\n../../prefs\n"));
   EXPECT_FALSE(services::ParseDialogFile("twelve\ncom.tallfern.fernpath\n"));
+  EXPECT_FALSE(services::ParseDialogFile("255555555555555555\ncom.tallfern.fernpath\n"));  // beyond an int
+  EXPECT_FALSE(services::ParseBannerFile("com.a.one\ncom.b.two\ncom.c.three\n1e300\n5\n"));
 }
 
-TEST_F(RemoteContentTest, APictureIsKeptOnlyWholeAndA404StopsTheRun) {
-  const std::string whole = Jpeg();
-  server_.Route("/img/good1.jpg", HttpReply().Body(whole));
-  server_.Route("/img/page1.jpg", HttpReply().Header("Content-Type", "text/html").Body("<html>" + std::string(100, 'x') + "</html>"));
-  server_.Route("/img/cut1.jpg", HttpReply().Body(whole.substr(0, whole.size() - 2)));
-  std::vector<std::pair<std::string, bool>> results;
-  auto job = [&](const std::string& name) {
-    return services::DownloadJob{server_.Url("/img/" + name), data_ / name, true,
-                                 [&results, name](bool saved) { results.emplace_back(name, saved); }};
+TEST_F(RemoteContentTest, AFileThatFailsIsPassedOverAndTheRestArrive) {
+  const std::string png = gt_testing::PictureBytes(64, 96, 0x3366CC, 0xCC6633, false);
+  const std::string jpeg = gt_testing::PictureBytes(64, 96, 0x33CC66, 0x663399, true);
+  ASSERT_FALSE(png.empty());
+  ASSERT_FALSE(jpeg.empty());
+  struct Case {
+    const char* name;
+    HttpReply reply;
+    bool kept;
+    int requests;  // how often the server is asked in this run
   };
-  queue_->Add(job("good1.jpg"));
-  Run(3);
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_TRUE(results[0].second);
-  EXPECT_TRUE(fs::exists(data_ / "good1.jpg"));
-
-  // An HTML page with 200 and a picture cut short are not kept, and leave
-  // no file behind.
-  for (const char* name : {"page1.jpg", "cut1.jpg"}) {
-    SCOPED_TRACE(name);
-    results.clear();
-    DownloadQueue* fresh = &engine::Engine::Get().scene().CreateRoot(std::string("Q") + name).AddComponent<DownloadQueue>();
-    fresh->Add(job(name));
-    Run(1);
-    ASSERT_FALSE(results.empty());
-    EXPECT_FALSE(results[0].second);
-    EXPECT_FALSE(fs::exists(data_ / name));
-    EXPECT_FALSE(fs::exists(data_ / (std::string(name) + ".part")));
+  const std::vector<Case> cases = {
+      {"missing1.jpg", HttpReply().Status(404).Body("not here"), false, 1},
+      {"broken1.jpg", HttpReply().Status(500).Body("oops"), false, 4},
+      {"page1.jpg", HttpReply().Header("Content-Type", "text/html").Body("<html>" + std::string(100, 'x') + "</html>"), false, 4},
+      {"cut1.jpg", HttpReply().Body(jpeg.substr(0, jpeg.size() / 2)), false, 4},
+      {"empty1.jpg", HttpReply().Body(""), false, 4},
+      {"bomb1.jpg", HttpReply().Body(gt_testing::BombPng(30000, 30000)), false, 4},
+      {"garbage1.jpg", HttpReply().Body(gt_testing::DamagedPng(64, 64)), false, 4},
+      {"garbage2.jpg", HttpReply().Body(gt_testing::DamagedJpeg()), false, 4},
+      {"good1.jpg", HttpReply().Body(jpeg), true, 1},
+      {"good2.jpg", HttpReply().Body(png), true, 1},
+  };
+  std::map<std::string, std::vector<bool>> ends;
+  const fs::path folder = services::PicturesFolder();
+  for (const Case& c : cases) {
+    server_.Route("/img/" + std::string(c.name), c.reply);
+    const std::string name = c.name;
+    queue_->Add({server_.Url("/img/" + name), folder / name, true, [&ends, name](bool saved) { ends[name].push_back(saved); }});
+  }
+  Run(240);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ends[c.name].size(), 1u) << "each file ends once: kept or passed over";
+    EXPECT_EQ(ends[c.name][0], c.kept);
+    EXPECT_EQ(fs::exists(folder / c.name), c.kept);
+    EXPECT_EQ(server_.HitCount("/img/" + std::string(c.name)), static_cast<std::size_t>(c.requests));
+  }
+  EXPECT_EQ(queue_->pending(), 0u);
+  EXPECT_EQ(queue_->passedOver(), 8);
+  for (const auto& f : FilesUnder(root_)) {
+    EXPECT_TRUE(f.parent_path() == folder || f == data_ / "prefs.json") << f;
   }
 
-  // A 404 ends the downloads of this run: the next file is not asked for.
-  results.clear();
-  DownloadQueue* q = &engine::Engine::Get().scene().CreateRoot("Q404").AddComponent<DownloadQueue>();
-  q->Add(job("missing1.jpg"));
-  q->Add(job("good1.jpg"));
-  Run(20);
-  EXPECT_TRUE(q->stopped());
-  EXPECT_EQ(q->requests(), 1);
+  // The next run does not ask for the missing file again (for a day), but
+  // tries the others that failed.
+  DownloadQueue* next = &engine::Engine::Get().scene().CreateRoot("NextRun").AddComponent<DownloadQueue>();
+  next->maxTries = 1;
+  for (const char* name : {"missing1.jpg", "broken1.jpg"}) next->Add({server_.Url("/img/" + std::string(name)), folder / name, true, {}});
+  Run(10);
+  EXPECT_EQ(server_.HitCount("/img/missing1.jpg"), 1u);
+  EXPECT_EQ(server_.HitCount("/img/broken1.jpg"), 5u);
 }
 
 TEST_F(RemoteContentTest, AServerThatIsDownIsAskedFewTimesOverFiveMinutes) {
   server_.Refuse();
   queue_->Add({server_.Url("/img/lima1.jpg"), data_ / "lima1.jpg", true, {}});
+  queue_->Add({server_.Url("/img/lima2.jpg"), data_ / "lima2.jpg", true, {}});
   Run(300);
-  // 5 s, then doubling: 0, 5, 15, 35, 75, 155 s.
+  // Pauses of 5 s, then doubling (5, 10, 20, 40, 80, 160 s): at most seven
+  // requests in five minutes, and each file tried at most four times.
   EXPECT_GE(queue_->requests(), 5);
   EXPECT_LE(queue_->requests(), 7);
   EXPECT_FALSE(fs::exists(data_ / "lima1.jpg"));
@@ -239,11 +297,12 @@ TEST_F(RemoteContentTest, HostileNamesInTheCrossPromotionListWriteNothingOutside
   ASSERT_EQ(p->Names.size(), 1u);
   EXPECT_EQ(p->AndroidAppBundleID[0], "com.d.four");
   EXPECT_TRUE(p->IsReady(0));
-  // Only the data folder's own files and the one video were written.
+  // Only the data folder's own store and the one video, in its folder, were
+  // written.
   for (const auto& f : FilesUnder(root_)) {
-    EXPECT_EQ(f.parent_path(), data_) << f;
+    EXPECT_TRUE(f == data_ / "prefs.json" || f == services::PromotionFolder() / "d.mp4") << f;
   }
-  EXPECT_TRUE(fs::exists(data_ / "d.mp4"));
+  EXPECT_TRUE(fs::exists(services::PromotionFolder() / "d.mp4"));
   EXPECT_FALSE(fs::exists(root_ / "outside.mp4"));
   // With one game the tiles show it every time.
   EXPECT_EQ(p->GetShowIndex(), 0);

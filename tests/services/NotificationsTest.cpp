@@ -216,3 +216,36 @@ TEST_F(NotificationsTest, TheScheduleFileOutlivesTheGameAndADamagedOneIsSetAside
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is damaged; set aside"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Reminders are off"));
 }
+
+TEST_F(NotificationsTest, ABodyIsEscapedOnlyForServicesThatReadMarkupAndShowsTheGamesIcon) {
+  // A city, a word or a translated text may hold "&" or "<": a service that
+  // reads markup must get them as entities, one that shows plain text as
+  // they are.
+  const std::string text = "Tom & Jerry <b>bold</b> > 3";
+  const struct {
+    std::vector<std::string> caps;
+    std::string body;
+  } cases[] = {
+      {{"body"}, text},
+      {{"body", "body-markup"}, "Tom &amp; Jerry &lt;b&gt;bold&lt;/b&gt; &gt; 3"},
+  };
+  for (const auto& c : cases) {
+    gt_testing::PrivateBus bus(dir_ / "bus");
+    ASSERT_TRUE(bus.running());
+    ASSERT_TRUE(bus.StartService());
+    bus.SetCapabilities(c.caps);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    sdk::DesktopNotifications desktop({dir_, false, "glyphtrek", "GlyphTrek"});
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    desktop.RegisterChannel({"channel_id_001", "Default Channel", "For Generic Notifications"});
+    desktop.Send({"GlyphTrek", text, "icon_small", "icon_large", sdk::WallClock::Now(), 0}, "channel_id_001");
+    desktop.Update();
+    desktop.Flush();
+    ASSERT_EQ(bus.sent().size(), 1u);
+    EXPECT_EQ(bus.sent()[0].body, c.body) << c.caps.size();
+    // The phone's resource name is no desktop icon: the installed one is sent.
+    EXPECT_EQ(bus.sent()[0].icon, sdk::kGameIconName);
+    desktop.CancelAll();
+    desktop.Flush();
+  }
+}

@@ -93,6 +93,12 @@ class PrivateBus {
     std::lock_guard lock(mutex_);
     return sent_;
   }
+  // What the service says it can do when asked ("body" alone by default: it
+  // shows bodies as plain text).
+  void SetCapabilities(std::vector<std::string> caps) {
+    std::lock_guard lock(mutex_);
+    capabilities_ = std::move(caps);
+  }
   std::vector<std::uint32_t> closed() const {
     std::lock_guard lock(mutex_);
     return closed_;
@@ -137,6 +143,20 @@ class PrivateBus {
       dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
       dbus_connection_send(conn_, reply, nullptr);
       dbus_message_unref(reply);
+    } else if (dbus_message_is_method_call(msg, iface, "GetCapabilities")) {
+      std::vector<std::string> caps;
+      {
+        std::lock_guard lock(mutex_);
+        caps = capabilities_;
+      }
+      std::vector<const char*> items;
+      for (const auto& c : caps) items.push_back(c.c_str());
+      const char** data = items.data();
+      DBusMessage* reply = dbus_message_new_method_return(msg);
+      dbus_message_append_args(reply, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &data, static_cast<int>(items.size()),
+                               DBUS_TYPE_INVALID);
+      dbus_connection_send(conn_, reply, nullptr);
+      dbus_message_unref(reply);
     } else if (dbus_message_is_method_call(msg, iface, "CloseNotification")) {
       dbus_uint32_t id = 0;
       dbus_message_get_args(msg, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
@@ -159,6 +179,7 @@ class PrivateBus {
   mutable std::mutex mutex_;
   std::vector<SentNotification> sent_;
   std::vector<std::uint32_t> closed_;
+  std::vector<std::string> capabilities_ = {"body"};
   std::uint32_t nextId_ = 100;
 };
 

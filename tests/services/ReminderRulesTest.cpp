@@ -1,6 +1,11 @@
 // The reminders' rules as plain functions: their times and texts.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/sdk/WallClock.h"
 #include "services/ReminderTimes.h"
 #include "puzzle/Utf16.h"
@@ -100,5 +105,35 @@ TEST_F(ReminderRules, TheMissingWordIsTheFirstOfTheShortestNotFound) {
     } else {
       EXPECT_FALSE(word);
     }
+  }
+}
+
+TEST(ReminderTexts, NoReminderClaimsWhatMayNotBeTrueWhenItIsShown) {
+  // The missing-word reminder is sent whatever the number of words still
+  // missing, and the gift reminder whatever the gift's state: neither may
+  // say "one word to go" or "your gift is ready".
+  const struct {
+    const char* lang;
+    const char* key;
+    const char* claim;
+  } claims[] = {
+      {"en", "noti_type_2", "one word"},  {"en", "noti_type_3", "gift is ready"},
+      {"es", "noti_type_2", "falta una"}, {"es", "noti_type_3", "regalo diario te espera"},
+      {"pt", "noti_type_2", "falta uma"}, {"pt", "noti_type_3", "está pronta"},
+  };
+  for (const auto& c : claims) {
+    const std::string file = std::string(GT_SOURCE_DIR) + "/assets/Config/languages/locdata_" + c.lang + ".json";
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << file;
+    std::string value;
+    for (const auto& entry : doc["items"]) {
+      if (entry["key"] == c.key) value = entry["value"];
+    }
+    ASSERT_FALSE(value.empty()) << c.lang << " " << c.key;
+    std::string lower;
+    for (const char ch : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(lower.find(c.claim), std::string::npos) << c.lang << " " << c.key << ": " << value;
   }
 }

@@ -94,3 +94,30 @@ TEST_F(RemindersE2E, RemindersSwitchedOffScheduleNothing) {
   ASSERT_EQ(run.exitCode, 0) << run.log;
   EXPECT_EQ(run.dumps.at(0)["reminders"], nlohmann::json::array());
 }
+
+TEST_F(RemindersE2E, EveryWayARunEndsLeavesTwoRemindersAndTheNextStartWithdrawsThem) {
+  // However the last run ended (quit in front, killed while away, quit while
+  // away), the next start is a return: nothing stays pending while the
+  // player plays, and going away again sets two reminders, not four.
+  const struct {
+    const char* name;
+    const char* ending;
+  } endings[] = {
+      {"quit in front", "wait 3\n"},
+      {"killed while away", "wait 3\npause\nkill\n"},
+      {"quit while away", "wait 3\npause\nwait 1\n"},
+  };
+  for (const auto& e : endings) {
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    Run(std::string("clock 2026-12-21T10:00:00+01:00\n") + e.ending);
+    const auto stored = nlohmann::json::parse(std::ifstream(dir_ / "data" / "reminders.json"), nullptr, false);
+    ASSERT_FALSE(stored.is_discarded()) << e.name;
+    EXPECT_EQ(stored["pending"].size(), 2u) << e.name << ": " << stored;
+    const auto next = Run("wait 3\ndump\npause\ndump\n");
+    ASSERT_EQ(next.exitCode, 0) << next.log;
+    ASSERT_EQ(next.dumps.size(), 2u) << e.name;
+    EXPECT_EQ(next.dumps[0]["reminders"], nlohmann::json::array()) << e.name;
+    EXPECT_EQ(next.dumps[1]["reminders"].size(), 2u) << e.name << ": " << next.dumps[1]["reminders"];
+  }
+}

@@ -260,4 +260,68 @@ TEST_F(WebClientTest, AbortedRequestsEndWithoutTheirCallback) {
   EXPECT_FALSE(called);
 }
 
+
+TEST(WebRedirects, OnlyToHttpsOrTheSameHost) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"http://cdn.example/a.jpg", "https://other.example/a.jpg", true},
+      {"http://cdn.example/a.jpg", "http://cdn.example/b/a.jpg", true},
+      {"http://cdn.example:80/a.jpg", "http://CDN.example/a.jpg", true},
+      {"http://user@cdn.example/a.jpg", "http://cdn.example/b.jpg", true},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:9090/a", false},
+      {"http://cdn.example/a.jpg", "http://other.example/a.jpg", false},
+      {"http://cdn.example/a.jpg", "http://cdn.example.other.example/a.jpg", false},
+      {"https://cdn.example/a.jpg", "http://cdn.example/a.jpg", false},  // no step down to plain text
+      {"http://cdn.example/a.jpg", "ftp://cdn.example/a.jpg", false},
+      {"http://cdn.example/a.jpg", "file:///etc/passwd", false},
+      {"http://[::1]:8080/a", "http://[::1]:8080/b", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sdk::RedirectAllowed(c.from, c.to), c.followed) << c.from << " -> " << c.to;
+}
+
+TEST_F(WebClientTest, RedirectsAreFollowedOnTheSameHostOnlyAFewTimes) {
+  const std::string other = "http://localhost:" + std::to_string(server.port());
+  server.Route("/moved", HttpReply().Status(302).Header("Location", "/here").Body("see /here"));
+  server.Route("/here", HttpReply().Body("arrived"));
+  server.Route("/away", HttpReply().Status(302).Header("Location", other + "/taken"));
+  server.Route("/taken", HttpReply().Body("from another host"));
+  for (int i = 0; i < 4; ++i) {
+    server.Route("/r" + std::to_string(i), HttpReply().Status(301).Header("Location", "/r" + std::to_string(i + 1)));
+  }
+  server.Route("/r4", HttpReply().Body("too far"));
+
+  const WebResponse moved = Fetch(false, server.Url("/moved"));
+  EXPECT_TRUE(moved.ok()) << moved.errorText;
+  EXPECT_EQ(moved.body, "arrived") << "the redirect's own body is not kept";
+
+  const WebResponse away = Fetch(false, server.Url("/away"));
+  EXPECT_EQ(away.error, WebError::InvalidUrl);
+  EXPECT_NE(away.errorText.find("refused"), std::string::npos) << away.errorText;
+  EXPECT_EQ(server.HitCount("/taken"), 0u);
+
+  const WebResponse chain = Fetch(false, server.Url("/r0"));
+  EXPECT_EQ(chain.error, WebError::InvalidUrl) << chain.errorText;
+  EXPECT_EQ(server.HitCount("/r3"), 1u);
+  EXPECT_EQ(server.HitCount("/r4"), 0u);
+
+  // A download through a redirect holds the final answer's body only.
+  const auto dir = std::filesystem::temp_directory_path() / ("gt-web-redirect-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  WebRequestOptions o;
+  o.downloadPath = dir / "x.jpg";
+  EXPECT_TRUE(Fetch(false, server.Url("/moved"), o).ok());
+  EXPECT_EQ(ReadFile(dir / "x.jpg"), "arrived");
+  o.downloadPath = dir / "y.jpg";
+  EXPECT_FALSE(Fetch(false, server.Url("/away"), o).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "y.jpg"));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u) << "no temporary file is left";
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -13,8 +13,11 @@
 
 #include "app/Automation.h"
 #include "app/GameBoot.h"
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
@@ -50,11 +53,14 @@ class LevelScreenTest : public ::testing::Test {
     progress::StaticGameDataController::ResetForNewRun();
     economy::RemoteConfigController::ResetToDefaults();
     engine::PlayerPrefs::Open(dir_ / "prefs.json");
+    engine::SetDataFolder(dir_);
+    engine::SetPictureDecoder(desktop::DecodesPicture);
   }
   void TearDown() override {
     engine::Engine::Get().Reset();
     economy::RemoteConfigController::ResetToDefaults();
     engine::PlayerPrefs::Close();
+    engine::SetDataFolder({});
     std::filesystem::remove_all(dir_);
   }
 

@@ -16,6 +16,9 @@
 #include "wordplay/BoardObjectPool.h"
 #include "wordplay/LetterWheel.h"
 #include "puzzle/Utf16.h"
+#include "services/RemoteContent.h"
+#include "support/TestPictures.h"
+#include "platform/engine/PictureFile.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
 
@@ -547,44 +550,59 @@ TEST(PictureSize, ReadsJpegAndPngHeaders) {
   std::ofstream(dir / "b.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg), sizeof jpeg);
   std::ofstream(dir / "c.jpg") << "not a picture";
   int w = 0, h = 0;
-  ASSERT_TRUE(ReadPictureSize(dir / "a.png", w, h));
+  ASSERT_TRUE(engine::ReadPictureSize(dir / "a.png", w, h));
   EXPECT_EQ(w, 8);
   EXPECT_EQ(h, 8);
-  ASSERT_TRUE(ReadPictureSize(dir / "b.jpg", w, h));
+  ASSERT_TRUE(engine::ReadPictureSize(dir / "b.jpg", w, h));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 360);
-  EXPECT_FALSE(ReadPictureSize(dir / "c.jpg", w, h));
-  EXPECT_FALSE(ReadPictureSize(dir / "missing.jpg", w, h));
+  EXPECT_FALSE(engine::ReadPictureSize(dir / "c.jpg", w, h));
+  EXPECT_FALSE(engine::ReadPictureSize(dir / "missing.jpg", w, h));
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(LevelScreenTest, TheSectionPictureIsTheBackgroundUnlessADownloadedOneIsKept) {
+TEST_F(LevelScreenTest, TheDownloadedPictureIsTheBackgroundFromTheSectionsFirstLevelOn) {
+  // Downloaded and marked before the game starts: the first level's section
+  // is the one the scene's background already shows built in.
+  const auto folder = services::PicturesFolder();
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "london1.jpg";
+  std::ofstream(file, std::ios::binary) << gt_testing::PictureBytes(90, 160, 0x2040A0, 0xA04020, true);
+  engine::PlayerPrefs::SetInt("SavedImagelondon1.jpg", 1);
   Boot();
   LevelManager& level = *Level();
-  const std::string name = Data().GetCityNameForCDN(-1);
-  EXPECT_EQ(level.board.gamePlayBG->sprite, "Prefabs/" + name);
-  EXPECT_FALSE(level.board.gameplaybgRawImage->gameObject().activeSelf());
-
-  // A downloaded picture of the same city replaces it; an 8 x 8 one does not.
-  const auto file = engine::PlayerPrefs::FilePath().parent_path() / (name + ".jpg");
-  const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x03, 0xC0, 0x02, 0x1C};
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), sizeof jpeg);
-  engine::PlayerPrefs::SetInt("SavedImage" + name + ".jpg", 1);
-  level.board.gamePlayBG->sprite = "Prefabs/elsewhere1";
-  level.StartCoroutine(level.SetBackgroundImage());
+  ASSERT_EQ(Data().GetCityNameForCDN(-1), "london1");
   Frames(2);
   EXPECT_TRUE(level.board.gameplaybgRawImage->gameObject().activeSelf());
   EXPECT_FALSE(level.board.gamePlayBG->gameObject().activeSelf());
   EXPECT_EQ(level.board.gameplaybgRawImage->texturePath, file.string());
 
-  const unsigned char tiny[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x08, 0x00, 0x08};
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(tiny), sizeof tiny);
-  level.board.gamePlayBG->sprite = "Prefabs/elsewhere1";
-  level.StartCoroutine(level.SetBackgroundImage());
-  Frames(2);
-  EXPECT_FALSE(level.board.gameplaybgRawImage->gameObject().activeSelf());
-  EXPECT_TRUE(level.board.gamePlayBG->gameObject().activeSelf());
-  EXPECT_EQ(level.board.gamePlayBG->sprite, "Prefabs/" + name);
+  // What cannot be shown is forgotten (mark and file) and the section's own
+  // picture shows: a damaged picture, one beyond the screen's size. An 8 x 8
+  // placeholder keeps the section's own too.
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool forgotten;
+  };
+  const Case cases[] = {
+      {"damaged", gt_testing::DamagedPng(90, 160), true},
+      {"too large", gt_testing::BombPng(30000, 30000), true},
+      {"8 x 8", gt_testing::PictureBytes(8, 8, 0x102030, 0x102030, false), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    engine::PlayerPrefs::SetInt("SavedImagelondon1.jpg", 1);
+    level.board.gamePlayBG->sprite = "Prefabs/london2";  // as after a level of another section
+    level.StartCoroutine(level.SetBackgroundImage());
+    Frames(2);
+    EXPECT_FALSE(level.board.gameplaybgRawImage->gameObject().activeSelf());
+    EXPECT_TRUE(level.board.gamePlayBG->gameObject().activeSelf());
+    EXPECT_EQ(level.board.gamePlayBG->sprite, "Prefabs/london1");
+    EXPECT_EQ(engine::PlayerPrefs::HasKey("SavedImagelondon1.jpg"), !c.forgotten);
+    EXPECT_EQ(std::filesystem::exists(file), !c.forgotten);
+  }
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ void LocalNetworkState(local::LocalAdNetwork& network, nlohmann::json& j) {
   } else {
     j["onScreen"] = nullptr;
   }
+  j["mediationHasUserConsent"] = network.mediationHasUserConsent();
   const auto banner = network.bannerOnScreen();
   j["bannerOnScreen"] = banner ? nlohmann::json(local::ToString(*banner)) : nlohmann::json(nullptr);
   nlohmann::json loads, shown;
@@ -153,9 +154,12 @@ nlohmann::json CardState() {
     return text ? nlohmann::json(text->text) : nlohmann::json(nullptr);
   };
   engine::GameObject* close = scene.Find(root + "/TopBar/CloseButton");
+  engine::GameObject* timer = scene.Find(root + "/TopBar/Timer");
   return {{"network", label("TopBar/NetworkName")},
           {"format", label("TopBar/FormatName")},
           {"status", label("Status")},
+          {"title", label("HouseAd/Title")},
+          {"countdown", timer && timer->activeInHierarchy() ? label("TopBar/Timer/Seconds") : nullptr},
           {"closeButton", close && close->activeInHierarchy()}};
 }
 
@@ -271,6 +275,8 @@ bool WireAds(SceneWiring& w) {
   screen->banner = w.Object(root + "/LocalAdBanner");
   w.Get<engine::Button>(root + "/LocalAdBanner", "Button");
   screen->bannerNetwork = w.Get<engine::Text>(root + "/LocalAdBanner/NetworkName", "Text");
+  screen->cardTitle = w.Get<engine::Text>(root + "/LocalAdCard/HouseAd/Title", "Text");
+  screen->bannerTitle = w.Get<engine::Text>(root + "/LocalAdBanner/Title", "Text");
   if (!w.ok()) return false;
   holder->AttachComponent(std::move(screen));
   return true;

@@ -36,13 +36,13 @@ void SetActive(engine::GameObject* obj, bool active) {
 
 void LocalAdScreen::Awake() {
   const engine::Ref<LocalAdScreen> self(this);
-  engine::Input::SetBackKeyTaker([self] {
+  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
     auto* me = self.get();
     return me && me->TakeBackKey();
   });
 }
 
-void LocalAdScreen::OnDestroy() { engine::Input::SetBackKeyTaker(nullptr); }
+void LocalAdScreen::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker_); }
 
 void LocalAdScreen::Start() {
   if (auto* button = closeButton ? closeButton->GetComponent<engine::Button>() : nullptr) {
@@ -113,10 +113,12 @@ void LocalAdScreen::Refresh() {
       networkName->text = Text(screen->network == Network::Mediation ? "ad_network_mediation" : "ad_network_first");
     }
     if (formatName) formatName->text = Text(FormatKey(screen->format));
+    if (cardTitle) cardTitle->text = Text("game_name");
     const bool rewarded = screen->format == Format::Rewarded;
     // The countdown runs to the reward for a rewarded video, else to the
-    // moment the ad may be closed; then the close control takes its place.
-    const float target = rewarded && screen->rewardAt ? *screen->rewardAt : screen->length;
+    // moment the ad may be closed (not to the ad's end: the player waits
+    // for the close control); then the close control takes its place.
+    const float target = rewarded && screen->rewardAt ? *screen->rewardAt : screen->closableAt;
     const bool counting = !screen->closable || (rewarded && screen->rewardAt && !screen->rewardEarned);
     SetActive(closeButton, screen->closable);
     SetActive(timer, counting && !screen->closable);
@@ -130,8 +132,8 @@ void LocalAdScreen::Refresh() {
         status->text =
             LocalizationController::Format(Text("ad_reward_in"), std::to_string(SecondsLeft(target, screen->elapsed)));
       } else if (!screen->closable) {
-        status->text = LocalizationController::Format(
-            Text("ad_close_in"), std::to_string(SecondsLeft(std::min(target, screen->length), screen->elapsed)));
+        status->text =
+            LocalizationController::Format(Text("ad_close_in"), std::to_string(SecondsLeft(target, screen->elapsed)));
       } else {
         status->text = Text("ad_close_now");
       }
@@ -139,13 +141,17 @@ void LocalAdScreen::Refresh() {
     SetActive(rewardMark, rewarded && screen->rewardAt.has_value());
     SetActive(progress, !(rewarded && !screen->rewardAt));
     if (progressFill) {
-      const float span = target > 0 ? target : 1;
+      // The bar shows how far the ad has run (a rewarded video: how far to
+      // its reward).
+      const float end = rewarded && screen->rewardAt ? *screen->rewardAt : screen->length;
+      const float span = end > 0 ? end : 1;
       progressFill->fillAmount = std::clamp(screen->elapsed / span, 0.0f, 1.0f);
       if (rewarded && screen->rewardEarned) progressFill->fillAmount = 1;
     }
   }
   const auto bannerNetworkNow = network->bannerOnScreen();
   SetActive(banner, bannerNetworkNow.has_value());
+  if (bannerNetworkNow && bannerTitle) bannerTitle->text = Text("game_name");
   if (bannerNetworkNow && bannerNetwork) {
     bannerNetwork->text =
         Text(*bannerNetworkNow == Network::Mediation ? "ad_banner_network_mediation" : "ad_banner_network_first");

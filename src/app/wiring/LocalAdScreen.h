@@ -34,6 +34,10 @@ class LocalAdScreen : public engine::Component {
 
   engine::GameObject* banner = nullptr;
   engine::Text* bannerNetwork = nullptr;
+  // The house advertisement's title on the card and the banner: the game's
+  // name in the player's language.
+  engine::Text* cardTitle = nullptr;
+  engine::Text* bannerTitle = nullptr;
 
   const char* TypeName() const override { return "LocalAdScreen"; }
   void Awake() override;
@@ -48,6 +52,7 @@ class LocalAdScreen : public engine::Component {
  private:
   bool TakeBackKey();
   int shownCount_ = -1;
+  int backKeyTaker_ = 0;
 };
 
 }  // namespace app::wiring

@@ -103,6 +103,13 @@ void InstallServices(bool window, const std::filesystem::path& dataDir) {
   Notifications() = std::make_unique<sdk::DesktopNotifications>(options);
 #endif
   sdk::InstallNotifications(Notifications().get());
+  // A start is a return: what the last run left scheduled (it ended away,
+  // or quit) is withdrawn before the first frame, so that nothing is pending
+  // or shown while the player plays, the loading screen included.
+  if (!Notifications()->Pending().empty()) {
+    engine::Log::Info("Reminders: the game has started; the reminders left scheduled are withdrawn");
+  }
+  Notifications()->CancelAll();
   InstallPrivacy(window, dataDir);
   InstallSettingsServices(window, dataDir);
 }

@@ -380,7 +380,7 @@ void RegisterSettingsAutomation() {
     nlohmann::json j;
     if (auto* q = services::DownloadQueue::instance) {
       j["requests"] = q->requests();
-      j["stopped"] = q->stopped();
+      j["passedOver"] = q->passedOver();
       j["pending"] = q->pending();
     }
     if (auto* p = services::CrossPromoController::Instance) {

@@ -1,8 +1,23 @@
 #include "platform/desktop/KeyEvents.h"
 
+#include <unicode/utf8.h>
+
+#include <cstring>
+
 #include "platform/engine/Input.h"
 
 namespace desktop {
+
+void TypeText(const char* utf8) {
+  // Decoded here rather than through SDL's iconv, which some C libraries
+  // cannot serve; an ill-formed sequence is skipped, not typed.
+  const auto length = static_cast<int32_t>(std::strlen(utf8));
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(utf8, i, length, c);
+    if (c > 0 && c != U' ') engine::Input::TypeCharacter(static_cast<char32_t>(c));
+  }
+}
 
 bool HandleKeyEvent(const SDL_Event& e) {
   switch (e.type) {
@@ -23,12 +38,7 @@ bool HandleKeyEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       // Letters as the keyboard layout makes them (a dead key and a letter
       // arrive as one accented letter); the space comes as a key above.
-      if (Uint32* text = reinterpret_cast<Uint32*>(SDL_iconv_utf8_ucs4(e.text.text))) {
-        for (const Uint32* c = text; *c; ++c) {
-          if (*c != U' ') engine::Input::TypeCharacter(static_cast<char32_t>(*c));
-        }
-        SDL_free(text);
-      }
+      TypeText(e.text.text);
       return true;
     default:
       return false;

@@ -10,4 +10,8 @@ namespace desktop {
 // Hands a key or text event to the engine's input; false for any other event.
 bool HandleKeyEvent(const SDL_Event& e);
 
+// Types the letters of one text-input event (UTF-8, as SDL gives them) into
+// the engine's keyboard queue; spaces are left to the Space key.
+void TypeText(const char* utf8);
+
 }  // namespace desktop

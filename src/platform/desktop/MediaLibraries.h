@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 
+#include <filesystem>
 #include <string>
 
 namespace desktop {
@@ -43,5 +44,11 @@ struct MixerLibrary {
 // comes back without a second attempt).
 const ImageLibrary* Images(std::string& error);
 const MixerLibrary* Mixer(std::string& error);
+
+// Decodes the picture file whole with SDL's picture library and drops it:
+// false (with SDL's words in `why`) when it does not decode or the library
+// is missing. The game's check of outside pictures calls it
+// (engine::SetPictureDecoder) only after their header passed.
+bool DecodesPicture(const std::filesystem::path& file, std::string& why);
 
 }  // namespace desktop

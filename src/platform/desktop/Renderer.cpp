@@ -11,6 +11,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/PictureFile.h"
 #include "platform/engine/Resources.h"
 
 namespace desktop {
@@ -547,6 +548,16 @@ const Renderer::PictureEntry* Renderer::Picture(const std::string& path, bool ra
     }
     PictureEntry entry;
     std::string why;
+    // A picture from the data folder came from outside: its size is read
+    // from its header first, and one larger than the game ever draws is not
+    // decoded at all.
+    int width = 0, height = 0;
+    if (file && rawPath && engine::IsInsideFolder(*file, engine::DataFolder()) &&
+        !(engine::ReadPictureSize(*file, width, height) && engine::PictureSizeAllowed(width, height))) {
+      engine::Log::Warning("Picture not decoded (no readable size, or " + std::to_string(width) + " x " +
+                           std::to_string(height) + " is beyond what the game draws): " + file->string());
+      file.reset();
+    }
     const ImageLibrary* images = file ? Images(why) : nullptr;
     if (!file) {
       engine::Log::Warning("Picture not found, drawn as flat colour: " + path);

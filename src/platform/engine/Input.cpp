@@ -39,7 +39,16 @@ struct InputState {
   bool multiTouch = true;
   int nextKeyHandler = 0;
   std::vector<std::pair<int, Input::KeyHandler>> keyHandlers;  // in the order added
-  std::function<bool()> backKeyTaker;
+  int nextBackKeyTaker = 0;
+  std::vector<std::pair<int, std::function<bool()>>> backKeyTakers;  // in the order added
+  // Whether one of the takers keeps the back key (the newest asked first).
+  bool BackKeyTaken() const {
+    const auto takers = backKeyTakers;  // a taker may remove itself
+    for (auto t = takers.rbegin(); t != takers.rend(); ++t) {
+      if (t->second()) return true;
+    }
+    return false;
+  }
 };
 
 InputState& S() {
@@ -249,7 +258,15 @@ Vec2 Input::TouchPoint(const GameObject& obj) {
 }
 
 bool Input::GetBackKeyDown() { return S().backDown; }
-void Input::SetBackKeyTaker(std::function<bool()> taker) { S().backKeyTaker = std::move(taker); }
+int Input::AddBackKeyTaker(std::function<bool()> taker) {
+  InputState& s = S();
+  s.backKeyTakers.emplace_back(++s.nextBackKeyTaker, std::move(taker));
+  return s.nextBackKeyTaker;
+}
+void Input::RemoveBackKeyTaker(int id) {
+  auto& takers = S().backKeyTakers;
+  std::erase_if(takers, [id](const auto& t) { return t.first == id; });
+}
 bool Input::multiTouchEnabled() { return S().multiTouch; }
 void Input::SetMultiTouchEnabled(bool enabled) { S().multiTouch = enabled; }
 Vec2 Input::pointerPosition() { return S().pointers[0].position; }
@@ -272,7 +289,7 @@ void Input::Dispatch() {
   for (auto& ev : events) {
     switch (ev.kind) {
       case EventKind::Back:
-        if (!(s.backKeyTaker && s.backKeyTaker())) s.backDown = true;
+        if (!s.BackKeyTaken()) s.backDown = true;
         break;
       case EventKind::Key: {
         // The newest handler first; a copy, since a handler may remove itself.
@@ -281,7 +298,7 @@ void Input::Dispatch() {
         for (auto h = handlers.rbegin(); h != handlers.rend() && !taken; ++h) taken = h->second(ev.key);
         // Escape and Backspace that nothing takes are the phone's back key.
         if (!taken && (ev.key.key == Key::Escape || ev.key.key == Key::Backspace) &&
-            !(s.backKeyTaker && s.backKeyTaker())) {
+            !s.BackKeyTaken()) {
           s.backDown = true;
         }
         break;
@@ -345,7 +362,7 @@ void Input::Reset() {
   s.backDown = false;
   s.multiTouch = true;
   s.keyHandlers.clear();
-  s.backKeyTaker = nullptr;
+  s.backKeyTakers.clear();
 }
 
 }  // namespace engine

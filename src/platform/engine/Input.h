@@ -81,6 +81,9 @@ class Input {
   static void PointerDown(Vec2 canvasPos, int pointerId = 0);
   static void PointerMove(Vec2 canvasPos, int pointerId = 0);
   static void PointerUp(Vec2 canvasPos, int pointerId = 0);
+  // The wheel turned by `delta` notches (x right, y up; a smooth wheel or a
+  // touchpad gives fractions) with the pointer at `canvasPos`; the scroll
+  // handler under it turns notches into distance.
   static void Scroll(Vec2 canvasPos, Vec2 delta);
   static void BackKey();
   // Keyboard keys, queued like the pointer events. In the input phase each
@@ -113,10 +116,12 @@ class Input {
 
   // True during the frame in which the back key was pressed.
   static bool GetBackKeyDown();
-  // Something shown on top of the whole game (a full-screen advertisement)
-  // may take the back key for itself: when `taker` returns true the key is
-  // its own and GetBackKeyDown stays false this frame. Empty: none.
-  static void SetBackKeyTaker(std::function<bool()> taker);
+  // Something shown on top of the whole game (a full-screen advertisement,
+  // the consent form) may take the back key for itself: when a taker
+  // returns true the key is its own and GetBackKeyDown stays false this
+  // frame. The newest taker is asked first; the id removes it again.
+  static int AddBackKeyTaker(std::function<bool()> taker);
+  static void RemoveBackKeyTaker(int id);
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool enabled);
   // Where pointer 0 is now and whether it is held.

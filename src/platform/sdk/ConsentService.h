@@ -44,6 +44,10 @@ class ConsentService {
   virtual void LoadAndShowConsentFormIfRequired(Completion done) = 0;
   virtual bool CanRequestAds() const = 0;
   virtual ConsentStatus GetConsentStatus() const = 0;
+  // Whether the player's answer lets the ads be personalised. A player who
+  // withdrew consent in the privacy-options form has made a choice (the
+  // status stays Obtained: nothing is asked again) but gives no consent.
+  virtual bool HasPersonalisationConsent() const { return GetConsentStatus() == ConsentStatus::Obtained; }
   virtual bool IsConsentFormAvailable() const = 0;
   virtual void LoadForm(Completion done) = 0;
   virtual void ShowPrivacyOptionsForm(Completion done) = 0;

@@ -1,5 +1,8 @@
 // The desktop's web transport: libcurl, opened when the first request runs.
+// Redirects are followed here, one answer at a time, each new address
+// checked by RedirectAllowed before it is asked.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -107,27 +110,16 @@ void Run(WebRequest::State& s) {
   Transfer t{&s};
   std::filesystem::path tmp;
   const bool download = !s.options.downloadPath.empty() && s.method == "GET";
-  if (download) {
-    tmp = TemporaryNameFor(s.options.downloadPath);
-    t.file = std::fopen(tmp.c_str(), "wb");
-    if (!t.file) {
-      lib->easy_cleanup(curl);
-      r.error = WebError::File;
-      r.errorText = "cannot write " + tmp.string();
-      return;
-    }
-  }
+  if (download) tmp = TemporaryNameFor(s.options.downloadPath);
   char errorBuffer[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : s.options.headers) headers = lib->slist_append(headers, (name + ": " + value).c_str());
 
-  lib->easy_setopt(curl, CURLOPT_URL, s.url.c_str());
   lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, s.options.followRedirects ? 1L : 0L);
-  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, s.options.timeoutSeconds) * 1000));
+  // Redirects are followed here, one answer at a time, so that each new
+  // address is checked before it is asked (RedirectAllowed).
+  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   if (s.options.connectTimeoutSeconds > 0) {
     lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.options.connectTimeoutSeconds * 1000));
   }
@@ -142,21 +134,66 @@ void Run(WebRequest::State& s) {
   lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   if (headers) lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  const CURLcode code = lib->easy_perform(curl);
-  long status = 0;
-  lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  r.status = status;
-  r.error = ErrorOf(code);
-  if (t.tooLarge) r.error = WebError::TooLarge;
-  if (t.fileFailed) r.error = WebError::File;
-  if (r.error == WebError::TooLarge) {
-    r.errorText = "the body is larger than " + std::to_string(s.options.maxBodyBytes) + " bytes";
-  } else if (r.error != WebError::None) {
-    r.errorText = errorBuffer[0] ? errorBuffer : lib->easy_strerror(code);
+  const auto started = std::chrono::steady_clock::now();
+  std::string url = s.url;
+  for (int hop = 0;; ++hop) {
+    // Each answer starts from nothing: the body of a redirect is not kept.
+    r.body.clear();
+    r.bodyBytes = 0;
+    if (download) {
+      if (t.file) std::fclose(t.file);
+      t.file = std::fopen(tmp.c_str(), "wb");
+      if (!t.file) {
+        r.error = WebError::File;
+        r.errorText = "cannot write " + tmp.string();
+        break;
+      }
+    }
+    const double left = s.options.timeoutSeconds -
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, left) * 1000));
+    errorBuffer[0] = '\0';
+    const CURLcode code = lib->easy_perform(curl);
+    long status = 0;
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    r.status = status;
+    r.error = ErrorOf(code);
+    if (t.tooLarge) r.error = WebError::TooLarge;
+    if (t.fileFailed) r.error = WebError::File;
+    if (r.error == WebError::TooLarge) {
+      r.errorText = "the body is larger than " + std::to_string(s.options.maxBodyBytes) + " bytes";
+    } else if (r.error != WebError::None) {
+      r.errorText = errorBuffer[0] ? errorBuffer : lib->easy_strerror(code);
+    }
+    char* location = nullptr;
+    const bool redirect = r.error == WebError::None && s.options.followRedirects && status >= 300 && status < 400 &&
+                          lib->easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location;
+    if (!redirect) break;
+    const std::string next = location;
+    if (hop + 1 > kMaxRedirects) {
+      r.error = WebError::InvalidUrl;
+      r.errorText = "more than " + std::to_string(kMaxRedirects) + " redirects";
+      break;
+    }
+    if (!IsWebAddress(next) || !RedirectAllowed(url, next)) {
+      // Only to https, or on to the same host: a server cannot send the
+      // game to another host in the clear, nor to anything but the web.
+      r.error = WebError::InvalidUrl;
+      r.errorText = "redirect from " + url + " to " + next + " refused";
+      break;
+    }
+    url = next;
   }
   lib->slist_free_all(headers);
   lib->easy_cleanup(curl);
-  if (download) FinishDownload(s, tmp, std::fclose(t.file) == 0);
+
+  if (download && t.file) {
+    FinishDownload(s, tmp, std::fclose(t.file) == 0);
+  } else if (download) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+  }
 }
 
 }  // namespace sdk::transfer

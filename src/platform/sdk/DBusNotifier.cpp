@@ -21,6 +21,20 @@ struct ErrorGuard {
 
 }  // namespace
 
+std::string EscapeNotificationMarkup(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
 DBusNotifier::~DBusNotifier() {
   if (connection_) {
     dbus_connection_close(connection_);
@@ -82,6 +96,7 @@ std::optional<std::uint32_t> DBusNotifier::Notify(const std::string& appName, co
       return std::nullopt;
     }
   }
+  const std::string shownBody = BodyReadsMarkup() ? EscapeNotificationMarkup(body) : body;
   DBusMessage* msg = dbus_message_new_method_call(kService, kPath, kInterface, "Notify");
   if (!msg) {
     why = "out of memory";
@@ -92,7 +107,7 @@ std::optional<std::uint32_t> DBusNotifier::Notify(const std::string& appName, co
   const char* app = appName.c_str();
   const char* ic = icon.c_str();
   const char* sum = summary.c_str();
-  const char* bod = body.c_str();
+  const char* bod = shownBody.c_str();
   const dbus_uint32_t replaces = 0;
   const dbus_int32_t expire = -1;  // the service's own default
   bool ok = dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &app) &&
@@ -125,6 +140,29 @@ std::optional<std::uint32_t> DBusNotifier::Notify(const std::string& appName, co
     return std::nullopt;
   }
   return id;
+}
+
+bool DBusNotifier::BodyReadsMarkup() {
+  if (bodyMarkup_) return *bodyMarkup_;
+  bool markup = true;
+  if (DBusMessage* msg = dbus_message_new_method_call(kService, kPath, kInterface, "GetCapabilities")) {
+    ErrorGuard err;
+    if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection_, msg, timeoutMs, &err.e)) {
+      char** caps = nullptr;
+      int count = 0;
+      if (dbus_message_get_args(reply, &err.e, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &caps, &count, DBUS_TYPE_INVALID)) {
+        markup = false;
+        for (int i = 0; i < count; ++i) {
+          if (std::string(caps[i]) == "body-markup") markup = true;
+        }
+        dbus_free_string_array(caps);
+      }
+      dbus_message_unref(reply);
+    }
+    dbus_message_unref(msg);
+  }
+  bodyMarkup_ = markup;
+  return markup;
 }
 
 void DBusNotifier::Close(std::uint32_t id) {

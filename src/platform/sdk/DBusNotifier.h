@@ -11,6 +11,10 @@ struct DBusConnection;
 
 namespace sdk {
 
+// `text` with "&", "<" and ">" written as the entities a markup reader
+// turns back into those characters.
+std::string EscapeNotificationMarkup(const std::string& text);
+
 class DBusNotifier {
  public:
   DBusNotifier() = default;
@@ -25,7 +29,10 @@ class DBusNotifier {
   // Whether a notification service owns its name on the bus now.
   bool ServicePresent();
   // Shows a notification; the service's id for it, or nothing (the reason
-  // in `why`). Texts that are not valid UTF-8 are refused.
+  // in `why`). Texts that are not valid UTF-8 are refused. The body is sent
+  // as plain text: where the service reads markup in bodies (or does not say
+  // whether it does), "&", "<" and ">" go as their entities, so a city or a
+  // word holding them reads as it is written.
   std::optional<std::uint32_t> Notify(const std::string& appName, const std::string& icon, const std::string& summary,
                                       const std::string& body, std::string& why);
   // Takes a shown notification down again.
@@ -34,7 +41,13 @@ class DBusNotifier {
   int timeoutMs = 2000;
 
  private:
+  // Whether the service reads markup in a body ("body-markup" among its
+  // capabilities); asked once. A service that does not answer counts as one
+  // that does.
+  bool BodyReadsMarkup();
+
   DBusConnection* connection_ = nullptr;
+  std::optional<bool> bodyMarkup_;
 };
 
 }  // namespace sdk

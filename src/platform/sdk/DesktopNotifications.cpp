@@ -269,7 +269,7 @@ void DesktopNotifications::ShowNow(const PendingNotification& p) {
     return;
   }
   const int id = p.id;
-  const std::string app = options_.appName, icon = p.notification.smallIcon, title = p.notification.title,
+  const std::string app = options_.appName, icon = options_.icon, title = p.notification.title,
                     text = p.notification.text;
   Post([this, id, app, icon, title, text](DBusNotifier& bus) {
     std::string why;
@@ -387,7 +387,8 @@ void DesktopNotifications::StopTimer(int id) {
   Run({"systemctl", "--user", "--quiet", "stop", TimerUnit(id) + ".timer"});
 }
 
-int DesktopNotifications::SendFromSchedule(const fs::path& dataDir, int id, const std::string& appName) {
+int DesktopNotifications::SendFromSchedule(const fs::path& dataDir, int id, const std::string& appName,
+                                           const std::string& icon) {
   const json doc = json::parse(ReadFile(ScheduleFile(dataDir)), nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("pending") || !doc["pending"].is_array()) return 1;
   for (const auto& j : doc["pending"]) {
@@ -396,7 +397,7 @@ int DesktopNotifications::SendFromSchedule(const fs::path& dataDir, int id, cons
     DBusNotifier bus;
     std::string why;
     if (!bus.Connect(why)) return 2;
-    const auto busId = bus.Notify(appName, p.notification.smallIcon, p.notification.title, p.notification.text, why);
+    const auto busId = bus.Notify(appName, icon, p.notification.title, p.notification.text, why);
     if (!busId) return 2;
     std::ofstream(dataDir / kShownByTimersName, std::ios::app) << id << ' ' << *busId << '\n';
     return 0;

@@ -32,6 +32,10 @@
 
 namespace sdk {
 
+// The name under which the game's icon is installed in the desktop's icon
+// theme (the hicolor theme's apps icons); notifications show it.
+inline constexpr const char* kGameIconName = "glyphtrek";
+
 struct DesktopNotificationOptions {
   std::filesystem::path dataDir;
   // Make user timers where a systemd user session exists (the window's
@@ -40,6 +44,9 @@ struct DesktopNotificationOptions {
   // The program the timers run (the game itself).
   std::filesystem::path program;
   std::string appName = "GlyphTrek";
+  // The icon a notification shows: a phone's resource names ("icon_small")
+  // mean nothing to a desktop, so every reminder shows the game's own icon.
+  std::string icon = kGameIconName;
 };
 
 class DesktopNotifications : public LocalNotificationService {
@@ -71,7 +78,8 @@ class DesktopNotifications : public LocalNotificationService {
   // What a user timer runs: shows the notification `id` of the schedule in
   // `dataDir` now. 0 when shown, 1 when it is no longer scheduled, 2 when it
   // could not be shown.
-  static int SendFromSchedule(const std::filesystem::path& dataDir, int id, const std::string& appName);
+  static int SendFromSchedule(const std::filesystem::path& dataDir, int id, const std::string& appName,
+                              const std::string& icon = kGameIconName);
 
  private:
   struct Shown {

@@ -236,6 +236,7 @@ bool LocalAdNetwork::Impl::StartScreen(Network network, Format format, const std
   s.info.adUnitId = unit;
   s.info.length = b.lengthSeconds;
   s.info.rewardAt = format == Format::Rewarded ? b.rewardAtSeconds : std::nullopt;
+  s.info.closableAt = std::max(0.0f, b.closableAfterSeconds);
   s.info.closable = b.closableAfterSeconds <= 0;
   s.shownAt = Now();
   s.behaviour = b;

@@ -74,7 +74,8 @@ struct Screenful {
   Format format = Format::Interstitial;
   std::string adUnitId;
   float elapsed = 0;      // seconds on screen
-  float length = 0;       // the countdown's length
+  float length = 0;       // how long the ad runs
+  float closableAt = 0;   // when the close control appears (seconds on screen)
   bool closable = false;  // the close control is shown
   std::optional<float> rewardAt;
   bool rewardEarned = false;

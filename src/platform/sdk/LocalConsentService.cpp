@@ -61,6 +61,9 @@ struct LocalConsentService::Impl {
   FormPresenter presenter;
   std::function<double()> clock;
   std::optional<bool> answer;  // the kept answer
+  // The answer was given in the privacy-options form: a choice is made,
+  // whatever it is, and the consent form is not asked again.
+  bool chosenInOptions = false;
   bool updated = false;        // an update has succeeded in this run
   int formsShown = 0;
   std::deque<Pending> pending;
@@ -94,6 +97,9 @@ struct LocalConsentService::Impl {
     const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
     if (doc.is_object() && doc.contains("consent") && doc["consent"].is_boolean()) {
       answer = doc["consent"].get<bool>();
+      if (const auto it = doc.find("chosenInOptions"); it != doc.end() && it->is_boolean()) {
+        chosenInOptions = it->get<bool>();
+      }
       return;
     }
     engine::Log::Warning("Local consent service: \"" + stateFile.string() +
@@ -104,7 +110,9 @@ struct LocalConsentService::Impl {
     const std::filesystem::path temp = stateFile.string() + ".tmp";
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << nlohmann::json{{"consent", *answer}}.dump() << '\n';
+      nlohmann::json doc{{"consent", *answer}};
+      if (chosenInOptions) doc["chosenInOptions"] = true;
+      out << doc.dump() << '\n';
       if (!out) {
         engine::Log::Error("Local consent service: cannot write \"" + temp.string() + "\"");
         return;
@@ -118,11 +126,12 @@ struct LocalConsentService::Impl {
   ConsentStatus Status() const {
     if (!updated) return ConsentStatus::Unknown;
     if (!behaviour.regulatedRegion) return ConsentStatus::NotRequired;
-    return answer.value_or(false) ? ConsentStatus::Obtained : ConsentStatus::Required;
+    return answer.value_or(false) || (answer && chosenInOptions) ? ConsentStatus::Obtained : ConsentStatus::Required;
   }
 
   void Answer(FormKind kind, bool consent, const Completion& done) {
     answer = consent;
+    if (kind == FormKind::PrivacyOptions) chosenInOptions = true;
     Store();
     engine::Log::Info(std::string("Local consent service: ") +
                       (kind == FormKind::Consent ? "consent form" : "privacy options form") + " answered, consent " +
@@ -245,6 +254,9 @@ void LocalConsentService::ShowPrivacyOptionsForm(Completion done) {
 void LocalConsentService::SetFormPresenter(FormPresenter presenter) { impl_->presenter = std::move(presenter); }
 LocalConsentBehaviour& LocalConsentService::behaviour() { return impl_->behaviour; }
 std::optional<bool> LocalConsentService::storedAnswer() const { return impl_->answer; }
+bool LocalConsentService::HasPersonalisationConsent() const {
+  return GetConsentStatus() == ConsentStatus::Obtained && impl_->answer.value_or(false);
+}
 int LocalConsentService::formsShown() const { return impl_->formsShown; }
 void LocalConsentService::SetClock(std::function<double()> now) { impl_->clock = std::move(now); }
 

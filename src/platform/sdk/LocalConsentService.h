@@ -63,6 +63,7 @@ class LocalConsentService : public ConsentService {
   bool IsConsentFormAvailable() const override;
   void LoadForm(Completion done) override;
   void ShowPrivacyOptionsForm(Completion done) override;
+  bool HasPersonalisationConsent() const override;
 
   // The game's form: called on the main thread with the kind of form and a
   // function to call (once, on the main thread) with the player's answer

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -68,6 +69,51 @@ void FinishDownload(WebRequest::State& s, const std::filesystem::path& tmp, bool
 namespace {
 
 using transfer::EqualsNoCase;
+
+// The scheme, host and port of an absolute address, lower-cased, with the
+// scheme's own port filled in: "https://a.example:443" and
+// "https://A.example/x" have the same origin.
+struct Origin {
+  std::string scheme, host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> OriginOf(std::string_view url) {
+  const std::size_t colon = url.find("://");
+  if (colon == std::string_view::npos) return std::nullopt;
+  Origin o;
+  for (char c : url.substr(0, colon)) o.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string_view rest = url.substr(colon + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  std::string_view host = rest;
+  if (!rest.empty() && rest.front() == '[') {  // an IPv6 literal
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = rest.substr(0, close + 1);
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && rest.front() == ':') o.port = std::string(rest.substr(1));
+  } else if (const std::size_t p = rest.rfind(':'); p != std::string_view::npos) {
+    host = rest.substr(0, p);
+    o.port = std::string(rest.substr(p + 1));
+  }
+  if (host.empty()) return std::nullopt;
+  for (char c : host) o.host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (o.port.empty()) o.port = o.scheme == "https" ? "443" : o.scheme == "http" ? "80" : "";
+  return o;
+}
+
+}  // namespace
+
+bool RedirectAllowed(const std::string& from, const std::string& to) {
+  const auto a = OriginOf(from), b = OriginOf(to);
+  if (!a || !b) return false;
+  if (b->scheme == "https") return true;
+  return b->scheme == "http" && *a == *b;
+}
+
+namespace {
 
 // The worker threads, so that a reset or the process's end can stop and join
 // them.

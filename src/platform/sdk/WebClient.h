@@ -24,7 +24,9 @@
 // maxBodyBytes, or into a file (downloadPath). A download is written under a
 // temporary name next to the target and renamed onto it only when the whole
 // body arrived with a 2xx status, so the target is never a torn or error page.
-// Only http and https addresses are followed, redirects included.
+// Only http and https addresses are asked. A redirect is followed only to
+// an https address or to the same scheme, host and port, at most
+// kMaxRedirects times; any other ends the request with InvalidUrl.
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
@@ -52,6 +54,10 @@ enum class WebError {
   Other,          // any other transport failure (see WebResponse::errorText)
 };
 const char* WebErrorName(WebError e);
+
+constexpr int kMaxRedirects = 3;
+// Whether a redirect from the address `from` to `to` is followed.
+bool RedirectAllowed(const std::string& from, const std::string& to);
 
 struct WebResponse {
   WebError error = WebError::None;
