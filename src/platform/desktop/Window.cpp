@@ -256,17 +256,10 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
 
 void DesktopWindow::Draw() {
   const Uint64 start = SDL_GetPerformanceCounter();
-  int outW = 1, outH = 1;
-  SDL_GetRendererOutputSize(sdl_, &outW, &outH);
   // Without a GPU the renderer draws on the window's surface (which a resize
   // replaces): the renderer may blend large fills into it directly.
-  if (software_) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    renderer_->SetSoftwareTarget(surface && surface->w == outW && surface->h == outH ? surface : nullptr);
-  }
   auto& engine = engine::Engine::Get();
-  renderer_->DrawScene(engine.scene(), Letterbox::Fit(engine.canvasSize(), outW, outH));
-  SDL_RenderPresent(sdl_);
+  renderer_->DrawSceneToWindow(engine.scene(), engine.canvasSize(), window_, software_);
   // Every ten seconds of frames, how long drawing took (a frame has 16.7 ms
   // at 60 frames per second).
   const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
@@ -274,6 +267,8 @@ void DesktopWindow::Draw() {
   drawSeconds_ += seconds;
   worstDrawSeconds_ = std::max(worstDrawSeconds_, seconds);
   if (++drawnFrames_ == 600) {
+    int outW = 1, outH = 1;
+    SDL_GetRendererOutputSize(sdl_, &outW, &outH);
     char line[160];
     std::snprintf(line, sizeof line, "Window: drawing %dx%d took %.2f ms a frame on average, %.2f ms at most (%d frames)",
                   outW, outH, 1000 * drawSeconds_ / drawnFrames_, 1000 * worstDrawSeconds_, drawnFrames_);

@@ -86,11 +86,6 @@ WebError ErrorOf(CURLcode code) {
 
 void Run(WebRequest::State& s) {
   WebResponse& r = s.response;
-  if (!IsWebAddress(s.url)) {
-    r.error = WebError::InvalidUrl;
-    r.errorText = "not an http or https address";
-    return;
-  }
   std::string missing;
   const CurlLibrary* lib = CurlLibrary::Get(missing);
   if (!lib) {

@@ -192,7 +192,12 @@ WebRequest Start(const char* method, const std::string& url, const WebRequestOpt
   auto finished = std::make_shared<std::atomic<bool>>(false);
   std::lock_guard lock(w.mutex);
   w.entries.push_back({std::thread([state, finished] {
-                         transfer::Run(*state);
+                         if (transfer::IsWebAddress(state->url)) {
+                           transfer::Run(*state);
+                         } else {
+                           state->response.error = WebError::InvalidUrl;
+                           state->response.errorText = "not an http or https address";
+                         }
                          orvel::utilities::ThreadDispatcher::AddAction([state] { Complete(state); });
                          finished->store(true);
                        }),

@@ -37,8 +37,9 @@ std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);
 // succeeded): renamed onto the target when the response is ok, else removed.
 void FinishDownload(WebRequest::State& s, const std::filesystem::path& tmp, bool closed);
 
-// Runs the request on the calling (worker) thread and fills s.response;
-// s.abort may be set meanwhile. Each platform's transport defines it.
+// Runs the request (an http or https address: the client has checked) on
+// the calling (worker) thread and fills s.response; s.abort may be set
+// meanwhile. Each platform's transport defines it.
 void Run(WebRequest::State& s);
 
 }  // namespace transfer

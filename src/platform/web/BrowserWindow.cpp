@@ -163,15 +163,8 @@ void BrowserWindow::HandleEvent(const SDL_Event& e) {
 }
 
 void BrowserWindow::Draw() {
-  int outW = 1, outH = 1;
-  SDL_GetRendererOutputSize(sdl_, &outW, &outH);
-  if (software_) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    renderer_->SetSoftwareTarget(surface && surface->w == outW && surface->h == outH ? surface : nullptr);
-  }
   auto& engine = engine::Engine::Get();
-  renderer_->DrawScene(engine.scene(), desktop::Letterbox::Fit(engine.canvasSize(), outW, outH));
-  SDL_RenderPresent(sdl_);
+  renderer_->DrawSceneToWindow(engine.scene(), engine.canvasSize(), window_, software_);
   ++drawnFrames_;
 }
 

@@ -39,11 +39,6 @@ void ReadHeaders(emscripten_fetch_t* fetch, WebResponse& r) {
 
 void Run(WebRequest::State& s) {
   WebResponse& r = s.response;
-  if (!IsWebAddress(s.url)) {
-    r.error = WebError::InvalidUrl;
-    r.errorText = "not an http or https address";
-    return;
-  }
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
   std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", s.method.c_str());
