@@ -165,41 +165,41 @@ async function tapPoint(t, canvasPoint) {
   await waitFrames(t.page, 2);
 }
 
-// Taps the visible object whose path ends with `name`, found in the dump's
-// boxes of what is on screen, once it has come to rest (a screen sliding or
-// fading in moves its buttons).
+// Taps the button whose path ends with `name` once it has come to rest (a
+// screen sliding or fading in moves its buttons).
 async function tapNamed(t, name) {
-  const boxOf = async () => {
-    const { look } = await until(t.page, "look",
-      (d) => Object.keys(d.look.boxes).some((k) => k === name || k.endsWith("/" + name)), name + " on screen", 20);
-    return look.boxes[Object.keys(look.boxes).find((k) => k === name || k.endsWith("/" + name))];
+  const pointOf = async () => {
+    const { buttons } = await until(t.page, "buttons",
+      (d) => Object.keys(d.buttons).some((k) => k === name || k.endsWith("/" + name)), name + " on screen", 20);
+    return buttons[Object.keys(buttons).find((k) => k === name || k.endsWith("/" + name))];
   };
-  let box = await boxOf();
+  let point = await pointOf();
   for (let tries = 0; tries < 40; ++tries) {
     await waitFrames(t.page, 10);
-    const again = await boxOf();
-    if (JSON.stringify(again) === JSON.stringify(box)) break;
-    box = again;
+    const again = await pointOf();
+    if (JSON.stringify(again) === JSON.stringify(point)) break;
+    point = again;
   }
-  const [left, bottom, right, top] = box;
-  await tapPoint(t, [(left + right) / 2, (bottom + top) / 2]);
+  await tapPoint(t, point);
 }
 
 // The word spelt on the wheel by a finger: each letter's button at most
-// once. With `secondFinger`, another finger rests on a letter the word does
-// not use (when there is one) all the while.
+// once, touched where the level screen's layout says a finger touches it.
+// With `secondFinger`, another finger rests on a letter the word does not
+// use (when there is one) all the while.
 async function spell(t, word, secondFinger) {
-  const { wheelLetters } = await dump(t.page, "wheelLetters");
+  const { layout } = await dump(t.page, "layout");
+  const wheel = layout.letters.map((l) => ({ letter: l.letter, point: l.at }));
   const used = new Set();
   const points = [];
   for (const letter of Array.from(word)) {
-    const i = wheelLetters.findIndex((b, k) => !used.has(k) && b.letter === letter);
-    if (i < 0) fail("the wheel " + JSON.stringify(wheelLetters) + " has no free \"" + letter + "\" for " + word);
+    const i = wheel.findIndex((b, k) => !used.has(k) && b.letter === letter);
+    if (i < 0) fail("the wheel " + JSON.stringify(wheel) + " has no free \"" + letter + "\" for " + word);
     used.add(i);
-    points.push(wheelLetters[i].center);
+    points.push(wheel[i].point);
   }
-  const spare = wheelLetters.find((b, k) => !used.has(k));
-  await drag(t, points, secondFinger && spare ? spare.center : null);
+  const spare = wheel.find((b, k) => !used.has(k));
+  await drag(t, points, secondFinger && spare ? spare.point : null);
 }
 
 async function shot(t, name) {
