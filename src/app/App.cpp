@@ -21,6 +21,7 @@
 #include "platform/engine/Paths.h"
 #include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "tuning/FirebaseRemoteConfigController.h"
 #include "tuning/RemoteConfigController.h"
@@ -58,6 +59,7 @@ bool App::Start(std::string& error) {
   if (!Settings::GetBool("demoScene", false)) PrefetchMainScene([] { progress::codec::Crypto::Prepare(); });
   if (options_.seed) engine::GameRandom::Seed(*options_.seed);
   engine::Log::Info("Random seed " + std::to_string(engine::GameRandom::seed()));
+  engine::Log::Info("Assets: " + engine::Resources::Root().string());
   // Pictures from outside the game are decoded once to be checked before
   // they count as kept or are shown.
   engine::SetPictureDecoder(desktop::DecodesPicture);

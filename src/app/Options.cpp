@@ -7,7 +7,8 @@ namespace app {
 
 const char* Usage() {
   return "usage: glyphtrek [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N] [--dump-file FILE]\n"
-         "       glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n";
+         "       glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n"
+         "       glyphtrek --version | --help\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -26,6 +27,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.headless = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       out.dataDir = v;
@@ -70,7 +73,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       return false;
     }
   }
-  if (out.headless && out.scriptFile.empty() && !out.help) {
+  if (out.headless && out.scriptFile.empty() && !out.help && !out.version) {
     error = "--headless needs --script FILE";
     return false;
   }

@@ -2,6 +2,7 @@
 // The command line of glyphtrek:
 //   glyphtrek [--data-dir DIR] [--settings FILE] [--seed N]
 //   glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N]
+//   glyphtrek --version | --help
 // --script - reads the script from standard input.
 // --start-level N (a QA aid, e.g. for screenshots of later levels) makes
 // level N the level reached and played next before the game starts, as if
@@ -22,6 +23,7 @@ namespace app {
 struct Options {
   bool headless = false;
   bool help = false;
+  bool version = false;                 // print "glyphtrek VERSION" and stop
   std::filesystem::path dataDir;        // empty: the default data folder
   std::filesystem::path settingsFile;   // empty: settings.json in the data folder
   std::filesystem::path scriptFile;     // "-" = standard input

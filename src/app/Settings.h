@@ -8,8 +8,10 @@
 // is never rewritten.
 //
 // Keys known now, with their defaults:
-//   "windowWidth"   540   initial window width in screen points (100..16384)
-//   "windowHeight"  960   initial window height in screen points (100..16384)
+//   "windowWidth"   -     the first window's width in screen points
+//   "windowHeight"  -     and height (100..16384); kept when the window fits
+//                         the screen with its frame; unset (or too large),
+//                         the window takes the largest portrait size that fits
 //   "logInfo"       false echo information lines to standard error (they
 //                         always go to the log file)
 //   "demoScene"     false start the small desktop demo scene instead of the game
@@ -22,6 +24,11 @@
 //                               and the remote config off for the run)
 //   "storeInitialization"   "ok"  or the reason the test store fails to start
 //   "bannerDpi"             160  the screen density the banner room is made for
+//   "trustedTime"           true  the daily gift's date from a web server's
+//                               "Date" header (one HEAD request at start);
+//                               false: from the system clock
+//   "trustedTimeUrl"        "https://www.debian.org/" in the window, none
+//                               headless: the server asked for that date
 // Keys of later features are read through the same accessors with the
 // default written next to the code that uses them. A dotted key may also be
 // written nested: {"consent": {"regulatedRegion": true}} is

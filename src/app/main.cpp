@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/Options.h"
+#include "app/Version.h"
 #include "app/wiring/ServicesWiring.h"
 #include "platform/desktop/Window.h"
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   if (!app::ParseOptions(args, options, error)) {
     std::cerr << "glyphtrek: " << error << "\n" << app::Usage();
     return 2;
+  }
+  if (options.version) {
+    std::cout << "glyphtrek " << app::kVersion << "\n";
+    return 0;
   }
   if (options.help) {
     std::cout << app::Usage();

@@ -56,10 +56,14 @@ bool SettingsController::isOpen() const {
 void SettingsController::NotificationStartStep() {
   if (!engine::PlayerPrefs::HasKey(kAllowNotificationKey)) engine::PlayerPrefs::SetInt(kAllowNotificationKey, 1);
   AllowNotification = engine::PlayerPrefs::GetInt(kAllowNotificationKey, 1);
+  ShowNotificationState();
+  if (AllowNotification != 1) ReturnReminders::CancelAllNotifications();
+}
+
+void SettingsController::ShowNotificationState() {
   const bool on = AllowNotification == 1;
   if (notificationImage) notificationImage->color = on ? onColor : offColor;
   if (notificationLabel) notificationLabel->text = words::LocalizationController::Get(on ? "on" : "off");
-  if (!on) ReturnReminders::CancelAllNotifications();
 }
 
 void SettingsController::OpenSettingsPanel() {
@@ -110,7 +114,14 @@ void SettingsController::CloseSettingsPanel() {
   auto* gm = screens::ScreenState::instance;
   if (!gm || !panel || !bg || gm->ActiveScreen != Screens::SettingsPanel || closing_) return;
   closing_ = true;
-  if (auto* sound = SoundManager::instance) sound->PlayButtonClick();
+  if (auto* sound = SoundManager::instance) {
+    sound->PlayButtonClick();
+    // The volumes are stored as the panel closes, like every other setting,
+    // not only when the game pauses or quits: a kill keeps them.
+    sound->setBgMusicVolume(sound->musicVolumeValue);
+    sound->setSoundEffectsVolume(sound->soundVolumeValue);
+    engine::PlayerPrefs::Save();
+  }
   gm->ActiveScreen = currentScreen;
   const engine::Ref<SettingsController> self(this);
   AnimatePanelOut(*bg, backdrop, [self] {

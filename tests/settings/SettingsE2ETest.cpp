@@ -163,6 +163,28 @@ TEST_F(SettingsE2E, SettingsChangeTheMusicAndSwitchRemindersOffAndTheBackKeyClos
   EXPECT_EQ(run.dumps[4]["settings"]["AllowNotification"], 0);
 }
 
+// A restore of purchases asked for while the settings panel is open closes
+// the panel once the store has restored; the panel stays while it has not.
+TEST_F(SettingsE2E, ARestoreTheStoreCarriedOutClosesTheSettingsPanel) {
+  const auto run = Run("wait 8\ntap SettingsButtonInMainScreen\nwait 1\ndump\nstore restore\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+  EXPECT_TRUE(run.dumps[0]["settings"]["open"]);
+  EXPECT_FALSE(run.dumps[1]["settings"]["open"]) << "the restore's answer closes the panel";
+  EXPECT_EQ(run.dumps[1]["ActiveScreen"], "WelcomeScreen");
+}
+
+TEST_F(SettingsE2E, TheVolumesAreKeptOnceThePanelClosesEvenIfTheGameIsKilledLater) {
+  const auto first = Run("wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap MusicSlider\ntap SoundSlider\n"
+                         "tap CloseSettingsButton\nwait 5\nkill\n");
+  EXPECT_EQ(first.exitCode, 128 + 9) << "ended by SIGKILL\n" << first.log;
+  const auto again = Run("wait 8\ndump settings\n");
+  ASSERT_EQ(again.exitCode, 0) << again.log;
+  ASSERT_EQ(again.dumps.size(), 1u) << again.output;
+  EXPECT_NEAR(again.dumps[0]["settings"]["music"].get<float>(), 0.5f, 0.02f);
+  EXPECT_NEAR(again.dumps[0]["settings"]["sound"].get<float>(), 0.5f, 0.02f);
+}
+
 TEST_F(SettingsE2E, TheLanguageIsChangedFromTheSettingsPanelButNotOfferedDuringALevel) {
   const auto run = Run(
       "wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap LanguageButtonOnSettings\nwait 1\ntap SpanishButton\n"

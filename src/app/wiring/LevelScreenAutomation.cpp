@@ -2,7 +2,6 @@
 // dump fields of the level on screen.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 
 #include "app/Automation.h"
@@ -135,7 +134,8 @@ int CoinsOnBoard() {
 json IntList(const std::vector<int>& values) { return json(values); }
 
 // Where the board and the wheel sit on the canvas (canvas units, y up): the
-// box around every shown cell, the wheel's box and the canvas size, so that
+// box around every shown cell, the board's own box (the grid the cells are
+// centred in), the wheel's box and the canvas size, so that
 // a script can tell whether a board fits its screen.
 json LayoutJson() {
   auto* level = wordplay::LevelManager::instance;
@@ -164,6 +164,7 @@ json LayoutJson() {
   json out = {{"cells", nullptr}, {"wheel", nullptr}, {"canvas", {canvas.x, canvas.y}}};
   if (cells) out["cells"] = *cells;
   if (wheel && wheel->LetterContainer) out["wheel"] = box(*wheel->LetterContainer);
+  if (level->board.glg) out["board"] = box(level->board.glg->gameObject());
   // Each wheel letter and where a finger touches it, in the wheel's order.
   json letters = json::array();
   if (wheel) {
@@ -178,30 +179,11 @@ json LayoutJson() {
   return out;
 }
 
-// The wheel's letters where a finger finds them: each button's letter and
-// the centre of its box in canvas coordinates (y up), in the wheel's order.
-json WheelLettersJson() {
-  json out = json::array();
-  auto* wheel = wordplay::UILetterController::instance;
-  if (!wheel) return out;
-  for (engine::GameObject* button : wheel->Buttons()) {
-    auto* controller = button->GetComponent<wordplay::LetterButtonController>();
-    if (!controller || !button->activeInHierarchy()) continue;
-    engine::Vec2 c[4];
-    button->rect().GetWorldCorners(c);
-    const float x = (c[0].x + c[1].x + c[2].x + c[3].x) / 4, y = (c[0].y + c[1].y + c[2].y + c[3].y) / 4;
-    out.push_back({{"letter", wordplay::ToUtf8(controller->letter())},
-                   {"center", {std::round(x * 10) / 10, std::round(y * 10) / 10}}});
-  }
-  return out;
-}
-
 }  // namespace
 
 void RegisterLevelScreenAutomation() {
   ScriptCommands::Register("trace", CmdTrace);
   DumpFields::Register("layout", LayoutJson);
-  DumpFields::Register("wheelLetters", WheelLettersJson);
   DumpFields::Register("ActiveScreen", []() -> json {
     if (auto* gm = screens::GameManager::instance) return screens::ScreenName(gm->ActiveScreen);
     return nullptr;

@@ -9,10 +9,13 @@
 
 #include "platform/desktop/KeyEvents.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
+#include "platform/sdk/AppIdentity.h"
 #include "platform/sdk/LocalNotifications.h"
 
 namespace desktop {
@@ -41,6 +44,23 @@ volatile std::sig_atomic_t dumpRequested = 0;
 extern "C" void RequestDump(int) { dumpRequested = 1; }
 
 constexpr int kMinWidth = 180, kMinHeight = 320;
+
+// The window's own icon (title bar, task switcher): the application icon of
+// the assets, the same picture the desktop entry shows. A missing icon only
+// costs the icon.
+void SetWindowIcon(SDL_Window* window) {
+  const std::string name = std::string("Icons/") + sdk::kIconName + "-128";
+  const auto file = engine::Resources::Find(name);
+  std::string why;
+  const ImageLibrary* images = file ? Images(why) : nullptr;
+  SDL_Surface* icon = images ? images->Load(file->c_str()) : nullptr;
+  if (!icon) {
+    engine::Log::Warning("Window: no icon (" + (file ? (why.empty() ? std::string(SDL_GetError()) : why) : name + " is missing") + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 }  // namespace
 
@@ -111,6 +131,7 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, std::opti
     Close();
     return false;
   }
+  SetWindowIcon(window_);  // before the window is shown, so that its first frame has it
   PlaceOnScreen(chosen);
   SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
   SDL_StartTextInput();  // typed letters arrive as text, in the keyboard's layout
@@ -152,10 +173,12 @@ void DesktopWindow::PlaceOnScreen(std::optional<WindowSize> chosen) {
   bool framed = false;
   for (int attempt = 0; attempt < 25 && !framed; ++attempt) {
     SDL_PumpEvents();
-    framed = SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
-             (frame.top | frame.left | frame.bottom | frame.right) != 0;
+    // A video driver that knows of no frames says so at once.
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) break;
+    framed = (frame.top | frame.left | frame.bottom | frame.right) != 0;
     if (!framed) SDL_Delay(10);
   }
+  if (!framed) frame = {};
   if (framed) {
     place = PlaceFirstWindow(usable, frame, canvas, wanted, kMinWidth, kMinHeight);
     SDL_SetWindowSize(window_, place.width, place.height);
