@@ -25,8 +25,13 @@ set(GT_WEB_INCLUDES
   "${WEB}/include/SDL2" "${WEB}/include" "${WEB}/include/freetype2" "${GT_WEB_JSON}")
 set(GT_WEB_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-configure_file(src/progress/codec/CodecSettings.h.in
-  "${CMAKE_BINARY_DIR}/generated/progress/codec/CodecSettings.h" @ONLY)
+# The headers the desktop build generates from build settings, made the same
+# way (every src/**/NAME.h.in becomes generated/**/NAME.h).
+file(GLOB_RECURSE GT_WEB_GENERATED CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/src/*.h.in")
+foreach(in ${GT_WEB_GENERATED})
+  string(REGEX REPLACE "\\.in$" "" out "${in}")
+  configure_file("src/${in}" "${CMAKE_BINARY_DIR}/generated/${out}" @ONLY)
+endforeach()
 
 function(gt_web_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
