@@ -55,6 +55,35 @@ void AdManager::Awake() {
 
 void AdManager::OnDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;
+  // The adapters go with this object and will not report again: a request
+  // still waiting is answered on the next frame (an engine reset drops that
+  // answer with the rest of the old run).
+  auto interstitial = std::exchange(interstitialAnswer_, nullptr);
+  auto rewarded = std::exchange(rewardedAnswer_, nullptr);
+  if (interstitial || rewarded) {
+    engine::Engine::Get().Post([interstitial, rewarded] {
+      if (interstitial) interstitial(false);
+      if (rewarded) rewarded(RewardedAdResult::FailedToDisplay);
+    });
+  }
+}
+
+bool AdManager::fullScreenPending() const { return fullScreenPending_ || AdOnScreen(); }
+
+bool AdManager::AdOnScreen() const {
+  return (_maxAdManager && _maxAdManager->isShowingFullScreen()) ||
+         (_adMobManager && _adMobManager->isShowingFullScreen());
+}
+
+void AdManager::AnswerInterstitial(bool shown) {
+  if (shown) NoteInterstitialShown();
+  fullScreenPending_ = false;
+  if (auto answer = std::exchange(interstitialAnswer_, nullptr)) answer(shown);
+}
+
+void AdManager::AnswerRewarded(RewardedAdResult result) {
+  fullScreenPending_ = false;
+  if (auto answer = std::exchange(rewardedAnswer_, nullptr)) answer(result);
 }
 
 sdk::mediation::BannerPosition AdManager::MaxPosition(BannerPosition position) {
@@ -210,50 +239,41 @@ void AdManager::NoteInterstitialShown() {
   InterstitialAdClosed.Invoke();
 }
 
+// A full-screen ad counts as pending from the request until it has closed:
+// a rewarded ad answers when the reward is earned and may stay on screen
+// after that, and no other ad may be shown over it.
+bool AdManager::RefuseFullScreen(const char* what) const {
+  if (!fullScreenPending()) return false;
+  engine::Log::Info(AdLogLine("AdManager", what, "Another full-screen ad is pending"));
+  return true;
+}
+
 void AdManager::ShowInterstitial(std::function<void(bool)> interstitialCallback) {
-  auto answer = [](const std::function<void(bool)>& cb, bool shown) {
-    if (cb) cb(shown);
-  };
-  if (fullScreenPending_) {
-    engine::Log::Info(AdLogLine("AdManager", "ShowInterstitial", "Another full-screen ad is pending"));
-    answer(interstitialCallback, false);
-    return;
-  }
-  if (!ADManagerSettings() || !ShouldShowInterstitial()) {
-    answer(interstitialCallback, false);
+  if (!interstitialCallback) interstitialCallback = [](bool) {};
+  if (RefuseFullScreen("ShowInterstitial") || !ADManagerSettings() || !ShouldShowInterstitial()) {
+    interstitialCallback(false);
     return;
   }
   fullScreenPending_ = true;
+  interstitialAnswer_ = std::move(interstitialCallback);
   const engine::Ref<AdManager> self(this);
-  _maxAdManager->ShowInterstitial([self, interstitialCallback, answer](bool shown) {
+  _maxAdManager->ShowInterstitial([self](bool shown) {
     auto* me = self.get();
-    if (!me) return;
-    if (shown) {
-      me->NoteInterstitialShown();
-      me->fullScreenPending_ = false;
-      answer(interstitialCallback, true);
-      return;
-    }
+    if (!me) return;  // answered when the facade went
     const AdManagerSettings* settings = ADManagerSettings();
-    if (!settings || !settings->IsAdMobInterstitialBackFillUse()) {
-      me->fullScreenPending_ = false;
-      answer(interstitialCallback, false);
+    if (shown || !settings || !settings->IsAdMobInterstitialBackFillUse()) {
+      me->AnswerInterstitial(shown);
       return;
     }
-    me->_adMobManager->ShowInterstitial([self, interstitialCallback, answer](bool backFillShown) {
-      if (auto* m = self.get()) {
-        if (backFillShown) m->NoteInterstitialShown();
-        m->fullScreenPending_ = false;
-      }
-      answer(interstitialCallback, backFillShown);
+    me->_adMobManager->ShowInterstitial([self](bool backFillShown) {
+      if (auto* m = self.get()) m->AnswerInterstitial(backFillShown);
     });
   });
 }
 
 void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete) {
   if (!onComplete) onComplete = [](RewardedAdResult) {};
-  if (fullScreenPending_) {
-    engine::Log::Info(AdLogLine("AdManager", "ShowRewardedAd", "Another full-screen ad is pending"));
+  if (RefuseFullScreen("ShowRewardedAd")) {
     onComplete(RewardedAdResult::NotLoaded);
     return;
   }
@@ -262,42 +282,29 @@ void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete)
     return;
   }
   fullScreenPending_ = true;
+  rewardedAnswer_ = std::move(onComplete);
   const engine::Ref<AdManager> self(this);
-  _maxAdManager->ShowRewardedAd([self, onComplete](RewardedAdResult result) {
+  _maxAdManager->ShowRewardedAd([self](RewardedAdResult result) {
     auto* me = self.get();
-    if (!me) return;
+    if (!me) return;  // answered when the facade went
     if (result == RewardedAdResult::Rewarded || result == RewardedAdResult::Cancelled) {
-      me->fullScreenPending_ = false;
-      onComplete(result);
+      me->AnswerRewarded(result);
       return;
     }
-    me->_adMobManager->ShowRewardedAd([self, onComplete](RewardedAdResult second) {
-      if (auto* m = self.get()) m->fullScreenPending_ = false;
-      onComplete(second);
+    me->_adMobManager->ShowRewardedAd([self](RewardedAdResult second) {
+      if (auto* m = self.get()) m->AnswerRewarded(second);
     });
   });
 }
 
 engine::Routine AdManager::ShowInterstitialAsync(std::shared_ptr<AdAnswer<bool>> answer) {
-  ShowInterstitial([answer](bool shown) {
-    answer->value = shown;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
+  return AwaitAdAnswer<bool>([this](std::function<void(bool)> done) { ShowInterstitial(std::move(done)); },
+                             std::move(answer));
 }
 
 engine::Routine AdManager::ShowRewardedAdAsync(std::shared_ptr<AdAnswer<RewardedAdResult>> answer) {
-  ShowRewardedAd([answer](RewardedAdResult result) {
-    answer->value = result;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
+  return AwaitAdAnswer<RewardedAdResult>(
+      [this](std::function<void(RewardedAdResult)> done) { ShowRewardedAd(std::move(done)); }, std::move(answer));
 }
 
 // ---- banners ------------------------------------------------------------------------

@@ -102,6 +102,8 @@ class AppOpenAdManager : public engine::Component {
 
   // A new run of the program.
   static void Reset();
+  // A show that neither opened nor failed within a minute ends as failed.
+  static void GiveUpShow();
 
   const char* TypeName() const override { return "AppOpenAdManager"; }
   void Awake() override;

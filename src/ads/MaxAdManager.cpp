@@ -175,13 +175,9 @@ void MaxAdManager::Subscribe() {
     if (!me || unit != me->RewardedAdUnitId()) return;
     me->rewarded_.loading = false;
     engine::Log::Info(AdLogLine("MaxAdManager", "OnRewardedAdLoadFailed", error.message));
+    // Never the answer of a show: a show starts only with an ad loaded, and
+    // the ad on screen answers from its own reports.
     me->RetryLater(me->rewarded_, &MaxAdManager::LoadRewarded, "rewarded");
-    // Only a show that is still waiting for its ad may be answered by a
-    // failed load; one on screen goes on and answers from its own reports.
-    if (me->_rewardedAdCallback && !me->rewardedShowing_) {
-      auto cb = std::exchange(me->_rewardedAdCallback, nullptr);
-      cb(RewardedAdResult::FailedToLoad);
-    }
   });
   add(sdk->OnRewardedDisplayFailed, [self](const std::string& unit, const med::ErrorInfo& error, const med::AdInfo&) {
     auto* me = self.get();

@@ -242,30 +242,15 @@ void MyAdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplet
 // the facade's awaitable form awaits the facade.
 engine::Routine MyAdManager::ShowInterstitialAsync(std::function<void(bool)> onComplete,
                                                    std::shared_ptr<AdAnswer<bool>> answer) {
-  if (!answer) answer = std::make_shared<AdAnswer<bool>>();
-  ShowInterstitial([answer](bool shown) {
-    answer->value = shown;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
-  if (onComplete) onComplete(answer->value);
+  return AwaitAdAnswer<bool>([](std::function<void(bool)> done) { ShowInterstitial(done); }, std::move(answer),
+                             std::move(onComplete));
 }
 
 engine::Routine MyAdManager::ShowRewardedAdAsync(std::function<void(RewardedAdResult)> onComplete,
                                                  std::shared_ptr<AdAnswer<RewardedAdResult>> answer) {
-  if (!answer) answer = std::make_shared<AdAnswer<RewardedAdResult>>();
-  ShowRewardedAd([answer](RewardedAdResult result) {
-    answer->value = result;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
-  if (onComplete) onComplete(answer->value);
+  return AwaitAdAnswer<RewardedAdResult>(
+      [](std::function<void(RewardedAdResult)> done) { ShowRewardedAd(std::move(done)); }, std::move(answer),
+      std::move(onComplete));
 }
 
 engine::Event<>::Id MyAdManager::AddRewardedAdLoadedHandler(std::function<void()> handler) {
