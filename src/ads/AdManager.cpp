@@ -132,61 +132,37 @@ void AdManager::Init(const AdManagerSettings& adManagerSettings, BannerPosition 
   const bool loadBanner = _shouldLoadBannerViewGetter ? _shouldLoadBannerViewGetter() : true;
   const bool loadInterstitial = _shouldLoadInterstitialGetter ? _shouldLoadInterstitialGetter() : true;
 
-  // 3. The adapters' reports.
-  const engine::Ref<AdManager> self(this);
+  // 3. The adapters' reports; every listener goes with this facade.
+  using Me = AdManager;
   MaxAdManager& max = *_maxAdManager;
   AdMobManager& adMob = *_adMobManager;
-  max.Initialized.AddListener([self] {
-    if (auto* me = self.get()) me->MaxAdInitialized.Invoke();
+  const auto raise = [](engine::Event<> Me::*event) { return [event](Me& me) { (me.*event).Invoke(); }; };
+  max.Initialized.AddListener(this, raise(&Me::MaxAdInitialized));
+  adMob.Initialized.AddListener(this, raise(&Me::AdMobInitialized));
+  max.AdRevenuePaid.AddListener(this, &Me::OnMaxAdRevenuePaid);
+  max.BannerAdLoaded.AddListener(this, &Me::OnMaxBannerLoaded);
+  adMob.BannerViewLoaded.AddListener(this, &Me::OnAdMobBannerLoaded);
+  max.BannerAdLoadFailed.AddListener(this, [](Me& me) {
+    me.AnyBannerAdLoadFailed.Invoke();
+    me.MaxBannerAdLoadFailed.Invoke();
   });
-  adMob.Initialized.AddListener([self] {
-    if (auto* me = self.get()) me->AdMobInitialized.Invoke();
+  adMob.BannerViewLoadFailed.AddListener(this, [](Me& me) {
+    me.AnyBannerAdLoadFailed.Invoke();
+    me.AdMobBannerAdLoadFailed.Invoke();
   });
-  max.AdRevenuePaid.AddListener([self](const std::string& unit, const sdk::mediation::AdInfo& info) {
-    if (auto* me = self.get()) me->OnMaxAdRevenuePaid(unit, info);
+  max.BannerAdShown.AddListener(this, [](Me& me) {
+    if (me._adMobManager->HasBannerView()) me._adMobManager->HideBannerView();
+    me.BannerAdShown.Invoke();
   });
-  max.BannerAdLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->OnMaxBannerLoaded();
-  });
-  adMob.BannerViewLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->OnAdMobBannerLoaded();
-  });
-  max.BannerAdLoadFailed.AddListener([self] {
-    if (auto* me = self.get()) {
-      me->AnyBannerAdLoadFailed.Invoke();
-      me->MaxBannerAdLoadFailed.Invoke();
-    }
-  });
-  adMob.BannerViewLoadFailed.AddListener([self] {
-    if (auto* me = self.get()) {
-      me->AnyBannerAdLoadFailed.Invoke();
-      me->AdMobBannerAdLoadFailed.Invoke();
-    }
-  });
-  max.BannerAdShown.AddListener([self] {
-    auto* me = self.get();
-    if (!me) return;
-    if (me->_adMobManager->HasBannerView()) me->_adMobManager->HideBannerView();
-    me->BannerAdShown.Invoke();
-  });
-  adMob.BannerViewShown.AddListener([self] {
-    if (auto* me = self.get()) me->BannerAdShown.Invoke();
-  });
-  max.BannerAdClicked.AddListener([self] {
-    if (auto* me = self.get()) me->BannerAdClicked.Invoke();
-  });
-  adMob.BannerViewClicked.AddListener([self] {
-    if (auto* me = self.get()) me->BannerAdClicked.Invoke();
-  });
-  max.RewardedAdLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->RewardedAdLoaded.Invoke();
-  });
-  adMob.RewardedAdLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->RewardedAdLoaded.Invoke();
-  });
+  adMob.BannerViewShown.AddListener(this, raise(&Me::BannerAdShown));
+  max.BannerAdClicked.AddListener(this, raise(&Me::BannerAdClicked));
+  adMob.BannerViewClicked.AddListener(this, raise(&Me::BannerAdClicked));
+  max.RewardedAdLoaded.AddListener(this, raise(&Me::RewardedAdLoaded));
+  adMob.RewardedAdLoaded.AddListener(this, raise(&Me::RewardedAdLoaded));
 
   // Retries and reloads of banners and interstitials follow the game's load
   // rules, so they stop when ads are removed; rewarded ads always go on.
+  const engine::Ref<AdManager> self(this);
   auto mayLoadBanner = [self] {
     auto* me = self.get();
     return !me || !me->_shouldLoadBannerViewGetter || me->_shouldLoadBannerViewGetter();
@@ -256,19 +232,18 @@ void AdManager::ShowInterstitial(std::function<void(bool)> interstitialCallback)
   }
   fullScreenPending_ = true;
   interstitialAnswer_ = std::move(interstitialCallback);
-  const engine::Ref<AdManager> self(this);
-  _maxAdManager->ShowInterstitial([self](bool shown) {
-    auto* me = self.get();
-    if (!me) return;  // answered when the facade went
-    const AdManagerSettings* settings = ADManagerSettings();
-    if (shown || !settings || !settings->IsAdMobInterstitialBackFillUse()) {
-      me->AnswerInterstitial(shown);
-      return;
-    }
-    me->_adMobManager->ShowInterstitial([self](bool backFillShown) {
-      if (auto* m = self.get()) m->AnswerInterstitial(backFillShown);
-    });
-  });
+  _maxAdManager->ShowInterstitial(engine::Bind(this, &AdManager::OnMediationInterstitialAnswer));
+}
+
+// The mediation network's answer; the first network fills in when it had
+// nothing and back-fill is on.
+void AdManager::OnMediationInterstitialAnswer(bool shown) {
+  const AdManagerSettings* settings = ADManagerSettings();
+  if (shown || !settings || !settings->IsAdMobInterstitialBackFillUse()) {
+    AnswerInterstitial(shown);
+    return;
+  }
+  _adMobManager->ShowInterstitial(engine::Bind(this, &AdManager::AnswerInterstitial));
 }
 
 void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete) {
@@ -283,18 +258,17 @@ void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete)
   }
   fullScreenPending_ = true;
   rewardedAnswer_ = std::move(onComplete);
-  const engine::Ref<AdManager> self(this);
-  _maxAdManager->ShowRewardedAd([self](RewardedAdResult result) {
-    auto* me = self.get();
-    if (!me) return;  // answered when the facade went
-    if (result == RewardedAdResult::Rewarded || result == RewardedAdResult::Cancelled) {
-      me->AnswerRewarded(result);
-      return;
-    }
-    me->_adMobManager->ShowRewardedAd([self](RewardedAdResult second) {
-      if (auto* m = self.get()) m->AnswerRewarded(second);
-    });
-  });
+  _maxAdManager->ShowRewardedAd(engine::Bind(this, &AdManager::OnMediationRewardedAnswer));
+}
+
+// A rewarded ad the mediation network played (to its reward or not) is the
+// answer; for anything else the first network is asked.
+void AdManager::OnMediationRewardedAnswer(RewardedAdResult result) {
+  if (result == RewardedAdResult::Rewarded || result == RewardedAdResult::Cancelled) {
+    AnswerRewarded(result);
+    return;
+  }
+  _adMobManager->ShowRewardedAd(engine::Bind(this, &AdManager::AnswerRewarded));
 }
 
 engine::Routine AdManager::ShowInterstitialAsync(std::shared_ptr<AdAnswer<bool>> answer) {

@@ -121,6 +121,8 @@ class AdManager : public engine::Component {
   void NoteInterstitialShown();
   bool AdOnScreen() const;
   bool RefuseFullScreen(const char* what) const;
+  void OnMediationInterstitialAnswer(bool shown);
+  void OnMediationRewardedAnswer(RewardedAdResult result);
   void AnswerInterstitial(bool shown);
   void AnswerRewarded(RewardedAdResult result);
 

@@ -12,8 +12,7 @@ namespace ads {
 using orvel::utilities::CoroutineManager;
 using orvel::utilities::TimeHelper;
 
-void FormatLoader::Failed(engine::Component& host, std::function<void()> load) {
-  loading_ = false;
+void FormatLoader::RetryLater(engine::Component& host, std::function<void()> load) {
   if (retryPending_) return;
   ++retryAttempt_;
   retryPending_ = true;
@@ -32,6 +31,27 @@ void FormatLoader::Failed(engine::Component& host, std::function<void()> load) {
 
 void FormatLoader::ReloadAfterShow(engine::Component& host, std::function<void()> load) {
   host.StartCoroutine(CoroutineManager::RunDelayedCoroutine(kReloadAfterShowSeconds, std::move(load)));
+}
+
+bool MayShowInterstitial(const char* adapter, const ShowSlot<bool>& slot, bool networkReady, bool adReady,
+                         const std::function<void(bool)>& answer, const std::function<void()>& load) {
+  const auto refuse = [&answer] {
+    if (answer) answer(false);
+    return false;
+  };
+  if (slot.busy()) {
+    engine::Log::Info(AdLogLine(adapter, "ShowInterstitial", "An interstitial is already on screen"));
+    return refuse();
+  }
+  if (!networkReady) {
+    engine::Log::Info("ShowInterstitial() --> Not initialized!");
+    return refuse();
+  }
+  if (!adReady) {
+    load();
+    return refuse();
+  }
+  return true;
 }
 
 }  // namespace ads

@@ -83,14 +83,11 @@ void MyAdManager::Start() {
     g_adsRemovedSource = engine::Ref<progress::GameDataController>(data);
     g_adsRemovedHandler = data->AdsRemoved.AddListener([] { MyAdManager::HideBanner(); });
   }
-  const engine::Ref<MyAdManager> self(this);
-  InstalledConsentStep().Init([self] {
-    auto* me = self.get();
-    if (!me || C().adsStarted) return;  // the consent step calls back at most once
-    me->StartCoroutine(orvel::utilities::CoroutineManager::RunDelayedCoroutine(me->startDelaySeconds, [self] {
-      if (auto* m = self.get()) m->StartAds();
-    }));
-  });
+  InstalledConsentStep().Init(engine::Bind(this, [](MyAdManager& me) {
+    if (C().adsStarted) return;  // the consent step calls back at most once
+    me.StartCoroutine(orvel::utilities::CoroutineManager::RunDelayedCoroutine(
+        me.startDelaySeconds, engine::Bind(&me, &MyAdManager::StartAds)));
+  }));
 }
 
 void MyAdManager::StartAds() {
