@@ -2,11 +2,7 @@
 // store at start. The input is written as the file of a folder of this
 // process's own; the store reads it (setting it aside when it is damaged),
 // every value is read back, and the store writes it out again on close.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "FuzzSupport.h"
 #include "platform/engine/Prefs.h"
@@ -15,26 +11,7 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::QuietLog();
-  // In memory where the system has it: every close saves, and a save syncs.
-  static const fs::path dir = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                              ("glyphtrek-fuzz-prefs-" + std::to_string(::getpid()));
-  // The folder goes with the process (libFuzzer ends by exit()).
-  static const bool cleanup = [] {
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-    });
-    return true;
-  }();
-  (void)cleanup;
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir, ec);
-  const fs::path file = dir / "prefs.json";
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const fs::path file = fuzz::InputAsFile("prefs", "prefs.json", data, size);
   engine::PlayerPrefs::Open(file);
   for (const auto& [key, value] : engine::PlayerPrefs::Snapshot()) {
     (void)engine::PlayerPrefs::GetInt(key, 0);

@@ -1,7 +1,9 @@
 #include "app/App.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/Boot.h"
 #include "app/GameBoot.h"
@@ -19,6 +21,7 @@
 #include "platform/engine/Paths.h"
 #include "platform/engine/PictureFile.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "tuning/FirebaseRemoteConfigController.h"
 #include "tuning/RemoteConfigController.h"
@@ -56,6 +59,7 @@ bool App::Start(std::string& error) {
   if (!Settings::GetBool("demoScene", false)) PrefetchMainScene([] { progress::codec::Crypto::Prepare(); });
   if (options_.seed) engine::GameRandom::Seed(*options_.seed);
   engine::Log::Info("Random seed " + std::to_string(engine::GameRandom::seed()));
+  engine::Log::Info("Assets: " + engine::Resources::Root().string());
   // Pictures from outside the game are decoded once to be checked before
   // they count as kept or are shown.
   engine::SetPictureDecoder(desktop::DecodesPicture);
@@ -145,10 +149,35 @@ std::ostream& App::out() { return std::cout; }
 int App::RunWindow() {
   desktop::DesktopWindow window;
   std::string error;
-  const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
-  const int width = Settings::GetInt("windowWidth", static_cast<int>(canvas.x), 100, 16384);
-  const int height = Settings::GetInt("windowHeight", static_cast<int>(canvas.y), 100, 16384);
-  if (!window.Open("GlyphTrek", &fonts_, width, height, error)) {
+  // A size in the settings is the player's choice; without one the window
+  // takes the largest that fits the screen.
+  std::optional<desktop::WindowSize> chosen;
+  if (Settings::Raw().contains("windowWidth") || Settings::Raw().contains("windowHeight")) {
+    const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
+    chosen = desktop::WindowSize{Settings::GetInt("windowWidth", static_cast<int>(canvas.x), 100, 16384),
+                                 Settings::GetInt("windowHeight", static_cast<int>(canvas.y), 100, 16384)};
+  }
+  // Before the window shows: a test may ask as soon as it sees the window.
+  if (!options_.dumpFile.empty()) {
+    window.OnDumpSignal([file = options_.dumpFile] {
+      // Written whole under another name, then renamed: a reader never sees
+      // half a dump.
+      std::filesystem::path part = file;
+      part += ".part";
+      {
+        std::ofstream out(part, std::ios::trunc);
+        out << DumpFields::Dump().dump() << "\n";
+      }
+      std::error_code ec;
+      std::filesystem::rename(part, file, ec);
+      if (ec) engine::Log::Warning("cannot write the dump to " + file.string() + ": " + ec.message());
+    });
+  }
+  if (!window.Open("GlyphTrek", &fonts_, chosen, error)) {
+    if (window.noDisplay()) {
+      std::cerr << error << std::endl;
+      return 2;
+    }
     engine::Log::Error(error);
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "app/Automation.h"
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -453,6 +454,52 @@ std::vector<std::string> VisibleNames() {
   return names;
 }
 
+namespace {
+
+// The box of an object on the canvas: left, bottom, right, top.
+std::array<float, 4> CanvasBox(const engine::GameObject& o) {
+  engine::Vec2 c[4];
+  o.rect().GetWorldCorners(c);
+  std::array<float, 4> b{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const auto& p : c) b = {std::min(b[0], p.x), std::min(b[1], p.y), std::max(b[2], p.x), std::max(b[3], p.y)};
+  return b;
+}
+
+// Where a finger touches each button on screen, by the button's path: what
+// a test that drives the game with a real pointer aims at.
+nlohmann::json ButtonPoints() {
+  nlohmann::json out = nlohmann::json::object();
+  std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& o) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    if (o.GetComponent<engine::Button>() && engine::EffectiveAlpha(o) > 0.001f) {
+      const engine::Vec2 p = engine::Input::TouchPoint(o);
+      out[o.Path()] = {p.x, p.y};
+    }
+    for (const auto& child : o.children()) walk(*child);
+  };
+  for (const auto& root : engine::Engine::Get().scene().roots()) walk(*root);
+  return out;
+}
+
+// Every scroll view on screen by its path: its own box and its content's
+// box on the canvas, and its vertical position (1 top, 0 bottom).
+nlohmann::json ScrollViews() {
+  nlohmann::json out = nlohmann::json::object();
+  std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& o) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    if (auto* s = o.GetComponent<engine::ScrollRect>(); s && s->content) {
+      out[o.Path()] = {{"view", CanvasBox(o)},
+                       {"content", CanvasBox(*s->content)},
+                       {"vertical", s->verticalNormalizedPosition()}};
+    }
+    for (const auto& child : o.children()) walk(*child);
+  };
+  for (const auto& root : engine::Engine::Get().scene().roots()) walk(*root);
+  return out;
+}
+
+}  // namespace
+
 void ScriptRunner::RegisterBuiltins() {
   ScriptCommands::Register("frames", CmdFrames);
   ScriptCommands::Register("wait", CmdWait);
@@ -479,6 +526,8 @@ void ScriptRunner::RegisterBuiltins() {
   DumpFields::Register("level", [] { return nlohmann::json(nullptr); });
   DumpFields::Register("levelScreen", [] { return nlohmann::json(nullptr); });
   DumpFields::Register("visible", [] { return VisibleNames(); });
+  DumpFields::Register("buttons", ButtonPoints);
+  DumpFields::Register("scrollViews", ScrollViews);
 }
 
 int ScriptRunner::Run(std::istream& script, ScriptHost& host, std::ostream& err) {

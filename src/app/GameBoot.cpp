@@ -18,6 +18,7 @@
 #include "app/wiring/ServicesWiring.h"
 #include "app/wiring/MapWiring.h"
 #include "app/wiring/Wiring.h"
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -32,7 +33,18 @@ bool AttachFragment(engine::Scene& main, const std::filesystem::path& file, std:
   const std::shared_ptr<const nlohmann::json> parsed = engine::SceneFiles::Take(file);
   const nlohmann::json& doc = *parsed;
   const std::string label = "Scenes/Main/" + file.filename().string();
-  if (doc.is_discarded() || !doc.is_object()) {
+  if (doc.is_discarded()) {
+    // Read again for the parser's own words (a syntax error, a number beyond
+    // a double's range): only on this path, which ends the start.
+    std::string why = "is not valid JSON";
+    std::string readError;
+    if (const auto text = engine::Resources::ReadCapped(file, engine::Resources::kMaxAssetBytes, readError)) {
+      engine::DataFile::ParseJson(*text, why);
+    }
+    error = label + ": " + why;
+    return false;
+  }
+  if (!doc.is_object()) {
     error = label + ": not a JSON object";
     return false;
   }

@@ -6,8 +6,9 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: glyphtrek [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n"
-         "       glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n";
+  return "usage: glyphtrek [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N] [--dump-file FILE]\n"
+         "       glyphtrek --headless --script FILE [--data-dir DIR] [--settings FILE] [--seed N] [--start-level N]\n"
+         "       glyphtrek --version | --help\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -26,6 +27,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.headless = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       out.dataDir = v;
@@ -35,6 +38,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     } else if (a == "--script") {
       if (!value(v)) return false;
       out.scriptFile = v;
+    } else if (a == "--dump-file") {
+      if (!value(v)) return false;
+      out.dumpFile = v;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       std::uint64_t seed = 0;
@@ -67,8 +73,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       return false;
     }
   }
-  if (out.headless && out.scriptFile.empty() && !out.help) {
+  if (out.headless && out.scriptFile.empty() && !out.help && !out.version) {
     error = "--headless needs --script FILE";
+    return false;
+  }
+  if (out.headless && !out.dumpFile.empty()) {
+    error = "--dump-file works only in the window (a script has the dump command)";
     return false;
   }
   if (!out.headless && !out.scriptFile.empty()) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Resources.h"
 
 namespace app {
 namespace {
@@ -58,27 +58,24 @@ void WrongType(const std::string& key, const char* expected) {
 bool Settings::Load(const std::filesystem::path& file) {
   S().file = file;
   S().values = nlohmann::json::object();
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
+  // The tester's own file: refused with a warning, never set aside.
+  const engine::DataFileRead read = engine::DataFile::Read(file, kMaxSettingsBytes);
+  if (read.status == engine::DataFileRead::Status::Missing) {
     engine::Log::Info("Settings: no file at " + file.string() + "; using defaults");
     return true;
   }
-  std::string error;
-  const std::optional<std::string> text = engine::Resources::ReadCapped(file, kMaxSettingsBytes, error);
-  if (!text) {
-    engine::Log::Warning("Settings: " + file.string() + " " + error + "; using defaults");
+  if (read.status == engine::DataFileRead::Status::Refused) {
+    engine::Log::Warning("Settings: " + file.string() + " " + read.why + "; using defaults");
     return false;
   }
-  nlohmann::json parsed;
-  try {
-    parsed = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception&) {
-    parsed = nlohmann::json();  // a syntax error or a number beyond a double's range
-  }
-  if (!parsed.is_object()) {
-    engine::Log::Warning("Settings: " + file.string() + " is not a JSON object; using defaults");
+  std::string why;
+  std::optional<nlohmann::json> doc = engine::DataFile::ParseJson(read.text, why);
+  if (doc && !doc->is_object()) why = "is not a JSON object";
+  if (!doc || !doc->is_object()) {
+    engine::Log::Warning("Settings: " + file.string() + " " + why + "; using defaults");
     return false;
   }
+  const nlohmann::json parsed = std::move(*doc);
   nlohmann::json values = nlohmann::json::object();
   for (auto it = parsed.begin(); it != parsed.end(); ++it) {
     if (!it->is_object() || WholeObjectKey(it.key())) values[it.key()] = *it;

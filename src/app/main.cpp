@@ -6,7 +6,9 @@
 
 #include "app/App.h"
 #include "app/Options.h"
+#include "app/Version.h"
 #include "app/wiring/ServicesWiring.h"
+#include "platform/desktop/Window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
   if (!app::ParseOptions(args, options, error)) {
     std::cerr << "glyphtrek: " << error << "\n" << app::Usage();
     return 2;
+  }
+  if (options.version) {
+    std::cout << "glyphtrek " << app::kVersion << "\n";
+    return 0;
   }
   if (options.help) {
     std::cout << app::Usage();
@@ -27,6 +33,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     return app::wiring::SendScheduledReminder(dataDir, *options.sendReminder);
+  }
+  // Without a display the window game stops before it starts anything.
+  if (!options.headless && !desktop::DisplayNamed()) {
+    std::cerr << desktop::kNoDisplayMessage << std::endl;
+    return 2;
   }
   app::App game(options);
   if (!game.Start(error)) {

@@ -88,6 +88,9 @@ void IAPManager::Awake() {
 }
 
 void IAPManager::OnDestroy() {
+  // The store keeps what it has not been able to hand over for the manager
+  // of the next scene.
+  sdk::LocalStore::ForgetListener(this);
   if (instance != this) return;
   instance = nullptr;
 }
@@ -267,6 +270,7 @@ sdk::PurchaseProcessingResult IAPManager::ProcessPurchase(const sdk::Product& pr
   Log::Info("==========PurchaseProcessingResult " + id);
   CloseOverlay();
   if (AlreadyGranted(product.transactionID)) {
+    if (!GrantIsOnDisk(product)) return sdk::PurchaseProcessingResult::Pending;
     Log::Info("ProcessPurchase: " + id + " (" + product.transactionID + ") was granted before; confirmed again");
     return sdk::PurchaseProcessingResult::Complete;
   }
@@ -276,11 +280,21 @@ sdk::PurchaseProcessingResult IAPManager::ProcessPurchase(const sdk::Product& pr
     return sdk::PurchaseProcessingResult::Pending;
   }
   // The transaction is remembered in the same save that stores the grant's
-  // coins, so the two survive a kill together.
+  // coins, so the two survive a kill together; the store hears Complete
+  // only once that save is on disk.
   RememberGranted(product.transactionID);
   Grant(id);
-  engine::PlayerPrefs::Save();
-  return sdk::PurchaseProcessingResult::Complete;
+  return GrantIsOnDisk(product) ? sdk::PurchaseProcessingResult::Complete : sdk::PurchaseProcessingResult::Pending;
+}
+
+bool IAPManager::GrantIsOnDisk(const sdk::Product& product) {
+  // Written and synced now, not at the frame's end: the store forgets the
+  // delivery as soon as it hears Complete, so a kill right after that must
+  // find the grant in the file.
+  if (engine::PlayerPrefs::Save() && engine::PlayerPrefs::Flush()) return true;
+  Log::Error("ProcessPurchase: " + product.definition.id + " (" + product.transactionID +
+             ") could not be stored; the store keeps it and delivers it again at the next start");
+  return false;
 }
 
 void IAPManager::Update() {
@@ -291,8 +305,8 @@ void IAPManager::Update() {
     if (!AlreadyGranted(p.transactionID)) {
       RememberGranted(p.transactionID);
       Grant(p.definition.id);
-      engine::PlayerPrefs::Save();
     }
+    if (!GrantIsOnDisk(p)) continue;  // left pending with the store
     Log::Info("ProcessPurchase: " + p.definition.id + " granted after waiting; confirmed");
     sdk::LocalStore::ConfirmPendingPurchase(p);
   }

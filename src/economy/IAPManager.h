@@ -82,6 +82,8 @@ class IAPManager : public engine::Component, public sdk::IStoreListener {
   static void Grant(const std::string& id);
   static bool AlreadyGranted(const std::string& transaction);
   static void RememberGranted(const std::string& transaction);
+  // Writes the preference store at once; false (logged) when it failed.
+  static bool GrantIsOnDisk(const sdk::Product& product);
   bool initialized_ = false;
   bool initializing_ = false;
   std::deque<sdk::Product> waiting_;

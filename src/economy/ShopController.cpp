@@ -588,6 +588,8 @@ void ShopController::RemoveAdsSuccess() {
     progress::StaticGameDataController::SetAdsRemovedFlag();
   }
   SetActive(Noads, false);
+  // The no-ads offer has nothing left to sell.
+  CloseDontLikeAdsPanel();
 }
 
 // ---- banner room -----------------------------------------------------------------------------

@@ -1,11 +1,11 @@
 #include "services/LeaderBoardManager.h"
 
-#include <fstream>
-#include <sstream>
+#include <climits>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "sound/SoundManager.h"
@@ -18,21 +18,14 @@ namespace {
 long long gLastScore = -1;
 std::filesystem::path gFile;
 
+// The board holds two numbers: a few bytes.
+constexpr std::uintmax_t kMaxBoardBytes = 4u << 10;
+
 void Write(const LeaderboardEntry& e) {
   if (gFile.empty()) return;
-  const auto temp = gFile.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << nlohmann::json{{"best", e.best}, {"last", e.last}}.dump() << '\n';
-    out.flush();
-    if (!out) {
-      engine::Log::Error("Leaderboard: cannot write " + temp);
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, gFile, ec);
-  if (ec) engine::Log::Error("Leaderboard: cannot keep the board: " + ec.message());
+  const std::string error =
+      engine::DataFile::WriteAtomically(gFile, nlohmann::json{{"best", e.best}, {"last", e.last}}.dump() + "\n");
+  if (!error.empty()) engine::Log::Error("Leaderboard: cannot keep the board: " + error);
 }
 }  // namespace
 
@@ -40,21 +33,16 @@ void LeaderBoardManager::SetFile(const std::filesystem::path& file) { gFile = fi
 
 std::optional<LeaderboardEntry> LeaderBoardManager::Read() {
   if (gFile.empty()) return std::nullopt;
-  std::error_code ec;
-  if (!std::filesystem::exists(gFile, ec)) return std::nullopt;
-  std::ifstream in(gFile, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!doc.is_object() || !doc.contains("best") || !doc.contains("last") || !doc["best"].is_number_integer() ||
-      !doc["last"].is_number_integer()) {
+  const std::optional<nlohmann::json> doc = engine::DataFile::ReadJson(gFile, kMaxBoardBytes, "Leaderboard:");
+  if (!doc) return std::nullopt;
+  const engine::DataFields f(*doc, "Leaderboard: " + gFile.string());
+  const auto best = f.Integer("best", 0, LLONG_MAX);
+  const auto last = f.Integer("last", 0, LLONG_MAX);
+  if (!best || !last) {
     engine::Log::Warning("Leaderboard: " + gFile.string() + " cannot be read; the board starts again");
     return std::nullopt;
   }
-  LeaderboardEntry e{doc["best"].get<long long>(), doc["last"].get<long long>()};
-  if (e.best < 0) e.best = 0;
-  if (e.last < 0) e.last = 0;
-  return e;
+  return LeaderboardEntry{*best, *last};
 }
 
 void LeaderBoardManager::ReportScore(long long score) {

@@ -5,6 +5,7 @@
 #include "ads/AdManager.h"
 #include "ads/MaxAdManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Scene.h"
@@ -271,8 +272,10 @@ engine::Event<>& OrvelGdprManager::RegionKnown() { return R().known; }
 // ---- the region ----------------------------------------------------------------------------
 
 std::optional<bool> OrvelGdprUtilities::RegionFromAnswer(const std::string& body) {
-  const auto doc = nlohmann::json::parse(body, nullptr, false);
-  if (!doc.is_object()) return std::nullopt;
+  std::string why;
+  const std::optional<nlohmann::json> parsed = engine::DataFile::ParseJson(body, why);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const nlohmann::json& doc = *parsed;
   const auto country = doc.find("country");
   const auto region = doc.find("region");
   if (country == doc.end() || region == doc.end() || !country->is_string() || !region->is_string()) {

@@ -110,7 +110,14 @@ void SettingsController::CloseSettingsPanel() {
   auto* gm = screens::ScreenState::instance;
   if (!gm || !panel || !bg || gm->ActiveScreen != Screens::SettingsPanel || closing_) return;
   closing_ = true;
-  if (auto* sound = SoundManager::instance) sound->PlayButtonClick();
+  if (auto* sound = SoundManager::instance) {
+    sound->PlayButtonClick();
+    // The volumes are stored as the panel closes, like every other setting,
+    // not only when the game pauses or quits: a kill keeps them.
+    sound->setBgMusicVolume(sound->musicVolumeValue);
+    sound->setSoundEffectsVolume(sound->soundVolumeValue);
+    engine::PlayerPrefs::Save();
+  }
   gm->ActiveScreen = currentScreen;
   const engine::Ref<SettingsController> self(this);
   AnimatePanelOut(*bg, backdrop, [self] {

@@ -70,7 +70,14 @@ bool ApplyRemoteTuningValue(const TuningValue& value, const nlohmann::json& answ
           std::snprintf(buffer, sizeof buffer, "%.9g", d);
           text = buffer;
         } else {
-          text = answer.is_string() ? answer.get<std::string>() : answer.dump();
+          // A list or any other kind where text is expected would be read as
+          // its JSON spelling ("[4,14]") and parsed into nothing.
+          if (!answer.is_string()) {
+            KeepWithWarning(value, source, "is not a text");
+            typed = false;
+            return;
+          }
+          text = answer.get<std::string>();
         }
       },
       value.field);

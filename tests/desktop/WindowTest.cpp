@@ -41,7 +41,7 @@ class WindowTest : public ::testing::Test {
     watcher_ = &canvas.AddComponent<BackKeyWatcher>();
     engine::Engine::Get().SetScene(std::move(scene));
     std::string error;
-    ASSERT_TRUE(window_.Open("test", nullptr, 540, 960, error)) << error;
+    ASSERT_TRUE(window_.Open("test", nullptr, desktop::WindowSize{540, 960}, error)) << error;
   }
   void TearDown() override {
     window_.Close();
@@ -79,8 +79,13 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, TheMouseIsTheFingerThroughTheLetterbox) {
+  // The dummy display is smaller than 540 x 960: the window takes the
+  // largest portrait size that fits it, of the canvas's own shape.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.sdlWindow(), &w, &h);
+  EXPECT_EQ(w * 16, h * 9);
   EXPECT_EQ(window_.WindowToCanvas(0, 0), engine::Vec2(0, 960));
-  EXPECT_EQ(window_.WindowToCanvas(540, 960), engine::Vec2(540, 0));
+  EXPECT_EQ(window_.WindowToCanvas(w, h), engine::Vec2(540, 0));
   Send(Mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
   Send(Mouse(SDL_MOUSEBUTTONUP, 50, 50));
   engine::Engine::Get().Frame(1.0f / 60);

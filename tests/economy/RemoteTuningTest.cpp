@@ -17,6 +17,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Scene.h"
 #include "platform/sdk/CloudSuite.h"
 #include "platform/sdk/RemoteSettings.h"
@@ -47,6 +48,7 @@ class RemoteTuning : public ::testing::Test {
     engine::Engine::Get().Reset();
     RemoteConfigController::ResetToDefaults();
     FirebaseRemoteConfigController::ResetToDefaults();
+    engine::PlayerPrefs::DeleteKey(sdk::CloudSuite::kThrottledUntilKey);
     dir_ = fs::temp_directory_path() / ("gt-remote-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -195,6 +197,19 @@ TEST_F(RemoteTuning, AFetchFromTheServerAppliesOnlyTheKeysItHolds) {
   ASSERT_EQ(server.Requests().size(), 1u);
 }
 
+TEST_F(RemoteTuning, AListWhereTextIsExpectedKeepsTheCurrentTextWithAWarning) {
+  LocalHttpServer server;
+  server.Route("/config", HttpReply().Body(R"({"and_showlevel_rateus": [4, 14], "and_interstitial_startlevel": 12})"));
+  engine::LogCapture log;
+  const std::string before = FirebaseRemoteConfigController::_androidRateUsLevels;
+  ASSERT_FALSE(before.empty());
+  Cloud(server.Url("/config")).InitializeFirebase();
+  ASSERT_TRUE(PumpUntil([&] { return log.Contains("Remote data loaded and ready"); }));
+  EXPECT_EQ(FirebaseRemoteConfigController::_androidRateUsLevels, before) << "the rating levels were lost";
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"and_showlevel_rateus\" is not a text"));
+  EXPECT_EQ(FirebaseRemoteConfigController::_androidInterstitialStartLevel, 12) << "the other keys still apply";
+}
+
 TEST_F(RemoteTuning, AFetchThatFailsKeepsEveryValueAndSaysWhy) {
   struct Case {
     HttpReply reply;
@@ -221,11 +236,41 @@ TEST_F(RemoteTuning, AFetchThatFailsKeepsEveryValueAndSaysWhy) {
     EXPECT_FALSE(log.Contains("Remote data loaded"));
     EXPECT_EQ(FirebaseRemoteConfigController::_androidInterstitialStartLevel, 7);
     engine::Engine::Get().Reset();
+    engine::PlayerPrefs::DeleteKey(sdk::CloudSuite::kThrottledUntilKey);  // the next case is another server
   }
   // No address in the settings: the same failure path, no request.
   engine::LogCapture log;
   Cloud("").InitializeFirebase();
   EXPECT_TRUE(PumpUntil([&] { return log.Contains("Fetch failed for unknown reason"); }));
+}
+
+TEST_F(RemoteTuning, AThrottledServerHearsNothingBeforeItsTimeNotEvenAfterANewStart) {
+  LocalHttpServer server;
+  server.Route("/config", HttpReply().Status(429).Header("Retry-After", "120"));
+  engine::LogCapture log;
+  Cloud(server.Url("/config")).InitializeFirebase();
+  ASSERT_TRUE(PumpUntil([&] { return log.Contains("Fetch throttled until "); }));
+  EXPECT_EQ(server.HitCount("/config"), 1u);
+  auto fetch = [&] {
+    bool done = false;
+    sdk::CloudSuite::FetchAsync([&](sdk::TaskOutcome) { done = true; });
+    EXPECT_TRUE(PumpUntil([&] { return done; }));
+    return sdk::CloudSuite::Info().lastFetchFailureReason;
+  };
+  EXPECT_EQ(fetch(), sdk::FetchFailureReason::Throttled) << "a fetch inside the window";
+  // A new start on the same store: the server's time still holds.
+  sdk::CloudSuite::Reset();
+  sdk::CloudSuite::Configure({}, server.Url("/config"));
+  EXPECT_EQ(fetch(), sdk::FetchFailureReason::Throttled);
+  EXPECT_EQ(server.HitCount("/config"), 1u) << "the server heard a fetch inside its Retry-After";
+  // Once the time has passed, the next fetch goes out.
+  const long long past = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count() - 1;
+  engine::PlayerPrefs::SetString(sdk::CloudSuite::kThrottledUntilKey, std::to_string(past));
+  sdk::CloudSuite::Reset();
+  sdk::CloudSuite::Configure({}, server.Url("/config"));
+  fetch();
+  EXPECT_EQ(server.HitCount("/config"), 2u);
 }
 
 TEST_F(RemoteTuning, ANumberWiderThan32BitsOrNegativeKeepsTheCurrentValue) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "Hardening.h"
 #include "app/DataFolderLock.h"
@@ -164,6 +165,7 @@ TEST(DamagedData, DamagedAssetsAreNamedAndNeverTouchTheSavedProgress) {
       {"Scenes/Loading.json", "a number beyond a double", bigNumber, false},
       {"Scenes/Loading.json", "garbage", garbage, false},
       {"Scenes/Main/20_Board.json", "truncated", cut, false},
+      {"Scenes/Main/20_Board.json", "a number beyond a double", bigNumber, false},
       {"LevelData/en/PuzzleWords.json", "truncated", cut, false},
       {"LevelData/en/PuzzleWords.json", "of the wrong type", wrongType, false},
       {"LevelData/en/PuzzleWords.json", "huge", huge, false},
@@ -197,6 +199,9 @@ TEST(DamagedData, DamagedAssetsAreNamedAndNeverTouchTheSavedProgress) {
     } else {
       ++refused;
       EXPECT_EQ(run.exitCode, 1) << run.log;
+      if (std::string(c.what) == "a number beyond a double") {
+        EXPECT_NE(run.log.find("number overflow"), std::string::npos) << "the reason is named\n" << run.log;
+      }
       EXPECT_TRUE(run.log.find("cannot start") != std::string::npos ||
                   run.log.find("cannot load the scene") != std::string::npos)
           << run.log;
@@ -224,6 +229,27 @@ TEST(DamagedData, ASecondGameOnADataFolderInUseStopsAndTouchesNothing) {
   EXPECT_EQ(ReadText(dir / "data" / "prefs.json"), before);
   const HeadlessRun after = Start(dir);
   EXPECT_EQ(after.exitCode, 0) << "free again once the first game is gone\n" << after.log;
+}
+
+// The refusal names the holder's process even when it comes in the moment
+// between the holder taking the lock and writing its id.
+TEST(DamagedData, TheRefusalNamesTheHolderThatHasNotWrittenItsIdYet) {
+  const fs::path dir = FreshDir("lockrace");
+  const fs::path file = dir / "data" / app::kLockFileName;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  std::thread holder([fd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const std::string pid = "4242\n";
+    EXPECT_EQ(::pwrite(fd, pid.data(), pid.size(), 0), static_cast<ssize_t>(pid.size()));
+  });
+  app::DataFolderLock second;
+  std::string error;
+  EXPECT_FALSE(second.Acquire(dir / "data", error));
+  holder.join();
+  ::close(fd);
+  EXPECT_NE(error.find("(process 4242)"), std::string::npos) << error;
 }
 
 // Window sizes outside an int (or of no use) in settings.json fall back to

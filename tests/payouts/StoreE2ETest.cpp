@@ -155,6 +155,92 @@ TEST(Store, ARestoreDeliversTheOwnedNoAdsAgain) {
   EXPECT_FALSE(run.dumps[1]["shop"]["open"]) << "a restore closes the shop";
 }
 
+TEST(Store, TransactionIdsNeverRepeatWhenTheStoreFileIsLost) {
+  Player p("ids");
+  const auto first = p.Run(std::string(kSettle) + "store deliver " + kPack1 + "\nwait 1\ndump\n");
+  ASSERT_EQ(first.exitCode, 0) << first.log;
+  fs::remove(p.data() / "store_purchases.json");
+  const auto second = p.Run(std::string(kSettle) + "store deliver com.tallfern.glyphtrek.coinpack2\nwait 1\ndump\n");
+  ASSERT_EQ(second.exitCode, 0) << second.log;
+  ASSERT_EQ(second.dumps.size(), 1u);
+  EXPECT_EQ(second.dumps[0]["credit"], 300 + 240 + 800) << "the second delivery was taken for the first";
+  EXPECT_EQ(Count(p.Log(), "was granted before"), 0);
+}
+
+TEST(Store, EveryDeliveryReadableInADamagedStoreFileIsDeliveredAndTheFileIsKeptAside) {
+  const std::string pack = std::string(kPack1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int coins;  // what the readable deliveries pay
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"cut off", R"({"pending": [{"transaction": "T7", "product": ")" + pack + R"("}], "owned": [)", 240,
+       "the file is not valid JSON"},
+      {"bytes flipped", "{\"pending\": [{\"transaction\": \"T7\", \"product\": \"" + pack + "\"}]\x01, \x7f\"owned\": []}", 240,
+       "1 deliveries read out of it"},
+      {"a numeric transaction", R"({"pending": [{"transaction": 7, "product": ")" + pack + R"("}], "owned": []})", 240, ""},
+      {"pending an object", R"({"pending": {"transaction": "T7", "product": ")" + pack + R"("}, "owned": []})", 240,
+       "\"pending\" is an object"},
+      {"an entry without a product", R"({"pending": [{"transaction": "T8"}, {"transaction": "T7", "product": ")" + pack +
+                                         R"("}], "owned": [5]})", 240, "the owned product 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Player p("damagedstore");
+    p.Write("store_purchases.json", c.bytes);
+    const auto run = p.Run(std::string(kSettle) + "store deliver com.tallfern.glyphtrek.coinpack2\nwait 1\ndump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["credit"], 300 + c.coins + 800);
+    EXPECT_EQ(run.dumps[0]["shop"]["pendingDeliveries"], json::array());
+    const std::string log = p.Log();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    if (std::string(c.what) != "a numeric transaction") {
+      EXPECT_EQ(ReadText(p.data() / "store_purchases.json.damaged-1"), c.bytes) << "kept aside, not written over";
+      EXPECT_NE(log.find("store_purchases.json is damaged"), std::string::npos) << log;
+    }
+  }
+}
+
+TEST(Store, ADeliveryJustBeforeOrAfterARestartIsGrantedOnceByTheNextScene) {
+  for (const char* script : {"store deliver com.tallfern.glyphtrek.coinpack1\nrestart\nwait 3\ndump\n",
+                             "restart\nuntil shop.storeInitialized true\nstore deliver com.tallfern.glyphtrek.coinpack1\nrestart\nwait 3\ndump\n",
+                             "store next buy\ntap ShopButtonInWelcomeScreen\nwait 1\ntap Pack1\nrestart\nwait 3\ndump\n"}) {
+    SCOPED_TRACE(script);
+    Player p("restartdeliver");
+    const auto run = p.Run(std::string(kSettle) + script);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["credit"], 300 + 240);
+    EXPECT_EQ(run.dumps[0]["shop"]["pendingDeliveries"], json::array());
+  }
+}
+
+TEST(Store, NoAdsBoughtOnItsOfferClosesTheOfferAndIsNeverSoldTwice) {
+  Player p("noadsoffer");
+  const auto run = p.Run(std::string(kSettle) + "shop noads\nwait 1\nstore next buy\ntap NoAdsBuyButton\nwait 2\ndump\n" +
+                         "shop noads\nwait 1\nstore next buy\ntap NoAdsBuyButton\nwait 2\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u);
+  EXPECT_TRUE(run.dumps[0]["adsRemoved"]);
+  EXPECT_FALSE(run.dumps[0]["shop"]["noAdsPanel"]) << "the offer stays open after its purchase";
+  EXPECT_EQ(run.dumps[1]["shop"]["owned"], json::array({"com.tallfern.glyphtrek.noads"}));
+  const std::string log = p.Log();
+  EXPECT_EQ(Count(log, "PurchaseProcessingResult com.tallfern.glyphtrek.noads"), 1) << log;
+  EXPECT_NE(log.find("PurchaseFailureReason: DuplicateTransaction"), std::string::npos) << log;
+}
+
+TEST(Store, ThePlayPassIsSoldByTheTestStore) {
+  Player p("playpass");
+  const auto run = p.Run(std::string(kSettle) + "dump\nstore deliver com.tallfern.glyphtrek.playpass.pack1\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u);
+  EXPECT_FALSE(run.dumps[0]["shop"]["playPass"]);
+  EXPECT_TRUE(run.dumps[1]["shop"]["playPass"]);
+}
+
 }  // namespace
 }  // namespace economy_games
 

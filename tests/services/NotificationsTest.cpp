@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -212,9 +213,31 @@ TEST_F(NotificationsTest, TheScheduleFileOutlivesTheGameAndADamagedOneIsSetAside
   engine::LogCapture log;
   sdk::DesktopNotifications third({dir_, false, "glyphtrek", "GlyphTrek"});
   EXPECT_TRUE(third.Pending().empty());
-  EXPECT_TRUE(fs::exists(dir_ / "reminders.json.damaged"));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is damaged; set aside"));
+  EXPECT_TRUE(fs::exists(dir_ / "reminders.json.damaged-1"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is not valid JSON"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "; set aside as reminders.json.damaged-1"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Reminders are off"));
+}
+
+TEST_F(NotificationsTest, ReminderIdsAtTheTopOfTheirRangeNeitherOverflowNorRepeat) {
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  for (const char* stored : {R"({"nextId": 2147483647, "channels": [{"id": "c", "name": "n", "description": ""}],
+                                 "pending": []})",
+                             R"({"nextId": 1, "channels": [{"id": "c", "name": "n", "description": ""}],
+                                 "pending": [{"id": 2147483647, "channel": "c", "title": "t", "text": "x",
+                                              "fire": "2030-01-10T18:30:00+01:00"}]})"}) {
+    SCOPED_TRACE(stored);
+    std::ofstream(sdk::DesktopNotifications::ScheduleFile(dir_)) << stored;
+    sdk::DesktopNotifications desktop({dir_, false, "glyphtrek", "GlyphTrek"});
+    std::set<int> ids;
+    for (const auto& p : desktop.Pending()) ids.insert(p.id);
+    for (int i = 0; i < 3; ++i) {
+      const int id = desktop.Send({"GlyphTrek", "again", "", "", sdk::WallClock::Now(), 0}, "c");
+      EXPECT_GT(id, 0);
+      EXPECT_TRUE(ids.insert(id).second) << id << " given twice";
+    }
+    desktop.CancelAll();
+  }
 }
 
 TEST_F(NotificationsTest, ABodyIsEscapedOnlyForServicesThatReadMarkupAndShowsTheGamesIcon) {
@@ -244,7 +267,7 @@ TEST_F(NotificationsTest, ABodyIsEscapedOnlyForServicesThatReadMarkupAndShowsThe
     ASSERT_EQ(bus.sent().size(), 1u);
     EXPECT_EQ(bus.sent()[0].body, c.body) << c.caps.size();
     // The phone's resource name is no desktop icon: the installed one is sent.
-    EXPECT_EQ(bus.sent()[0].icon, sdk::kGameIconName);
+    EXPECT_EQ(bus.sent()[0].icon, sdk::kIconName);
     desktop.CancelAll();
     desktop.Flush();
   }

@@ -163,6 +163,17 @@ TEST_F(SettingsE2E, SettingsChangeTheMusicAndSwitchRemindersOffAndTheBackKeyClos
   EXPECT_EQ(run.dumps[4]["settings"]["AllowNotification"], 0);
 }
 
+TEST_F(SettingsE2E, TheVolumesAreKeptOnceThePanelClosesEvenIfTheGameIsKilledLater) {
+  const auto first = Run("wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap MusicSlider\ntap SoundSlider\n"
+                         "tap CloseSettingsButton\nwait 5\nkill\n");
+  EXPECT_EQ(first.exitCode, 128 + 9) << "ended by SIGKILL\n" << first.log;
+  const auto again = Run("wait 8\ndump settings\n");
+  ASSERT_EQ(again.exitCode, 0) << again.log;
+  ASSERT_EQ(again.dumps.size(), 1u) << again.output;
+  EXPECT_NEAR(again.dumps[0]["settings"]["music"].get<float>(), 0.5f, 0.02f);
+  EXPECT_NEAR(again.dumps[0]["settings"]["sound"].get<float>(), 0.5f, 0.02f);
+}
+
 TEST_F(SettingsE2E, TheLanguageIsChangedFromTheSettingsPanelButNotOfferedDuringALevel) {
   const auto run = Run(
       "wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap LanguageButtonOnSettings\nwait 1\ntap SpanishButton\n"

@@ -26,14 +26,15 @@ struct HeadlessRun {
   std::string log;                    // standard error: every log line of the run
 };
 
-// Runs `glyphtrek ARGS` in `workDir`. `env` is put in front of the command
-// (for example "GLYPHTREK_ASSETS='...'" or "env -u DISPLAY LANG=es_ES.UTF-8").
-inline HeadlessRun RunGame(const std::filesystem::path& workDir, const std::string& args,
-                           const std::string& env = "") {
+// Runs `program ARGS` in `workDir` (a program's name is looked up in PATH).
+// `env` is put in front of the command (for example "GLYPHTREK_ASSETS='...'"
+// or "env -u DISPLAY LANG=es_ES.UTF-8").
+inline HeadlessRun RunProgram(const std::filesystem::path& program, const std::filesystem::path& workDir,
+                              const std::string& args, const std::string& env = "") {
   const std::filesystem::path errFile = workDir / "stderr.txt";
   std::string command = "cd '" + workDir.string() + "' && ";
   if (!env.empty()) command += env + " ";
-  command += "'" + std::string(GT_BUILD_DIR) + "/glyphtrek' " + args + " 2>'" + errFile.string() + "'";
+  command += "'" + program.string() + "' " + args + " 2>'" + errFile.string() + "'";
   HeadlessRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -51,6 +52,12 @@ inline HeadlessRun RunGame(const std::filesystem::path& workDir, const std::stri
   e << err.rdbuf();
   run.log = e.str();
   return run;
+}
+
+// Runs the build's own `glyphtrek ARGS` in `workDir` (see RunProgram).
+inline HeadlessRun RunGame(const std::filesystem::path& workDir, const std::string& args,
+                           const std::string& env = "") {
+  return RunProgram(std::filesystem::path(GT_BUILD_DIR) / "glyphtrek", workDir, args, env);
 }
 
 // Plays `script` headless on `dataDir` with a fixed seed; the script is

@@ -1,9 +1,11 @@
 // glyphtrek-art: draws every picture of the game into the assets folder.
-//   glyphtrek-art [--assets DIR] [--only sprites|sections] [--sheet FILE.png]
+//   glyphtrek-art [--assets DIR] [--only sprites|sections|icons] [--sheet FILE.png]
 // (--sheet writes one review picture of the sprites, or with --only sections
 // of the section pictures, instead of the assets.)
 // Sprites go to DIR/Sprites/<name>.png (with one passport stamp per city),
-// the section pictures to DIR/Prefabs/<stem><section>.png. The cities and
+// the section pictures to DIR/Prefabs/<stem><section>.png, the application
+// icon to DIR/Icons/glyphtrek-<size>.png at every size of the desktop's icon
+// theme and to DIR/Icons/glyphtrek.svg. The cities and
 // their section colours come from DIR/LevelData/CityNamesForCDN.json and
 // DIR/LevelData/SectionColors.json; while those are missing, the cities of
 // the game's own tables are drawn with colours from the game's palette.
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "../sound/CityList.h"
+#include "AppIcon.h"
 #include "Palette.h"
 #include "Scenes.h"
 #include "Sprites.h"
@@ -148,14 +151,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--sheet" && i + 1 < argc) {
       sheet = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: glyphtrek-art [--assets DIR] [--only sprites|sections] [--sheet FILE.png]\n");
+      std::fprintf(stderr, "usage: glyphtrek-art [--assets DIR] [--only sprites|sections|icons] [--sheet FILE.png]\n");
       return 2;
     }
   }
-  const fs::path sprites = assets / "Sprites", prefabs = assets / "Prefabs";
+  const fs::path sprites = assets / "Sprites", prefabs = assets / "Prefabs", icons = assets / "Icons";
   std::error_code ec;
   fs::create_directories(sprites, ec);
-  fs::create_directories(prefabs, ec);
+  if (!ec) fs::create_directories(prefabs, ec);
+  if (!ec) fs::create_directories(icons, ec);
   if (ec) {
     std::fprintf(stderr, "glyphtrek-art: cannot create folders under %s: %s\n", assets.c_str(), ec.message().c_str());
     return 1;
@@ -171,6 +175,18 @@ int main(int argc, char** argv) {
       if (Save(sprites / (stamp.name + ".png"), stamp.image, true, failures)) stamps.insert(stamp.name + ".png");
     }
     Prune(sprites, stamps, "stamp_");
+  }
+  if (only.empty() || only == "icons") {
+    for (int size : kAppIconSizes)
+      Save(icons / (std::string(kAppIconName) + "-" + std::to_string(size) + ".png"), AppIcon(size), true, failures);
+    const fs::path svg = icons / (std::string(kAppIconName) + ".svg");
+    FILE* out = std::fopen(svg.c_str(), "wb");
+    const std::string text = AppIconSvg();
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
+      std::fprintf(stderr, "glyphtrek-art: cannot write %s\n", svg.c_str());
+      ++failures;
+    }
+    if (out && std::fclose(out) != 0) ++failures;
   }
   if (only.empty() || only == "sections") {
     std::set<std::string> written;

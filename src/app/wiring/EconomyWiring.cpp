@@ -435,6 +435,7 @@ json ShopJson() {
   j["storeInitialized"] = iap && iap->IsInitialized();
   j["pendingDeliveries"] = sdk::LocalStore::PendingProducts();
   j["owned"] = sdk::LocalStore::OwnedProducts();
+  j["playPass"] = progress::StaticGameDataController::IsPlayPassActive;
   json items = json::object();
   if (shop) {
     auto describe = [&](const char* name, GameObject* item) {

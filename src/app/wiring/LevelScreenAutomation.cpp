@@ -163,6 +163,17 @@ json LayoutJson() {
   json out = {{"cells", nullptr}, {"wheel", nullptr}, {"canvas", {canvas.x, canvas.y}}};
   if (cells) out["cells"] = *cells;
   if (wheel && wheel->LetterContainer) out["wheel"] = box(*wheel->LetterContainer);
+  // Each wheel letter and where a finger touches it, in the wheel's order.
+  json letters = json::array();
+  if (wheel) {
+    for (engine::GameObject* button : wheel->Buttons()) {
+      auto* controller = button->GetComponent<wordplay::LetterButtonController>();
+      if (!controller || !button->activeInHierarchy()) continue;
+      const engine::Vec2 p = engine::Input::TouchPoint(*button);
+      letters.push_back({{"letter", wordplay::ToUtf8(controller->letter())}, {"at", {p.x, p.y}}});
+    }
+  }
+  out["letters"] = letters;
   return out;
 }
 
@@ -227,6 +238,8 @@ void RegisterLevelScreenAutomation() {
     out["backButtonDisabled"] = screens::GameManager::instance && screens::GameManager::instance->backButtonDisabled;
     if (auto* trace = wordplay::TraceManager::instance) {
       out["collectedString"] = wordplay::ToUtf8(trace->CollectedString);
+      // Whether the wheel takes a finger or a key now (not locked, no finger down).
+      out["wheelTakesInput"] = trace->touchEnabled && trace->mouseState == wordplay::TraceManager::MouseStates::Released;
       out["linePoints"] = trace->lineRenderer ? trace->lineRenderer->positionCount() : 0;
     }
     return out;

@@ -16,8 +16,8 @@ namespace app::wiring {
 std::unique_ptr<desktop::Audio> InstallAudio(bool window) {
   std::unique_ptr<desktop::Audio> audio;
   if (window) {
-    audio = desktop::MixerAudio::Open();  // logs why when it cannot
-    if (!audio) engine::Log::Warning("The game runs without sound: its sounds are only recorded");
+    // Says once why it cannot; the sounds are then only recorded.
+    audio = desktop::MixerAudio::Open();
   }
   if (!audio) audio = std::make_unique<desktop::RecordingAudio>();
   sdk::InstallAudio(audio.get());

@@ -1,13 +1,22 @@
 #include "platform/desktop/Window.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/desktop/WindowPlacement.h"
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
+#include "platform/sdk/AppIdentity.h"
 #include "platform/sdk/LocalNotifications.h"
 
 namespace desktop {
@@ -25,11 +34,74 @@ bool HasGpuRenderNode() {
   return std::filesystem::exists("/dev/nvidia0", ec);
 }
 
+bool EnvironmentNames(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Set by SIGUSR1 (see OnDumpSignal), read between frames.
+volatile std::sig_atomic_t dumpRequested = 0;
+
+extern "C" void RequestDump(int) { dumpRequested = 1; }
+
+constexpr int kMinWidth = 180, kMinHeight = 320;
+
+// The window's own icon (title bar, task switcher): the application icon of
+// the assets, the same picture the desktop entry shows. A missing icon only
+// costs the icon.
+void SetWindowIcon(SDL_Window* window) {
+  const std::string name = std::string("Icons/") + sdk::kIconName + "-128";
+  const auto file = engine::Resources::Find(name);
+  std::string why;
+  const ImageLibrary* images = file ? Images(why) : nullptr;
+  SDL_Surface* icon = images ? images->Load(file->c_str()) : nullptr;
+  if (!icon) {
+    engine::Log::Warning("Window: no icon (" + (file ? (why.empty() ? std::string(SDL_GetError()) : why) : name + " is missing") + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
-DesktopWindow::~DesktopWindow() { Close(); }
+void TypeText(const char* utf8) {
+  // Decoded here rather than through SDL's iconv, which some C libraries
+  // cannot serve; an ill-formed sequence is skipped, not typed.
+  const auto length = static_cast<int32_t>(std::strlen(utf8));
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(utf8, i, length, c);
+    if (c > 0 && c != U' ') engine::Input::TypeCharacter(static_cast<char32_t>(c));
+  }
+}
 
-bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width, int height,
+bool DisplayNamed() {
+  return EnvironmentNames("SDL_VIDEODRIVER") || EnvironmentNames("DISPLAY") || EnvironmentNames("WAYLAND_DISPLAY");
+}
+
+DesktopWindow::~DesktopWindow() {
+  Close();
+  if (dumpHandler_) std::signal(SIGUSR1, SIG_DFL);
+}
+
+void DesktopWindow::OnDumpSignal(std::function<void()> handler) {
+  dumpHandler_ = std::move(handler);
+  dumpRequested = 0;
+  struct sigaction action {};
+  action.sa_handler = dumpHandler_ ? RequestDump : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, nullptr);
+}
+
+void DesktopWindow::ServeDumpSignal() {
+  if (!dumpRequested) return;
+  dumpRequested = 0;
+  if (dumpHandler_) dumpHandler_();
+}
+
+bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, std::optional<WindowSize> chosen,
                          std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // A touch screen's taps come to us as mouse events; a mouse is never a touch.
@@ -42,20 +114,37 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
+  noDisplay_ = false;
+  if (!DisplayNamed()) {
+    noDisplay_ = true;
+    error = kNoDisplayMessage;
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open the display: ") + SDL_GetError();
     return false;
   }
   videoStarted_ = true;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(180, width), std::max(320, height),
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // SDL falls back to its invisible offscreen driver when the named display
+  // cannot be opened; only an explicit SDL_VIDEODRIVER may run invisibly.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !EnvironmentNames("SDL_VIDEODRIVER") && driver && std::strcmp(driver, "offscreen") == 0) {
+    noDisplay_ = true;
+    error = kNoDisplayMessage;
+    Close();
+    return false;
+  }
+  // Hidden until it has its place: the frame's size is known once shown.
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kMinWidth, kMinHeight,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     Close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 180, 320);
+  SetWindowIcon(window_);  // before the window is shown, so that its first frame has it
+  PlaceOnScreen(chosen);
+  SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
   SDL_StartTextInput();  // typed letters arrive as text, in the keyboard's layout
   sdl_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : 0);
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -70,6 +159,45 @@ bool DesktopWindow::Open(const std::string& title, FontLibrary* fonts, int width
   engine::Log::Info(std::string("Window: drawing with the ") + (SDL_GetRendererInfo(sdl_, &info) == 0 ? info.name : "?") +
                     " renderer");
   return true;
+}
+
+void DesktopWindow::PlaceOnScreen(std::optional<WindowSize> chosen) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect bounds{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+    SDL_GetDisplayBounds(display, &bounds);
+  }
+  const ScreenRect usable{bounds.x, bounds.y, bounds.w, bounds.h};
+  const engine::Vec2 canvas = engine::Engine::Get().canvasSize();
+  std::optional<engine::Vec2> wanted;
+  if (chosen) wanted = engine::Vec2{static_cast<float>(chosen->width), static_cast<float>(chosen->height)};
+  // A first guess without the frame, then the real place once the window
+  // manager has framed the window.
+  ScreenRect place = PlaceFirstWindow(usable, {}, canvas, wanted, kMinWidth, kMinHeight);
+  SDL_SetWindowSize(window_, place.width, place.height);
+  SDL_SetWindowPosition(window_, place.x, place.y);
+  SDL_ShowWindow(window_);
+  // The window manager tells the frame's size a moment after the window is
+  // shown (a property SDL reads from its events); a desktop without one
+  // never does, and a quarter of a second is then all the start loses.
+  FrameExtents frame;
+  bool framed = false;
+  for (int attempt = 0; attempt < 25 && !framed; ++attempt) {
+    SDL_PumpEvents();
+    framed = SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+             (frame.top | frame.left | frame.bottom | frame.right) != 0;
+    if (!framed) SDL_Delay(10);
+  }
+  if (framed) {
+    place = PlaceFirstWindow(usable, frame, canvas, wanted, kMinWidth, kMinHeight);
+    SDL_SetWindowSize(window_, place.width, place.height);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+  }
+  char line[200];
+  std::snprintf(line, sizeof line, "Window: %dx%d at %d,%d (frame %d,%d,%d,%d) on a usable area of %dx%d at %d,%d",
+                place.width, place.height, place.x, place.y, frame.top, frame.left, frame.bottom, frame.right,
+                usable.width, usable.height, usable.x, usable.y);
+  engine::Log::Info(line);
 }
 
 void DesktopWindow::Close() {
@@ -142,8 +270,11 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
     case SDL_MOUSEWHEEL: {
       int mx = 0, my = 0;
       SDL_GetMouseState(&mx, &my);
-      // One notch scrolls 40 logical pixels; wheel up moves the content down.
-      engine::Input::Scroll(WindowToCanvas(mx, my), {e.wheel.preciseX * 40.0f, e.wheel.preciseY * 40.0f});
+      // In notches (fractions from a smooth wheel or a touchpad); what scrolls
+      // under the pointer turns them into distance. A "natural" scrolling
+      // setting comes flipped: turn it back so the content follows it.
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      engine::Input::Scroll(WindowToCanvas(mx, my), {flip * e.wheel.preciseX, flip * e.wheel.preciseY});
       break;
     }
     case SDL_KEYDOWN:
@@ -163,12 +294,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
     case SDL_TEXTINPUT:
       // Letters as the keyboard layout makes them (a dead key and a letter
       // arrive as one accented letter); the space comes as a key above.
-      if (Uint32* text = reinterpret_cast<Uint32*>(SDL_iconv_utf8_ucs4(e.text.text))) {
-        for (const Uint32* c = text; *c; ++c) {
-          if (*c != U' ') engine::Input::TypeCharacter(static_cast<char32_t>(*c));
-        }
-        SDL_free(text);
-      }
+      TypeText(e.text.text);
       break;
     default:
       break;
@@ -219,12 +345,14 @@ void DesktopWindow::Run() {
       if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, quit);
       while (SDL_PollEvent(&e)) HandleEvent(e, quit);
       if (auto* reminders = sdk::InstalledNotifications()) reminders->Update();
+      ServeDumpSignal();
       last = SDL_GetPerformanceCounter();
       if (!engine.paused() && !quit) Draw();
       continue;
     }
     while (SDL_PollEvent(&e)) HandleEvent(e, quit);
     if (quit || engine.quitRequested()) break;
+    ServeDumpSignal();
     const Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) must not become one giant step.
     const float step = std::min(0.1f, static_cast<float>(static_cast<double>(now - last) / freq));

@@ -17,6 +17,23 @@
 
 namespace desktop {
 
+// What the player is told when there is no display at all.
+inline constexpr const char* kNoDisplayMessage =
+    "no display to open a window on: set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
+
+// Whether a window can be opened: a display is named by DISPLAY or
+// WAYLAND_DISPLAY, or SDL_VIDEODRIVER asks for a driver explicitly (the
+// offscreen or dummy one included).
+bool DisplayNamed();
+
+// Types the letters of one text-input event (UTF-8, as SDL gives them) into
+// the engine's keyboard queue; spaces are left to the Space key.
+void TypeText(const char* utf8);
+
+struct WindowSize {
+  int width = 0, height = 0;
+};
+
 class DesktopWindow {
  public:
   DesktopWindow() = default;
@@ -24,8 +41,16 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  // width x height: the window's first size in screen points.
-  bool Open(const std::string& title, FontLibrary* fonts, int width, int height, std::string& error);
+  // `chosen`: the first size the player asked for, in screen points (kept
+  // when it fits the screen); none: the largest that fits. False with
+  // `error` when the window cannot open; noDisplay() then tells whether
+  // there was no display to open it on.
+  bool Open(const std::string& title, FontLibrary* fonts, std::optional<WindowSize> chosen, std::string& error);
+  bool noDisplay() const { return noDisplay_; }
+  SDL_Window* sdlWindow() const { return window_; }
+  // QA aid: `handler` runs between two frames after the process receives
+  // SIGUSR1 (also while the app is in the background).
+  void OnDumpSignal(std::function<void()> handler);
   // Runs frames (input, Engine::Frame, drawing), paced to
   // Time::targetFrameRate(), until the window is closed or the game asks to
   // quit. While the app is in the background no frames run.
@@ -41,6 +66,8 @@ class DesktopWindow {
  private:
   void UpdateBackground();
   void Draw();
+  void PlaceOnScreen(std::optional<WindowSize> chosen);
+  void ServeDumpSignal();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
@@ -53,6 +80,8 @@ class DesktopWindow {
   bool minimised_ = false;
   bool focused_ = true;
   bool mouseDown_ = false;
+  bool noDisplay_ = false;
+  std::function<void()> dumpHandler_;
 };
 
 }  // namespace desktop

@@ -81,6 +81,9 @@ class Input {
   static void PointerDown(Vec2 canvasPos, int pointerId = 0);
   static void PointerMove(Vec2 canvasPos, int pointerId = 0);
   static void PointerUp(Vec2 canvasPos, int pointerId = 0);
+  // The wheel turned by `delta` notches (x right, y up; a smooth wheel or a
+  // touchpad gives fractions) with the pointer at `canvasPos`; the scroll
+  // handler under it turns notches into distance.
   static void Scroll(Vec2 canvasPos, Vec2 delta);
   static void BackKey();
   // Keyboard keys, queued like the pointer events. In the input phase each

@@ -16,8 +16,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Resources.h"
 
 namespace engine {
 namespace {
@@ -176,7 +176,7 @@ bool FromJson(const Json& doc, std::map<std::string, PlayerPrefs::Value>& values
       continue;
     }
     // A key is shown only in part: a stored value's key may be long.
-    Log::Warning("Preference file " + file.string() + ": entry \"" + key.substr(0, 80) + "\" " + problem +
+    Log::Warning("Preference file " + file.string() + ": entry \"" + DataFile::Printable(key, 80) + "\" " + problem +
                  "; skipped (kept in the file as it is), every other entry is read");
     kept[key] = entry;
   }
@@ -185,47 +185,50 @@ bool FromJson(const Json& doc, std::map<std::string, PlayerPrefs::Value>& values
 
 // Renames a damaged file out of the way, never overwriting an earlier one.
 void SetAside(const fs::path& file, const std::string& why) {
-  std::error_code ec;
-  for (int n = 1; n < 10000; ++n) {
-    fs::path target = file;
-    target += ".damaged-" + std::to_string(n);
-    if (fs::exists(target, ec)) continue;
-    fs::rename(file, target, ec);
-    if (ec) {
-      Log::Error("Preference file " + file.string() + " is damaged (" + why +
-                 ") and could not be set aside: " + ec.message());
-    } else {
-      Log::Warning("Preference file " + file.string() + " is damaged (" + why + "); kept as " +
-                   target.string() + " and starting from defaults");
-    }
-    return;
+  std::string error;
+  if (const auto target = DataFile::SetAside(file, error)) {
+    Log::Warning("Preference file " + file.string() + " is damaged (" + why + "); kept as " + target->string() +
+                 " and starting from defaults");
+  } else {
+    Log::Error("Preference file " + file.string() + " is damaged (" + why + ") and could not be set aside: " + error);
   }
+}
+
+// How deep `v` nests (1 for a plain value), counted no further than `limit`.
+int Depth(const Json& v, int limit) {
+  if (limit <= 0 || !v.is_structured()) return 1;
+  int deepest = 0;
+  for (const Json& child : v) deepest = std::max(deepest, Depth(child, limit - 1));
+  return deepest + 1;
 }
 
 void Load(PrefsState& s) {
   s.values.clear();
   s.kept.clear();
-  std::error_code ec;
-  if (!fs::exists(s.file, ec)) return;
-  std::string error;
-  const std::optional<std::string> text = Resources::ReadCapped(s.file, PlayerPrefs::kMaxFileBytes, error);
-  if (!text) {
-    SetAside(s.file, "the file " + error);
+  const DataFileRead file = DataFile::Read(s.file, PlayerPrefs::kMaxFileBytes);
+  if (file.status == DataFileRead::Status::Missing) return;
+  if (file.status == DataFileRead::Status::Refused) {
+    SetAside(s.file, "the file " + file.why);
     return;
   }
-  Json doc;
   std::string why;
-  try {
-    doc = Json::parse(*text);
-  } catch (const Json::exception& e) {
-    // Syntax errors and numbers beyond a double's range alike.
-    why = std::string("not valid JSON: ") + e.what();
-  }
+  bool cut = false;
+  std::optional<Json> doc = DataFile::ParseJson(file.text, why, DataFile::kMaxJsonDepth, &cut);
   std::map<std::string, PlayerPrefs::Value> values;
   std::map<std::string, Json> kept;
-  if (!why.empty() || !FromJson(doc, values, kept, s.file, why)) {
-    SetAside(s.file, why);
+  if (!doc || !FromJson(*doc, values, kept, s.file, why)) {
+    SetAside(s.file, doc ? why : "it " + why);
     return;
+  }
+  if (cut) {
+    // An entry nested beyond the limit was read without its deepest part: it
+    // is dropped rather than written back changed (it held no value anyway).
+    std::erase_if(kept, [&](const auto& entry) {
+      if (Depth(entry.second, DataFile::kMaxJsonDepth) < DataFile::kMaxJsonDepth - 3) return false;
+      Log::Warning("Preference file " + s.file.string() + ": entry \"" + DataFile::Printable(entry.first, 80) +
+                   "\" is nested deeper than " + std::to_string(DataFile::kMaxJsonDepth) + " levels; dropped");
+      return true;
+    });
   }
   s.values = std::move(values);
   s.kept = std::move(kept);
@@ -247,56 +250,16 @@ void RemoveStaleTemporaries(const fs::path& file) {
   }
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace {
 
-std::atomic<int> tempCounter{0};
-
-// Writes `data` to `file` atomically: a temporary file of this process's own
-// (two processes on one folder never write into each other's half-made file),
-// synced, renamed over the old one, and the folder synced so that the rename
-// itself lasts. Answers "" or why it failed; the old file then stays whole.
+// Writes `data` to `file` atomically (two processes on one folder never
+// write into each other's half-made file; the old file stays whole on a
+// failure). Answers "" or why it failed.
 std::string WriteFileAtomically(const fs::path& file, const std::string& data) {
-  std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  fs::path temp = file;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tempCounter);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "Could not write preferences to " + temp.string() + ": " + std::strerror(errno);
-  const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-  const int err = errno;
-  ::close(fd);
-  if (!written) {
-    fs::remove(temp, ec);
-    return "Could not write preferences to " + temp.string() + ": " + std::strerror(err);
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    const std::string why = "Could not replace " + file.string() + ": " + ec.message();
-    fs::remove(temp, ec);
-    return why;
-  }
-  const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return "";
+  const std::string error = DataFile::WriteAtomically(file, data);
+  return error.empty() ? error : "Could not write preferences (" + error + ")";
 }
 
 void Writer::Run() {

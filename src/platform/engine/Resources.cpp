@@ -9,6 +9,11 @@
 #ifndef GT_DEFAULT_ASSETS_DIR
 #define GT_DEFAULT_ASSETS_DIR "assets"
 #endif
+// Where an installed game keeps its assets, seen from the folder of its
+// executable ("../share/games/glyphtrek" for /usr/games/glyphtrek).
+#ifndef GT_INSTALLED_ASSETS_FROM_BINARY
+#define GT_INSTALLED_ASSETS_FROM_BINARY "../share/games/glyphtrek"
+#endif
 
 namespace engine {
 namespace {
@@ -16,14 +21,29 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path& RootPath() {
-  static fs::path root = [] {
-    if (const char* env = std::getenv("GLYPHTREK_ASSETS"); env && *env) return fs::path(env);
-    return fs::path(GT_DEFAULT_ASSETS_DIR);
-  }();
+  static fs::path root = Resources::DefaultRoot(std::getenv("GLYPHTREK_ASSETS"), Resources::ExecutableFolder());
   return root;
 }
 
 }  // namespace
+
+fs::path Resources::ExecutableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+fs::path Resources::DefaultRoot(const char* assetsVariable, const fs::path& executableFolder) {
+  if (assetsVariable && *assetsVariable) return fs::path(assetsVariable);
+  if (!executableFolder.empty()) {
+    // An installed game: its scenes stand in the assets beside it. A game
+    // run from its build folder has none there and reads the source tree's.
+    const fs::path installed = (executableFolder / GT_INSTALLED_ASSETS_FROM_BINARY).lexically_normal();
+    std::error_code ec;
+    if (fs::is_directory(installed / "Scenes", ec)) return installed;
+  }
+  return fs::path(GT_DEFAULT_ASSETS_DIR);
+}
 
 void Resources::SetRoot(const fs::path& root) { RootPath() = root; }
 const fs::path& Resources::Root() { return RootPath(); }

@@ -2,7 +2,9 @@
 // Read-only game resources by the paths the game uses ("LevelData/en/PuzzleWords",
 // "Sounds/pop", "Prefabs/london1"). A path names a file under the assets folder
 // without its extension; the first existing file among the known extensions
-// wins. The assets folder is GLYPHTREK_ASSETS when set, else the build's own.
+// wins. The assets folder is GLYPHTREK_ASSETS when set, else the installed
+// assets beside the executable (share/games/glyphtrek next to games/), else
+// the build's own source tree.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,6 +32,13 @@ class Resources {
   static std::optional<std::string> ReadCapped(const std::filesystem::path& file, std::uintmax_t limit,
                                                std::string& error);
   static bool Exists(std::string_view resourcePath);
+
+  // The assets folder a game started with: `assetsVariable` (the value of
+  // GLYPHTREK_ASSETS) when set and not empty, else the installed assets
+  // relative to `executableFolder` when they are there, else the build's.
+  static std::filesystem::path DefaultRoot(const char* assetsVariable, const std::filesystem::path& executableFolder);
+  // The folder of the running program, resolved; empty when unknown.
+  static std::filesystem::path ExecutableFolder();
 };
 
 }  // namespace engine

@@ -367,18 +367,32 @@ void ScrollRect::ScrollBy(Vec2 delta) {
   if (!content) return;
   // Delta is in canvas pixels; the view's own space may be scaled.
   const Vec2 scale = transform().lossyScale();
-  const Vec2 d{horizontal && scale.x != 0 ? delta.x / scale.x : 0, vertical && scale.y != 0 ? delta.y / scale.y : 0};
-  ShiftContent(*this, d);
-  // No elastic overshoot: the content stays within its range.
-  if (vertical) SetVerticalNormalizedPosition(Clamp01(verticalNormalizedPosition()));
-  if (horizontal) SetHorizontalNormalizedPosition(Clamp01(horizontalNormalizedPosition()));
+  Vec2 d{horizontal && scale.x != 0 ? delta.x / scale.x : 0, vertical && scale.y != 0 ? delta.y / scale.y : 0};
+  // No elastic overshoot: along each axis the content's near edge stays
+  // between its two ends of travel; a content that fits inside the view has
+  // no travel and does not move at all.
+  Vec2 cmin, cmax;
+  ContentBounds(*this, cmin, cmax);
+  const Rect view = transform().rect();
+  auto limit = [](float move, float contentMin, float contentSize, float viewMin, float viewSize) {
+    const float range = contentSize - viewSize;
+    if (range <= 0) return 0.0f;
+    const float wanted = std::clamp(contentMin + move, viewMin - range, viewMin);
+    // A content already outside its travel is only ever brought back.
+    return wanted - contentMin;
+  };
+  d.x = limit(d.x, cmin.x, cmax.x - cmin.x, view.x, view.width);
+  d.y = limit(d.y, cmin.y, cmax.y - cmin.y, view.y, view.height);
+  if (d.x != 0 || d.y != 0) ShiftContent(*this, d);
   onValueChanged.Invoke(Vec2{horizontalNormalizedPosition(), verticalNormalizedPosition()});
 }
 
 void ScrollRect::OnDrag(const PointerEventData& e, Vec2 delta) { ScrollBy(delta); }
 
 void ScrollRect::OnScroll(const PointerEventData& e, Vec2 delta) {
-  // The wheel turned up shows what lies above: the content moves down.
+  // `delta` counts wheel notches (fractions of one from a smooth wheel or a
+  // touchpad). The wheel turned up shows what lies above: the content moves
+  // down.
   ScrollBy({-delta.x * scrollSensitivity, -delta.y * scrollSensitivity});
 }
 

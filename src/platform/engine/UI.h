@@ -183,8 +183,8 @@ class ScrollRect : public CloneableComponent<ScrollRect>, public IDragHandler, p
   GameObject* content = nullptr;  // child whose anchored position scrolls
   bool horizontal = false;
   bool vertical = true;
-  // Pixels the content moves per wheel notch.
-  float scrollSensitivity = 30;
+  // Canvas pixels the content moves per wheel notch (about one row).
+  float scrollSensitivity = 50;
   // (horizontal, vertical) normalized position after every drag or wheel move.
   Event<Vec2> onValueChanged;
   // 1 = top (vertical) / 0 = left (horizontal). A content that fits inside

@@ -1,9 +1,8 @@
 #include "platform/sdk/Attribution.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/WallClock.h"
 
@@ -17,11 +16,10 @@ void InstallAttribution(AttributionSdk* sdk) { g_sdk = sdk; }
 
 bool JsonLinesAttribution::TrackEvent(const std::string& token) {
   const std::string line = nlohmann::json{{"event", token}, {"time", WallClock::Now().ToIso()}}.dump();
-  std::ofstream out(file_, std::ios::app | std::ios::binary);
-  out << line << '\n';
-  out.flush();
-  if (!out) {
-    engine::Log::Error("Attribution: cannot write " + file_.string());
+  // Synced before the caller stores that the milestone was sent.
+  const std::string error = engine::DataFile::AppendLine(file_, line);
+  if (!error.empty()) {
+    engine::Log::Error("Attribution: " + error);
     return false;
   }
   engine::Log::Info("Attribution event " + line);

@@ -1,9 +1,12 @@
 #include "platform/sdk/CloudSuite.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/sdk/WebClient.h"
 #include "util/ThreadDispatcher.h"
 
@@ -20,6 +23,7 @@ struct SuiteState {
   nlohmann::json fetched = nlohmann::json::object();  // last successful fetch, not yet active
   nlohmann::json active = nlohmann::json::object();
   bool hasFetched = false;
+  bool throttleLoaded = false;  // the stored throttle read in this start
   ConfigInfo info;
   ForcedFetch forced = ForcedFetch::None;
   nlohmann::json forcedValues = nlohmann::json::object();
@@ -36,11 +40,9 @@ void Later(std::function<void()> action) { orvel::utilities::ThreadDispatcher::A
 void AppendLine(const nlohmann::json& line) {
   const std::filesystem::path file = CloudSuite::AnalyticsFile();
   if (file.empty()) return;  // no data folder configured (tools, unit tests): the log only
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  if (!out) throw std::runtime_error("cannot open " + file.string());
-  out << line.dump() << '\n';
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  // Not synced line by line: an event lost to a kill is only a count.
+  const std::string error = engine::DataFile::AppendLine(file, line.dump(), false);
+  if (!error.empty()) throw std::runtime_error(error);
 }
 
 double NowSeconds() {
@@ -56,8 +58,37 @@ void EndFetch(LastFetchStatus status, FetchFailureReason reason, TaskOutcome out
   if (done) done(outcome);
 }
 
-void Throttle(int seconds) {
-  S().info.throttledEndTime = std::chrono::system_clock::now() + std::chrono::seconds(seconds);
+// The longest wait a server's Retry-After is taken for.
+constexpr long long kMaxThrottleSeconds = 24 * 60 * 60;
+
+long long UnixSeconds(std::chrono::system_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+// The throttle is kept in the preference store, so that a new start sends
+// nothing before the server's time either.
+void Throttle(long long seconds) {
+  seconds = std::clamp<long long>(seconds, 1, kMaxThrottleSeconds);
+  const auto until = std::chrono::system_clock::now() + std::chrono::seconds(seconds);
+  S().info.throttledEndTime = until;
+  engine::PlayerPrefs::SetString(CloudSuite::kThrottledUntilKey, std::to_string(UnixSeconds(until)));
+  engine::PlayerPrefs::Save();
+}
+
+// A throttle stored by an earlier start, once per start.
+void LoadStoredThrottle() {
+  SuiteState& s = S();
+  if (s.throttleLoaded) return;
+  s.throttleLoaded = true;
+  const std::string stored = engine::PlayerPrefs::GetString(CloudSuite::kThrottledUntilKey, "");
+  char* end = nullptr;
+  const long long until = std::strtoll(stored.c_str(), &end, 10);
+  if (stored.empty() || *end != '\0') return;
+  const long long now = UnixSeconds(std::chrono::system_clock::now());
+  // A time further off than any wait the game accepts is no throttle of ours.
+  if (until > now && until - now <= kMaxThrottleSeconds) {
+    s.info.throttledEndTime = std::chrono::system_clock::time_point(std::chrono::seconds(until));
+  }
 }
 
 }  // namespace
@@ -169,17 +200,25 @@ void CloudSuite::FetchAsync(std::function<void(TaskOutcome)> done) {
     });
     return;
   }
+  LoadStoredThrottle();
+  if (std::chrono::system_clock::now() < s.info.throttledEndTime) {
+    // The server asked for quiet until then: nothing is sent before it.
+    Later([done = std::move(done)] {
+      engine::Log::Info("Remote config: the server asked to wait; no fetch is sent before that time");
+      EndFetch(LastFetchStatus::Failure, FetchFailureReason::Throttled, TaskOutcome::Faulted, done);
+    });
+    return;
+  }
   WebRequestOptions options;
   options.timeoutSeconds = 15;
   options.maxBodyBytes = 256 * 1024;
   s.request = WebClient::Get(s.url, options, [done = std::move(done)](const WebResponse& r) {
     if (r.completed() && (r.status == 429 || r.status == 503)) {
-      int seconds = 60;
+      long long seconds = 60;
       if (auto after = r.Header("retry-after")) {
-        try {
-          seconds = std::max(1, std::stoi(*after));
-        } catch (const std::exception&) {
-        }
+        char* end = nullptr;
+        const long long n = std::strtoll(after->c_str(), &end, 10);
+        if (!after->empty() && *end == '\0' && n > 0) seconds = n;
       }
       Throttle(seconds);
       EndFetch(LastFetchStatus::Failure, FetchFailureReason::Throttled, TaskOutcome::Faulted, done);
@@ -192,8 +231,10 @@ void CloudSuite::FetchAsync(std::function<void(TaskOutcome)> done) {
       EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
       return;
     }
-    nlohmann::json doc = nlohmann::json::parse(r.body, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string why;
+    std::optional<nlohmann::json> parsed = engine::DataFile::ParseJson(r.body, why);
+    nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json();
+    if (!doc.is_object()) {
       engine::Log::Warning("Remote config: the answer is not a JSON object of values");
       EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
       return;

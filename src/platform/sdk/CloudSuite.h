@@ -13,7 +13,9 @@
 //   address set in the settings ("remoteConfigUrl") for a JSON object of
 //   key/value pairs through the web client; activation makes the fetched
 //   values the active ones. A 429 or 503 answer counts as throttled until the
-//   time its Retry-After header names (60 s when it names none); no address,
+//   time its Retry-After header names (60 s when it names none, a day at
+//   most), and no fetch is sent before that time, in this start or a later
+//   one (the time is kept in the preference store); no address,
 //   a transport failure, any other status or a body that is not a JSON
 //   object is a failure with the reason "error". The automation can make the
 //   next fetch end in any outcome without a server.
@@ -56,6 +58,9 @@ class CloudSuite {
   // The data folder (analytics file) and the remote-config address; the
   // composition root sets them at start.
   static void Configure(const std::filesystem::path& dataFolder, const std::string& remoteConfigUrl);
+  // Until when the server asked for quiet (seconds since 1970, as text), in
+  // the preference store.
+  static constexpr const char* kThrottledUntilKey = "cloud.throttledUntil";
   // Back to a fresh process: no defaults, nothing fetched, collection off,
   // no forced answers.
   static void Reset();

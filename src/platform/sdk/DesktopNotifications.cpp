@@ -4,13 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 
 extern char** environ;
@@ -23,6 +24,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kScheduleName = "reminders.json";
 constexpr const char* kShownByTimersName = "reminders-shown.txt";
+// A schedule holds a handful of reminders; the list of what the timers showed
+// a line per reminder.
+constexpr std::uintmax_t kMaxScheduleBytes = 256u << 10;
+constexpr std::uintmax_t kMaxShownBytes = 64u << 10;
 
 struct Installed {
   LocalNotificationService* service = nullptr;
@@ -64,35 +69,37 @@ json ToJson(const PendingNotification& p) {
           {"afterQuit", p.afterQuit}};
 }
 
-bool FromJson(const json& j, PendingNotification& p) {
-  if (!j.is_object()) return false;
-  const auto str = [&](const char* key, std::string& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-  };
-  std::string fire;
-  if (!j.contains("id") || !j["id"].is_number_integer() || !str("channel", p.channel) ||
-      !str("title", p.notification.title) || !str("text", p.notification.text) || !str("fire", fire)) {
+// One scheduled reminder; false (after a warning naming the key) when a
+// value it needs is missing or of the wrong type or range.
+bool FromJson(const json& j, PendingNotification& p, const std::string& file) {
+  const engine::DataFields f(j, file);
+  if (!j.is_object()) {
+    f.Warn("a scheduled reminder that is no object");
     return false;
   }
-  str("smallIcon", p.notification.smallIcon);
-  str("largeIcon", p.notification.largeIcon);
-  const auto when = LocalDateTime::ParseIso(fire);
-  if (!when) return false;
-  p.id = j["id"].get<int>();
+  const auto id = f.Integer("id", 1, INT_MAX);
+  const auto channel = f.Text("channel");
+  const auto title = f.Text("title");
+  const auto text = f.Text("text");
+  const auto fire = f.Text("fire");
+  const auto when = fire ? LocalDateTime::ParseIso(*fire) : std::nullopt;
+  const auto repeat = f.Has("repeatDays") ? f.Integer("repeatDays", 0, 3650) : std::optional<long long>(0);
+  const auto afterQuit = f.Has("afterQuit") ? f.Flag("afterQuit") : std::optional<bool>(false);
+  if (fire && !when) f.Warn("\"fire\" is no time");
+  if (!id || !channel || !title || !text || !when || !repeat || !afterQuit) {
+    f.Warn("a scheduled reminder (id " + (id ? std::to_string(*id) : std::string("unknown")) + ")");
+    return false;
+  }
+  p.id = static_cast<int>(*id);
+  p.channel = *channel;
+  p.notification.title = *title;
+  p.notification.text = *text;
+  p.notification.smallIcon = f.Text("smallIcon").value_or("");
+  p.notification.largeIcon = f.Text("largeIcon").value_or("");
   p.notification.fireTime = *when;
-  p.notification.repeatDays = j.value("repeatDays", 0);
-  p.afterQuit = j.value("afterQuit", false);
-  return p.id > 0 && p.notification.repeatDays >= 0;
-}
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  p.notification.repeatDays = static_cast<int>(*repeat);
+  p.afterQuit = *afterQuit;
+  return true;
 }
 
 const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -129,40 +136,51 @@ DesktopNotifications::~DesktopNotifications() {
 
 void DesktopNotifications::Load() {
   const fs::path file = ScheduleFile(options_.dataDir);
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return;
-  const json doc = json::parse(ReadFile(file), nullptr, false);
-  bool damaged = doc.is_discarded() || !doc.is_object();
-  if (!damaged) {
-    if (doc.contains("channels") && doc["channels"].is_array()) {
-      for (const auto& c : doc["channels"]) {
-        if (!c.is_object() || !c.contains("id") || !c["id"].is_string()) continue;
-        NotificationChannelInfo info;
-        info.id = c["id"].get<std::string>();
-        info.name = c.value("name", info.id);
-        info.description = c.value("description", "");
-        channels_[info.id] = info;
-      }
-    }
-    if (doc.contains("pending") && doc["pending"].is_array()) {
-      for (const auto& p : doc["pending"]) {
-        PendingNotification n;
-        if (FromJson(p, n)) {
-          pending_.push_back(n);
-        } else {
-          engine::Log::Warning("Reminders: a scheduled notification in " + file.string() + " is damaged; dropped");
-        }
-      }
-    }
-    nextId_ = doc.value("nextId", 1);
+  const std::optional<json> doc = engine::DataFile::ReadJson(file, kMaxScheduleBytes, "Reminders: the schedule");
+  if (!doc) return;
+  if (!doc->is_object()) {
+    engine::DataFile::SetAsideWithWarning(file, "Reminders: the schedule", "holds no object; starting with none");
+    return;
   }
-  for (const auto& p : pending_) nextId_ = std::max(nextId_, p.id + 1);
-  if (damaged) {
-    const fs::path aside = file.string() + ".damaged";
-    fs::rename(file, aside, ec);
-    engine::Log::Warning("Reminders: the schedule " + file.string() + " is damaged; set aside as " + aside.string() +
-                         ", starting with none");
+  const engine::DataFields top(*doc, "Reminders: " + file.string());
+  if (const json* channels = top.Array("channels")) {
+    for (const auto& c : *channels) {
+      const engine::DataFields f(c, top.file());
+      const auto id = c.is_object() ? f.Text("id") : std::nullopt;
+      if (!id) {
+        f.Warn("a channel without an id");
+        continue;
+      }
+      NotificationChannelInfo info;
+      info.id = *id;
+      info.name = f.Text("name").value_or(info.id);
+      info.description = f.Text("description").value_or("");
+      channels_[info.id] = info;
+    }
   }
+  if (const json* pending = top.Array("pending")) {
+    for (const auto& p : *pending) {
+      PendingNotification n;
+      if (FromJson(p, n, top.file())) pending_.push_back(n);
+    }
+  }
+  nextId_ = static_cast<int>(top.Integer("nextId", 1, INT_MAX).value_or(1));
+}
+
+int DesktopNotifications::NewId() {
+  // Counts up from the stored next id; at the top of the range it starts
+  // again from the lowest id no scheduled reminder holds.
+  auto used = [this](long long id) {
+    return std::any_of(pending_.begin(), pending_.end(), [&](const PendingNotification& p) { return p.id == id; });
+  };
+  long long id = nextId_;
+  for (const auto& p : pending_) id = std::max<long long>(id, static_cast<long long>(p.id) + 1);
+  if (id > INT_MAX) {
+    id = 1;
+    while (used(id)) ++id;
+  }
+  nextId_ = id >= INT_MAX ? 1 : static_cast<int>(id + 1);
+  return static_cast<int>(id);
 }
 
 void DesktopNotifications::Save() const {
@@ -173,20 +191,8 @@ void DesktopNotifications::Save() const {
   json pending = json::array();
   for (const auto& p : pending_) pending.push_back(ToJson(p));
   const json doc = {{"nextId", nextId_}, {"channels", channels}, {"pending", pending}};
-  const fs::path file = ScheduleFile(options_.dataDir);
-  const fs::path temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << doc.dump(1) << '\n';
-    out.flush();
-    if (!out) {
-      engine::Log::Error("Reminders: cannot write the schedule " + temp.string());
-      return;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) engine::Log::Error("Reminders: cannot replace the schedule " + file.string() + ": " + ec.message());
+  const std::string error = engine::DataFile::WriteAtomically(ScheduleFile(options_.dataDir), doc.dump(1) + "\n");
+  if (!error.empty()) engine::Log::Error("Reminders: the schedule is not saved: " + error);
 }
 
 void DesktopNotifications::RegisterChannel(const NotificationChannelInfo& channel) {
@@ -206,7 +212,7 @@ int DesktopNotifications::Send(const LocalNotification& n, const std::string& ch
     return 0;
   }
   PendingNotification p;
-  p.id = nextId_++;
+  p.id = NewId();
   p.channel = channel;
   p.notification = n;
   if (timersOn_ && (n.repeatDays == 0 || n.repeatDays == 7)) p.afterQuit = MakeTimer(p);
@@ -310,10 +316,12 @@ void DesktopNotifications::CloseShownBy(const std::function<bool(int)>& which) {
   }
   // What the user timers showed while the game was away.
   const fs::path byTimers = options_.dataDir / kShownByTimersName;
-  std::error_code ec;
-  if (fs::exists(byTimers, ec)) {
-    std::istringstream lines(ReadFile(byTimers));
-    std::vector<std::string> keep;
+  const engine::DataFileRead shown = engine::DataFile::Read(byTimers, kMaxShownBytes);
+  if (shown.status == engine::DataFileRead::Status::Refused) {
+    engine::DataFile::SetAsideWithWarning(byTimers, "Reminders: the list of reminders shown", shown.why);
+  } else if (shown.status == engine::DataFileRead::Status::Read) {
+    std::istringstream lines(shown.text);
+    std::string keep;
     for (std::string line; std::getline(lines, line);) {
       int id = 0;
       unsigned long busId = 0;
@@ -321,11 +329,11 @@ void DesktopNotifications::CloseShownBy(const std::function<bool(int)>& which) {
       if (which(id)) {
         close.push_back(static_cast<std::uint32_t>(busId));
       } else {
-        keep.push_back(line);
+        keep += line + "\n";
       }
     }
-    std::ofstream out(byTimers, std::ios::trunc);
-    for (const auto& l : keep) out << l << '\n';
+    const std::string error = engine::DataFile::WriteAtomically(byTimers, keep);
+    if (!error.empty()) engine::Log::Error("Reminders: " + error);
   }
   if (close.empty() || !busConnected_) return;
   Post([close](DBusNotifier& bus) {
@@ -400,17 +408,26 @@ void DesktopNotifications::StopTimer(int id) {
 
 int DesktopNotifications::SendFromSchedule(const fs::path& dataDir, int id, const std::string& appName,
                                            const std::string& icon) {
-  const json doc = json::parse(ReadFile(ScheduleFile(dataDir)), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("pending") || !doc["pending"].is_array()) return 1;
-  for (const auto& j : doc["pending"]) {
+  const fs::path file = ScheduleFile(dataDir);
+  const engine::DataFileRead read = engine::DataFile::Read(file, kMaxScheduleBytes);
+  if (read.status != engine::DataFileRead::Status::Read) {
+    if (read.status == engine::DataFileRead::Status::Refused) engine::Log::Warning("Reminders: " + file.string() + " " + read.why);
+    return 1;
+  }
+  std::string why;
+  const std::optional<json> doc = engine::DataFile::ParseJson(read.text, why);
+  if (!doc) engine::Log::Warning("Reminders: " + file.string() + " " + why);
+  if (!doc || !doc->is_object() || !doc->contains("pending") || !(*doc)["pending"].is_array()) return 1;
+  for (const auto& j : (*doc)["pending"]) {
     PendingNotification p;
-    if (!FromJson(j, p) || p.id != id) continue;
+    if (!FromJson(j, p, file.string()) || p.id != id) continue;
     DBusNotifier bus;
-    std::string why;
     if (!bus.Connect(why)) return 2;
     const auto busId = bus.Notify(appName, icon, p.notification.title, p.notification.text, why);
     if (!busId) return 2;
-    std::ofstream(dataDir / kShownByTimersName, std::ios::app) << id << ' ' << *busId << '\n';
+    const std::string error =
+        engine::DataFile::AppendLine(dataDir / kShownByTimersName, std::to_string(id) + " " + std::to_string(*busId));
+    if (!error.empty()) engine::Log::Warning("Reminders: " + error);
     return 0;
   }
   return 1;

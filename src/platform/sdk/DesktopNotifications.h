@@ -27,14 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdk/AppIdentity.h"
 #include "platform/sdk/DBusNotifier.h"
 #include "platform/sdk/LocalNotifications.h"
 
 namespace sdk {
-
-// The name under which the game's icon is installed in the desktop's icon
-// theme (the hicolor theme's apps icons); notifications show it.
-inline constexpr const char* kGameIconName = "glyphtrek";
 
 struct DesktopNotificationOptions {
   std::filesystem::path dataDir;
@@ -46,7 +43,7 @@ struct DesktopNotificationOptions {
   std::string appName = "GlyphTrek";
   // The icon a notification shows: a phone's resource names ("icon_small")
   // mean nothing to a desktop, so every reminder shows the game's own icon.
-  std::string icon = kGameIconName;
+  std::string icon = kIconName;
 };
 
 class DesktopNotifications : public LocalNotificationService {
@@ -79,7 +76,7 @@ class DesktopNotifications : public LocalNotificationService {
   // `dataDir` now. 0 when shown, 1 when it is no longer scheduled, 2 when it
   // could not be shown.
   static int SendFromSchedule(const std::filesystem::path& dataDir, int id, const std::string& appName,
-                              const std::string& icon = kGameIconName);
+                              const std::string& icon = kIconName);
 
  private:
   struct Shown {
@@ -87,6 +84,8 @@ class DesktopNotifications : public LocalNotificationService {
     std::uint32_t busId;
   };
   void Load();
+  // The id of a new reminder: never one in use, never past the int range.
+  int NewId();
   void Save() const;
   void ShowNow(const PendingNotification& p);
   void Post(std::function<void(DBusNotifier&)> job);

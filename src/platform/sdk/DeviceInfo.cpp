@@ -7,6 +7,7 @@
 #include <sstream>
 
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 
 namespace sdk {
@@ -59,7 +60,13 @@ std::string DeviceInfo::OperatingSystem() {
 
 std::string DeviceInfo::InstallId(const std::filesystem::path& dataDir) {
   const auto file = dataDir / "install_id";
-  const std::string kept = FirstLine(file);
+  // One line of 32 hex digits.
+  engine::DataFileRead read = engine::DataFile::Read(file, 1024);
+  if (read.status == engine::DataFileRead::Status::Refused) {
+    engine::DataFile::SetAsideWithWarning(file, "Install id:", read.why);
+  }
+  std::string kept = read.text.substr(0, read.text.find('\n'));
+  while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\r')) kept.pop_back();
   if (IsHexId(kept)) return kept;
   std::random_device rd;
   std::ostringstream id;
@@ -68,14 +75,8 @@ std::string DeviceInfo::InstallId(const std::filesystem::path& dataDir) {
     std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(rd()));
     id << part;
   }
-  const auto temp = dataDir / "install_id.tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << id.str() << '\n';
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) engine::Log::Warning("Install id: cannot keep it in " + file.string() + ": " + ec.message());
+  const std::string error = engine::DataFile::WriteAtomically(file, id.str() + "\n");
+  if (!error.empty()) engine::Log::Warning("Install id: cannot keep it: " + error);
   return id.str();
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -89,17 +90,14 @@ struct LocalConsentService::Impl {
 
   void Load() {
     if (stateFile.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(stateFile, ec)) return;
-    std::ifstream in(stateFile, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_object() && doc.contains("consent") && doc["consent"].is_boolean()) {
-      answer = doc["consent"].get<bool>();
-      if (const auto it = doc.find("chosenInOptions"); it != doc.end() && it->is_boolean()) {
-        chosenInOptions = it->get<bool>();
-      }
+    // The answer is a flag or two: a few bytes.
+    const std::optional<nlohmann::json> doc =
+        engine::DataFile::ReadJson(stateFile, 4u << 10, "Local consent service: the answer file");
+    if (!doc) return;
+    const engine::DataFields fields(*doc, "Local consent service: " + stateFile.string());
+    if (const auto consent = fields.Flag("consent")) {
+      answer = *consent;
+      if (const auto chosen = fields.Flag("chosenInOptions")) chosenInOptions = *chosen;
       return;
     }
     engine::Log::Warning("Local consent service: \"" + stateFile.string() +
@@ -107,20 +105,10 @@ struct LocalConsentService::Impl {
   }
   void Store() {
     if (stateFile.empty() || !answer) return;
-    const std::filesystem::path temp = stateFile.string() + ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      nlohmann::json doc{{"consent", *answer}};
-      if (chosenInOptions) doc["chosenInOptions"] = true;
-      out << doc.dump() << '\n';
-      if (!out) {
-        engine::Log::Error("Local consent service: cannot write \"" + temp.string() + "\"");
-        return;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, stateFile, ec);
-    if (ec) engine::Log::Error("Local consent service: cannot keep the answer: " + ec.message());
+    nlohmann::json doc{{"consent", *answer}};
+    if (chosenInOptions) doc["chosenInOptions"] = true;
+    const std::string error = engine::DataFile::WriteAtomically(stateFile, doc.dump() + "\n");
+    if (!error.empty()) engine::Log::Error("Local consent service: cannot keep the answer: " + error);
   }
 
   ConsentStatus Status() const {

@@ -2,14 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
-
-#include <unistd.h>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "util/ThreadDispatcher.h"
@@ -39,6 +37,10 @@ struct StoreState {
   std::vector<Pending> pending;
   std::vector<std::string> owned;
   long long nextTransaction = 1;
+  // Grows whenever the listener goes (the scene that held it ended) or the
+  // store is reset: a queued action of an earlier generation is dropped, so
+  // nothing calls a listener that is gone.
+  unsigned generation = 0;
   PurchaseConfirmer confirmer;
   std::optional<InitializationFailureReason> forcedInit;
   LocalStore::NextPurchase next = LocalStore::NextPurchase::Ask;
@@ -51,7 +53,33 @@ StoreState& S() {
   return s;
 }
 
-void Later(std::function<void()> action) { orvel::utilities::ThreadDispatcher::AddAction(std::move(action)); }
+// Runs `action` in the frame's main-thread phase, unless the listener has
+// gone or the store was reset by then.
+void Later(std::function<void()> action) {
+  orvel::utilities::ThreadDispatcher::AddAction([generation = S().generation, action = std::move(action)] {
+    if (S().generation == generation) action();
+  });
+}
+
+// The largest files the store reads: a catalogue of a few dozen products and
+// the deliveries of one player are a few kilobytes.
+constexpr std::uintmax_t kMaxCatalogueBytes = 256u << 10;
+constexpr std::uintmax_t kMaxPurchasesBytes = 1u << 20;
+// The counter part of a transaction id wraps before it could overflow.
+constexpr long long kMaxTransactionCounter = 1'000'000'000'000LL;
+
+// A transaction id that no other delivery of this install had: the counter
+// kept in the store's file and a random part, so that ids stay unique when
+// the file is lost or set aside and the counter starts again.
+std::string NewTransactionId(const char* prefix) {
+  StoreState& s = S();
+  const long long n = s.nextTransaction;
+  s.nextTransaction = n >= kMaxTransactionCounter ? 1 : n + 1;
+  static std::mt19937_64 random{std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32)};
+  char tail[24];
+  std::snprintf(tail, sizeof tail, "%016llx", static_cast<unsigned long long>(random()));
+  return prefix + std::to_string(n) + "-" + tail;
+}
 
 std::string FormatPrice(double price, const std::string& currency) {
   char buf[64];
@@ -70,35 +98,36 @@ void LoadCatalogue() {
   std::string label = LocalStore::kCatalogueAsset;
   if (!s.dataFolder.empty()) {
     const auto file = s.dataFolder / LocalStore::kCatalogueOverride;
-    if (std::filesystem::is_regular_file(file)) {
-      std::ifstream in(file, std::ios::binary);
-      std::stringstream b;
-      b << in.rdbuf();
-      text = b.str();
+    engine::DataFileRead read = engine::DataFile::Read(file, kMaxCatalogueBytes);
+    if (read.status == engine::DataFileRead::Status::Refused) {
+      engine::DataFile::SetAsideWithWarning(file, "Test store: the catalogue", read.why + "; the shipped one is used");
+    } else if (read.status == engine::DataFileRead::Status::Read) {
+      text = std::move(read.text);
       label = file.string();
     }
   }
   auto parse = [&](const std::string& t) -> bool {
-    nlohmann::json doc = nlohmann::json::parse(t, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("products") || !doc["products"].is_array()) return false;
-    const std::string currency = doc.value("currency", std::string("USD"));
-    for (const auto& p : doc["products"]) {
-      if (!p.is_object() || !p.contains("id") || !p["id"].is_string() || !p.contains("price") || !p["price"].is_number()) {
-        engine::Log::Warning("Test store: " + label + ": a product without an id or a price is left out");
-        continue;
-      }
-      const double price = p["price"].get<double>();
-      if (!std::isfinite(price) || price < 0) {
-        engine::Log::Warning("Test store: " + label + ": " + p["id"].get<std::string>() + " has no usable price");
+    std::string why;
+    const std::optional<nlohmann::json> doc = engine::DataFile::ParseJson(t, why);
+    if (!doc || !doc->is_object()) return false;
+    const engine::DataFields top(*doc, "Test store: " + label);
+    const nlohmann::json* products = top.Array("products");
+    if (!products) return false;
+    const std::string currency = top.Text("currency").value_or("USD");
+    for (const auto& p : *products) {
+      const engine::DataFields f(p, top.file());
+      const auto id = f.Text("id");
+      const auto price = f.Number("price", 0, 1e9);
+      if (!id || !price) {
+        f.Warn("a product without an id or a usable price");
         continue;
       }
       CatalogueEntry e;
-      e.price = price;
+      e.price = *price;
       e.currency = currency;
-      e.title = p.value("title", p["id"].get<std::string>());
-      e.priceString = p.contains("priceString") && p["priceString"].is_string() ? p["priceString"].get<std::string>()
-                                                                               : FormatPrice(price, currency);
-      s.catalogue[p["id"].get<std::string>()] = e;
+      e.title = f.Text("title").value_or(*id);
+      e.priceString = f.Text("priceString").value_or(FormatPrice(*price, currency));
+      s.catalogue[*id] = e;
     }
     return true;
   };
@@ -118,41 +147,112 @@ std::filesystem::path PurchasesFile() {
   return f.empty() ? std::filesystem::path{} : f / LocalStore::kPurchasesFile;
 }
 
+bool SavePurchases();
+
+// The text of `"key": "..."` in `part`, or "" (the salvage of a file that is
+// no JSON any more reads what it can of the store's own layout).
+std::string QuotedAfter(std::string_view part, std::string_view key) {
+  const std::string quoted = "\"" + std::string(key) + "\"";
+  std::size_t at = part.find(quoted);
+  if (at == std::string_view::npos) return "";
+  at += quoted.size();
+  while (at < part.size() && (part[at] == ' ' || part[at] == '\n' || part[at] == '\t' || part[at] == ':')) ++at;
+  if (at >= part.size() || part[at] != '"') return "";
+  const std::size_t end = part.find('"', at + 1);
+  if (end == std::string_view::npos || end - at > 200) return "";
+  return std::string(part.substr(at + 1, end - at - 1));
+}
+
+// Deliveries readable in a file that is no JSON: each {...} naming a product.
+std::vector<Pending> SalvageDeliveries(std::string_view text) {
+  std::vector<Pending> found;
+  std::size_t start = 0;
+  while ((start = text.find('{', start)) != std::string_view::npos) {
+    const std::size_t end = text.find_first_of("{}", start + 1);
+    const std::string_view part = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+    std::string product = QuotedAfter(part, "product");
+    if (!product.empty()) found.push_back({QuotedAfter(part, "transaction"), std::move(product)});
+    start += 1;
+  }
+  return found;
+}
+
+// Reads the store's file. Whatever cannot be read out of it is named in the
+// log and the file is set aside before anything is written over it; every
+// delivery that can be read out is kept to be delivered.
 void LoadPurchases() {
   StoreState& s = S();
   s.pending.clear();
   s.owned.clear();
   const auto file = PurchasesFile();
-  if (file.empty() || !std::filesystem::exists(file)) return;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream b;
-  b << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(b.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    // Kept aside rather than overwritten: it may hold a paid delivery.
-    std::error_code ec;
-    auto aside = file;
-    aside += ".damaged";
-    std::filesystem::rename(file, aside, ec);
-    engine::Log::Warning("Test store: " + file.string() + " is damaged; set aside as " + aside.string());
-    return;
+  if (file.empty()) return;
+  const engine::DataFileRead read = engine::DataFile::Read(file, kMaxPurchasesBytes);
+  if (read.status == engine::DataFileRead::Status::Missing) return;
+  const std::string label = "Test store: " + file.string();
+  std::vector<std::string> lost;
+  std::optional<nlohmann::json> doc;
+  std::string why = read.why;
+  if (read.status == engine::DataFileRead::Status::Read) doc = engine::DataFile::ParseJson(read.text, why);
+  if (doc && !doc->is_object()) {
+    why = "does not hold an object";
+    doc.reset();
   }
-  if (doc.contains("pending") && doc["pending"].is_array()) {
-    for (const auto& p : doc["pending"]) {
-      if (p.is_object() && p.contains("transaction") && p["transaction"].is_string() && p.contains("product") &&
-          p["product"].is_string()) {
-        s.pending.push_back({p["transaction"].get<std::string>(), p["product"].get<std::string>()});
+  if (!doc) {
+    // Read out what the store's own layout still shows.
+    s.pending = SalvageDeliveries(read.text);
+    lost.push_back("the file " + why);
+  } else {
+    const engine::DataFields top(*doc, label);
+    nlohmann::json pending = doc->value("pending", nlohmann::json::array());
+    if (pending.is_object()) {
+      lost.push_back("\"pending\" is an object, not a list (read as one delivery)");
+      pending = nlohmann::json::array({pending});
+    } else if (!pending.is_array()) {
+      lost.push_back("\"pending\": " + engine::DataFile::Printable(pending.dump(), 80));
+      pending = nlohmann::json::array();
+    }
+    for (const auto& p : pending) {
+      const auto product = p.is_object() && p.contains("product") && p["product"].is_string()
+                               ? std::optional<std::string>(p["product"].get<std::string>())
+                               : std::nullopt;
+      if (!product) {
+        lost.push_back("the entry " + engine::DataFile::Printable(p.dump(), 80) + " of \"pending\"");
+        continue;
       }
+      // A transaction that is no text is still a paid delivery.
+      std::string transaction;
+      if (p.contains("transaction") && p["transaction"].is_string()) {
+        transaction = p["transaction"].get<std::string>();
+      } else if (p.contains("transaction") && p["transaction"].is_number_integer()) {
+        transaction = std::to_string(p["transaction"].get<long long>());
+      }
+      s.pending.push_back({transaction, *product});
     }
-  }
-  if (doc.contains("owned") && doc["owned"].is_array()) {
-    for (const auto& o : doc["owned"]) {
-      if (o.is_string()) s.owned.push_back(o.get<std::string>());
+    if (const nlohmann::json* owned = top.Array("owned")) {
+      for (const auto& o : *owned) {
+        if (o.is_string()) s.owned.push_back(o.get<std::string>());
+        else lost.push_back("the owned product " + engine::DataFile::Printable(o.dump(), 80));
+      }
+    } else if (top.Has("owned")) {
+      lost.push_back("\"owned\": " + engine::DataFile::Printable(doc->at("owned").dump(), 80));
     }
+    if (auto next = top.Integer("nextTransaction", 1, kMaxTransactionCounter)) s.nextTransaction = *next;
   }
-  if (doc.contains("nextTransaction") && doc["nextTransaction"].is_number_integer()) {
-    s.nextTransaction = std::max<long long>(1, doc["nextTransaction"].get<long long>());
+  // A delivery whose id was lost gets a new one: it is still owed.
+  for (Pending& p : s.pending) {
+    if (p.transaction.empty()) p.transaction = NewTransactionId("T");
   }
+  if (lost.empty()) return;
+  std::string error;
+  const auto aside = engine::DataFile::SetAside(file, error);
+  std::string names;
+  for (const auto& p : s.pending) names += (names.empty() ? "" : ", ") + p.product + " (" + p.transaction + ")";
+  std::string what;
+  for (const auto& l : lost) what += (what.empty() ? "" : "; ") + l;
+  engine::Log::Warning(label + " is damaged (" + what + "): "  + std::to_string(s.pending.size()) +
+                       " deliveries read out of it" + (names.empty() ? "" : " (" + names + ")") + " are delivered, nothing else was readable; " +
+                       (aside ? "the file is kept as " + aside->string() : "it could not be set aside: " + error));
+  if (aside) SavePurchases();
 }
 
 bool SavePurchases() {
@@ -164,27 +264,9 @@ bool SavePurchases() {
   for (const auto& p : s.pending) doc["pending"].push_back({{"transaction", p.transaction}, {"product", p.product}});
   doc["owned"] = s.owned;
   doc["nextTransaction"] = s.nextTransaction;
-  auto tmp = file;
-  tmp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  {
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-      engine::Log::Error("Test store: cannot write " + tmp.string());
-      return false;
-    }
-    const std::string text = doc.dump(1);
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-                    ::fsync(::fileno(f)) == 0;
-    std::fclose(f);
-    if (!ok) {
-      engine::Log::Error("Test store: cannot write " + tmp.string());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    engine::Log::Error("Test store: cannot replace " + file.string() + ": " + ec.message());
+  const std::string error = engine::DataFile::WriteAtomically(file, doc.dump(1));
+  if (!error.empty()) {
+    engine::Log::Error("Test store: " + error);
     return false;
   }
   return true;
@@ -228,13 +310,26 @@ void DeliverRecorded(const Pending& delivery) {
   if (s.listener->ProcessPurchase(p) == PurchaseProcessingResult::Complete) LocalStore::ConfirmPendingPurchase(p);
 }
 
-// Records a delivery first (so a kill cannot lose it), then hands it over.
+// Records a delivery at once (so that neither a kill nor the scene ending
+// before the hand-over can lose it), then hands it over in the frame's
+// main-thread phase. A hand-over dropped because the listener went is made
+// at the next initialisation, from the file.
 void RecordAndDeliver(const std::string& productId) {
   StoreState& s = S();
-  Pending delivery{"T" + std::to_string(s.nextTransaction++), productId};
+  Pending delivery{NewTransactionId("T"), productId};
   s.pending.push_back(delivery);
   SavePurchases();
-  DeliverRecorded(delivery);
+  Later([delivery] { DeliverRecorded(delivery); });
+}
+
+// Whether the player already owns, or is about to be given, this
+// non-consumable: it is never sold a second time.
+bool OwnedOrOwed(const std::string& id) {
+  const StoreState& s = S();
+  const ProductDefinition* d = Registered(id);
+  if (!d || d->type != ProductType::NonConsumable) return false;
+  if (std::find(s.owned.begin(), s.owned.end(), id) != s.owned.end()) return true;
+  return std::any_of(s.pending.begin(), s.pending.end(), [&](const Pending& p) { return p.product == id; });
 }
 
 }  // namespace
@@ -282,8 +377,19 @@ void LocalStore::Configure(const std::filesystem::path& dataFolder) { S().dataFo
 
 void LocalStore::Reset() {
   const auto folder = S().dataFolder;
+  const unsigned generation = S().generation;
   S() = StoreState{};
   S().dataFolder = folder;
+  S().generation = generation + 1;
+}
+
+void LocalStore::ForgetListener(const IStoreListener* listener) {
+  StoreState& s = S();
+  if (s.listener != listener) return;
+  s.listener = nullptr;
+  s.initialized = false;
+  s.purchaseInProgress = false;
+  ++s.generation;
 }
 
 void LocalStore::Initialize(const std::vector<ProductDefinition>& products, IStoreListener* listener) {
@@ -346,13 +452,17 @@ void LocalStore::InitiatePurchase(const std::string& id) {
   if (!s.initialized) return fail(PurchaseFailureReason::PurchasingUnavailable);
   if (!product || !product->availableToPurchase) return fail(PurchaseFailureReason::ProductUnavailable);
   if (s.purchaseInProgress) return fail(PurchaseFailureReason::ExistingPurchasePending);
+  if (OwnedOrOwed(id)) {
+    engine::Log::Info("Test store: " + id + " is owned already; not sold again");
+    return fail(PurchaseFailureReason::DuplicateTransaction);
+  }
   const NextPurchase next = std::exchange(s.next, NextPurchase::Ask);
   const PurchaseFailureReason reason = s.nextReason;
   switch (next) {
     case NextPurchase::Cancel: return fail(PurchaseFailureReason::UserCancelled);
     case NextPurchase::Fail: return fail(reason);
     case NextPurchase::Buy:
-      Later([id] { RecordAndDeliver(id); });
+      RecordAndDeliver(id);
       return;
     case NextPurchase::Ask: break;
   }
@@ -363,16 +473,16 @@ void LocalStore::InitiatePurchase(const std::string& id) {
   }
   s.purchaseInProgress = true;
   auto answered = std::make_shared<bool>(false);
-  s.confirmer(p, [p, answered](bool buy) {
-    if (*answered) return;
+  s.confirmer(p, [p, answered, generation = s.generation](bool buy) {
+    if (*answered || S().generation != generation) return;
     *answered = true;
     S().purchaseInProgress = false;
-    Later([p, buy] {
-      if (buy) {
-        RecordAndDeliver(p.definition.id);
-      } else if (S().listener) {
-        S().listener->OnPurchaseFailed(p, PurchaseFailureReason::UserCancelled);
-      }
+    if (buy) {
+      RecordAndDeliver(p.definition.id);
+      return;
+    }
+    Later([p] {
+      if (S().listener) S().listener->OnPurchaseFailed(p, PurchaseFailureReason::UserCancelled);
     });
   });
 }
@@ -399,7 +509,7 @@ void LocalStore::RestoreTransactions(std::function<void(bool)> done) {
     }
     const std::vector<std::string> owned = s.owned;
     for (const std::string& id : owned) {
-      Pending again{"R" + std::to_string(s.nextTransaction++), id};
+      Pending again{NewTransactionId("R"), id};
       s.pending.push_back(again);
       SavePurchases();
       DeliverRecorded(again);
@@ -419,7 +529,7 @@ void LocalStore::SetNextPurchase(NextPurchase what, PurchaseFailureReason reason
 
 bool LocalStore::Deliver(const std::string& id) {
   if (!S().initialized || !Registered(id) || !S().catalogue.count(id)) return false;
-  Later([id] { RecordAndDeliver(id); });
+  RecordAndDeliver(id);
   return true;
 }
 

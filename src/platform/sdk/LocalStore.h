@@ -10,7 +10,10 @@
 //   Products the game registers but the catalogue lacks are unavailable.
 // - Deliveries not yet confirmed by the game, and the non-consumables owned,
 //   are kept in "store_purchases.json" in the data folder (written to a
-//   temporary file and renamed, so a kill never tears it). After the next
+//   temporary file and renamed, so a kill never tears it). A damaged file is
+//   set aside, never written over, and every delivery still readable in it
+//   is delivered. Transaction ids never repeat within an install, even when
+//   the file is lost. An owned non-consumable is not sold again. After the next
 //   initialisation every unconfirmed delivery is delivered again, as a real
 //   store does; Restore delivers the owned non-consumables again.
 // - The automation decides the outcome of the initialisation and of the next
@@ -89,6 +92,11 @@ class LocalStore {
   static void Reset();
 
   static void Initialize(const std::vector<ProductDefinition>& products, IStoreListener* listener);
+  // The listener is going away (its scene ends): nothing is called on it any
+  // more, and actions queued for it are dropped. Deliveries it had not
+  // confirmed stay recorded and go to the next listener at its
+  // initialisation.
+  static void ForgetListener(const IStoreListener* listener);
   static bool IsInitialized();
   static std::vector<Product> Products();
   static std::optional<Product> WithID(const std::string& id);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
 
 namespace sdk {
@@ -26,12 +27,15 @@ ServiceState& S() {
   return s;
 }
 
+// A few dozen tuning values.
+constexpr std::uintmax_t kMaxRemoteSettingsBytes = 256u << 10;
+
 // Reads the file when its size or time moved since the last look.
 bool ReadIfChanged() {
   ServiceState& s = S();
   if (s.file.empty()) return false;
   std::error_code ec;
-  const bool exists = std::filesystem::is_regular_file(s.file, ec);
+  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(s.file, ec));
   const auto time = exists ? std::filesystem::last_write_time(s.file, ec) : std::filesystem::file_time_type{};
   const auto size = exists ? std::filesystem::file_size(s.file, ec) : 0;
   if (exists == s.seenExists && time == s.seenTime && size == s.seenSize) return false;
@@ -39,14 +43,21 @@ bool ReadIfChanged() {
   s.seenTime = time;
   s.seenSize = size;
   if (!exists) return false;  // a removed file keeps the values read last
-  std::ifstream in(s.file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    engine::Log::Warning("Remote settings: " + s.file.string() + " is not a JSON object; the values stay as they were");
+  const engine::DataFileRead read = engine::DataFile::Read(s.file, kMaxRemoteSettingsBytes);
+  if (read.status != engine::DataFileRead::Status::Read) {
+    if (read.status == engine::DataFileRead::Status::Refused) {
+      engine::DataFile::SetAsideWithWarning(s.file, "Remote settings:", read.why + "; the values stay as they were");
+    }
     return false;
   }
+  std::string why;
+  std::optional<nlohmann::json> parsed = engine::DataFile::ParseJson(read.text, why);
+  if (parsed && !parsed->is_object()) why = "is not a JSON object";
+  if (!parsed || !parsed->is_object()) {
+    engine::Log::Warning("Remote settings: " + s.file.string() + " " + why + "; the values stay as they were");
+    return false;
+  }
+  nlohmann::json doc = std::move(*parsed);
   s.values = std::move(doc);
   engine::Log::Info("Remote settings: read " + std::to_string(s.values.size()) + " values from " + s.file.string());
   s.updated.Invoke();

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/DataFile.h"
+
 #include "progress/codec/CodecError.h"
 
 namespace progress::codec {
@@ -68,11 +70,12 @@ class SerializationHelper {
 
  private:
   static nlohmann::json ParseJson(const std::string& json) {
-    try {
-      return nlohmann::json::parse(json);
-    } catch (const nlohmann::json::exception& e) {
-      throw CodecError(std::string("json: ") + e.what());
-    }
+    // With the nesting limit of every stored file: a value nested thousands
+    // deep would exhaust the stack when copied.
+    std::string why;
+    std::optional<nlohmann::json> doc = engine::DataFile::ParseJson(json, why);
+    if (!doc) throw CodecError("json: " + why);
+    return std::move(*doc);
   }
   static T Convert(const nlohmann::json& j) {
     try {

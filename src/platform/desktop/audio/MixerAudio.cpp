@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/desktop/MediaLibraries.h"
+#include "platform/sdk/SharedLibrary.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 
@@ -17,6 +18,29 @@ const MixerLibrary* M = nullptr;
 
 int MixVolume(float v) { return static_cast<int>(std::lround(ClampVolume(v) * MIX_MAX_VOLUME)); }
 
+// The sound library under SDL writes every step of a failed device search to
+// standard error (nine lines on a machine without a sound card). Its error
+// handler is set to one that keeps quiet; SDL's own error still says why.
+extern "C" void QuietSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibrary() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  struct Table {
+    int (*setHandler)(Handler) = nullptr;
+  };
+  static const bool quiet = [] {
+    Table table;
+    std::string error;
+    if (!sdk::BindSharedLibrary("libasound.so.2", table,
+                                [](Table& t, auto& find) { find(t.setHandler, "snd_lib_error_set_handler"); },
+                                error)) {
+      return false;  // no such library: nothing to quieten
+    }
+    return table.setHandler(QuietSoundLibraryError) == 0;
+  }();
+  (void)quiet;
+}
+
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::Open() {
@@ -27,12 +51,17 @@ std::unique_ptr<MixerAudio> MixerAudio::Open() {
     return nullptr;
   }
   M = mixer;
+  QuietSoundLibrary();
+  // No device is an ordinary machine (a server, a container): one line on
+  // standard error, the details in the log file only.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    engine::Log::Warning(std::string("Audio is off: no audio device (") + SDL_GetError() + ")");
+    engine::Log::Info(std::string("Audio: SDL's audio did not start (") + SDL_GetError() + ")");
+    engine::Log::Warning(kNoAudioDevice);
     return nullptr;
   }
   if (M->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    engine::Log::Warning(std::string("Audio is off: the mixer did not open (") + SDL_GetError() + ")");
+    engine::Log::Info(std::string("Audio: the mixer did not open a device (") + SDL_GetError() + ")");
+    engine::Log::Warning(kNoAudioDevice);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }

@@ -14,6 +14,9 @@ struct Mix_Chunk;
 
 namespace desktop {
 
+// Said once when the machine has no sound device to play on.
+inline constexpr const char* kNoAudioDevice = "no audio device: playing without sound";
+
 class MixerAudio : public Audio {
  public:
   // Opens the audio device; nothing (with a logged warning) when there is no
