@@ -93,25 +93,14 @@ void PrivacySettingsButton::Awake() {
   if (!label) {
     if (auto* child = gameObject().Find("Label")) label = child->GetComponent<engine::Text>();
   }
-  const engine::Ref<PrivacySettingsButton> self(this);
-  if (button) {
-    button->onClick.AddListener([self] {
-      if (auto* me = self.get()) me->OnClick();
-    });
-  }
+  if (button) button->onClick.AddListener(this, &PrivacySettingsButton::OnClick);
   OrvelGdprManager::Instance();
   if (autoLocalization && label) label->text = PrivacySettingsLabel(SystemLanguageCode());
   Refresh();
-  OrvelGdprManager::SubscribeOnInitialize([self] {
-    if (auto* me = self.get()) me->Refresh();
-  });
+  OrvelGdprManager::SubscribeOnInitialize(engine::Bind(this, &PrivacySettingsButton::Refresh));
   // A region that becomes known later in the run may call for the button.
-  regionListener_ = OrvelGdprManager::RegionKnown().AddListener([self] {
-    if (auto* me = self.get()) me->Refresh();
-  });
+  OrvelGdprManager::RegionKnown().AddListener(this, &PrivacySettingsButton::Refresh);
 }
-
-void PrivacySettingsButton::OnDestroy() { OrvelGdprManager::RegionKnown().RemoveListener(regionListener_); }
 
 void PrivacySettingsButton::Refresh() {
   const bool wanted = OrvelGdprManager::IsInitialized() && OrvelGdprManager::GdprType() != OrvelGdprType::None;
@@ -166,11 +155,8 @@ void CustomGdpr::SetTexts(const std::string& language) {
 void CustomGdprSwitchToggle::Awake() {
   if (!toggle) toggle = gameObject().GetComponent<engine::Toggle>();
   if (handle) knobOff_ = handle->transform().anchoredPosition;
-  const engine::Ref<CustomGdprSwitchToggle> self(this);
   if (toggle) {
-    toggle->onValueChanged.AddListener([self](bool on) {
-      if (auto* me = self.get()) me->OnChanged(on);
-    });
+    toggle->onValueChanged.AddListener(this, &CustomGdprSwitchToggle::OnChanged);
     const bool on = OrvelGdprManager::IsDoNotSell();
     toggle->SetIsOnWithoutNotify(on);
     OnChanged(on);
@@ -216,16 +202,8 @@ void ConsentForm::Awake() {
     auto* me = self.get();
     return me && me->isOpen();
   });
-  if (agreeButton) {
-    agreeButton->onClick.AddListener([self] {
-      if (auto* me = self.get()) me->Answer(true);
-    });
-  }
-  if (refuseButton) {
-    refuseButton->onClick.AddListener([self] {
-      if (auto* me = self.get()) me->Answer(false);
-    });
-  }
+  if (agreeButton) agreeButton->onClick.AddListener(this, [](ConsentForm& me) { me.Answer(true); });
+  if (refuseButton) refuseButton->onClick.AddListener(this, [](ConsentForm& me) { me.Answer(false); });
 }
 
 void ConsentForm::OnDestroy() {

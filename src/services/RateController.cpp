@@ -142,13 +142,10 @@ void RateController::Close() {
   closing_ = true;
   gm->ActiveScreen = gm->PreScreen;
   Click();
-  const engine::Ref<RateController> self(this);
-  AnimatePanelOut(*bg, backdrop, [self] {
-    auto* me = self.get();
-    if (!me) return;
-    me->closing_ = false;
-    if (!me->isOpen()) me->panel->SetActive(false);
-  });
+  AnimatePanelOut(*bg, backdrop, engine::Bind(this, [](RateController& me) {
+    me.closing_ = false;
+    if (!me.isOpen()) me.panel->SetActive(false);
+  }));
 }
 
 void RateController::shareMessage() {
