@@ -22,6 +22,11 @@
 //                               and the remote config off for the run)
 //   "storeInitialization"   "ok"  or the reason the test store fails to start
 //   "bannerDpi"             160  the screen density the banner room is made for
+//   "trustedTime"           true  the daily gift's date from a web server's
+//                               "Date" header (one HEAD request at start);
+//                               false: from the system clock
+//   "trustedTimeUrl"        "https://www.debian.org/" in the window, none
+//                               headless: the server asked for that date
 // Keys of later features are read through the same accessors with the
 // default written next to the code that uses them. A dotted key may also be
 // written nested: {"consent": {"regulatedRegion": true}} is

@@ -200,6 +200,11 @@ void IAPManager::BuyProductID(const std::string& productId) {
   sdk::LocalStore::InitiatePurchase(productId);
 }
 
+engine::Event<>& IAPManager::Restored() {
+  static engine::Event<> restored;
+  return restored;
+}
+
 void IAPManager::RestorePurchases() {
   if (!IsInitialized()) {
     Log::Info("RestorePurchases FAIL. Not initialized.");
@@ -210,6 +215,7 @@ void IAPManager::RestorePurchases() {
   sdk::LocalStore::RestoreTransactions([](bool result) {
     Log::Info(std::string("RestorePurchases continuing: ") + (result ? "True" : "False") +
               ". If no further messages, no purchases available to restore.");
+    if (result) Restored().Invoke();
   });
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/sdk/LocalStore.h"
@@ -24,6 +25,9 @@ namespace economy {
 class IAPManager : public engine::Component, public sdk::IStoreListener {
  public:
   static IAPManager* instance;
+  // Raised when the store has restored the player's purchases (the settings
+  // panel the restore was asked from closes on it).
+  static engine::Event<>& Restored();
 
   static constexpr const char* NO_ADS = "com.tallfern.glyphtrek.noads";
   static constexpr const char* COIN_PACK1 = "com.tallfern.glyphtrek.coinpack1";

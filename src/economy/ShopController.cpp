@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/engine/GameRandom.h"
+#include "ads/MyAdManager.h"
 #include "economy/IAPManager.h"
 #include "tuning/RemoteConfigController.h"
 #include "platform/engine/Engine.h"
@@ -157,7 +158,25 @@ void ShopController::OpenShopPanel() {
   SetActiveScreen(Screens::ShopPanel);
   SetPrices();
   SetActive(StarterBundle, !engine::PlayerPrefs::HasKey(kStarterBundleDateKey));
+  LayOutItems();
+  Update();
   ShopPanel->SetActive(true);
+}
+
+void ShopController::LayOutItems() {
+  ShopGrid grid;
+  grid.content = ShopContent;
+  grid.pairs = {Noads, StarterBundle, Pack[1], Pack[2], Pack[3], Pack[4], Pack[5], Pack[6]};
+  grid.bundles = {DailyBundle, WeeklyBundle, SuperBundle};
+  LayOutShopGrid(grid);
+}
+
+void ShopController::Update() {
+  // While the shop is open over a banner, its card ends above the banner
+  // (the list scrolls what no longer fits).
+  if (!ShopCard) return;
+  const float room = ads::MyAdManager::IsBannerViewVisible() ? BannerHeight(screenDpi) * 1.1f : 0.0f;
+  cardFit_.Apply(ShopCard, ShopContent ? ShopContent->rect().sizeDelta.y : 0, room, engine::Engine::Get().canvasSize().y);
 }
 
 void ShopController::SetPrice(GameObject* item, const char* child, const std::string& text) {
@@ -187,7 +206,9 @@ std::string ShopController::BonusLabel(int k, float pricePack1, float pricePackK
   // Coins per unit of money of pack k against those of pack 1.
   const double u = static_cast<double>(pricePack1) / coins1;  // pack 1's price of one coin
   const double share = coinsK * u / pricePackK - 1.0;
-  if (!std::isfinite(share)) return "";
+  // Only a bonus worth showing: more coins per unit than pack 1, at least
+  // 1% once rounded as the label writes it.
+  if (!std::isfinite(share) || share < 0.005) return "";
   return words::LocalizationController::FormatP0(share) + " Bonus + ";
 }
 

@@ -15,6 +15,7 @@
 #include <utility>  // before Routine.h, which uses std::exchange
 #include <vector>
 
+#include "economy/ShopLayout.h"
 #include "flow/ScreenState.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
@@ -72,6 +73,8 @@ class ShopController : public engine::Component {
   engine::GameObject* coinposofshopShopPanel = nullptr;
   engine::Text* CoinCountText = nullptr;
   engine::ScrollRect* ShopScroll = nullptr;
+  engine::GameObject* ShopCard = nullptr;     // the shop panel's card ("BG")
+  engine::GameObject* ShopContent = nullptr;  // the scrolled list of items
   engine::GameObject* Noads = nullptr;
   engine::GameObject* Pack[7] = {};  // Pack[1] ... Pack[6]
   engine::GameObject* StarterBundle = nullptr;
@@ -107,6 +110,7 @@ class ShopController : public engine::Component {
   const char* TypeName() const override { return "ShopController"; }
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   // ---- panels ----------------------------------------------------------------
@@ -167,6 +171,9 @@ class ShopController : public engine::Component {
   void RefreshCoinLabels();
 
  private:
+  // The items on offer closed up, with no hole for a hidden one.
+  void LayOutItems();
+  ShopCardFit cardFit_;
   engine::Routine AnimateCoinRoutine(int from, int coincount, int tokens, int kind);
   engine::Routine WatchButtonWhenReady(bool isfirst);
   engine::Routine ShowAndAdjustBannerFirst();

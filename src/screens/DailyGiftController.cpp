@@ -34,9 +34,22 @@ namespace {
 
 constexpr float kPanelSeconds = 0.4f;
 
-int DayOfYear(const sdk::LocalDateTime& d) {
-  const auto first = sdk::LocalDateTime::FromLocal(d.year, 1, 1, 12, 0, 0, d.utcOffsetSeconds);
-  return static_cast<int>(d.localDayNumber() - first.localDayNumber()) + 1;
+StoredGiftDay StoredDay() {
+  StoredGiftDay last;
+  if (PlayerPrefs::HasKey(kDailyLastYearKey)) last.year = PlayerPrefs::GetInt(kDailyLastYearKey, 0);
+  last.doy = PlayerPrefs::GetInt(kDailyLastDoyKey, 0);
+  if (PlayerPrefs::HasKey(kDailyLastOffsetKey)) last.utcOffsetSeconds = PlayerPrefs::GetInt(kDailyLastOffsetKey, 0);
+  last.streak = PlayerPrefs::GetInt(kDailyStreakKey, 0);
+  return last;
+}
+
+void StoreDay(const DailyGiftVerdict& v) {
+  if (!v.store) return;
+  PlayerPrefs::SetInt(kDailyLastDoyKey, v.storeDoy);
+  PlayerPrefs::SetInt(kDailyLastYearKey, v.storeYear);
+  PlayerPrefs::SetInt(kDailyLastOffsetKey, v.storeOffset);
+  if (v.gift) PlayerPrefs::SetInt(kDailyStreakKey, v.streak);
+  PlayerPrefs::Save();
 }
 
 void Sound(const char* name) {
@@ -88,6 +101,11 @@ void DailyGiftController::Start() {
 void DailyGiftController::Update() {
   if (!NextGiftPanel || !NextGiftPanel->activeSelf() || !NextGiftCountdown) return;
   const auto left = SecondsToNextDay();
+  // Without the date the panel says why there is no countdown.
+  for (GameObject* o : {NextGiftLine, &NextGiftCountdown->gameObject()}) {
+    if (o && o->activeSelf() != left.has_value()) o->SetActive(left.has_value());
+  }
+  if (OfflineText && OfflineText->activeSelf() == left.has_value()) OfflineText->SetActive(!left.has_value());
   if (!left) {
     NextGiftCountdown->text = "--:--:--";
     return;
@@ -102,8 +120,7 @@ std::optional<long long> DailyGiftController::SecondsToNextDay() const {
   auto* timer = TimerController::instance;
   const auto now = timer ? timer->TrustedNow() : std::nullopt;
   if (!now) return std::nullopt;
-  const auto midnight = sdk::LocalDateTime::FromLocal(now->year, now->month, now->day + 1, 0, 0, 0, now->utcOffsetSeconds);
-  return midnight.utcSeconds - now->utcSeconds;
+  return NextGiftUtc(StoredDay(), *now) - now->utcSeconds;
 }
 
 engine::Routine DailyGiftController::CheckDailyGiftCR() {
@@ -117,16 +134,13 @@ engine::Routine DailyGiftController::CheckDailyGiftCR() {
   while (!TimerController::instance || !TimerController::instance->currentDate) co_await engine::NextFrame();
   currentDate = TimerController::instance->TrustedNow();
   if (!currentDate) currentDate = TimerController::instance->currentDate;
-  const int d = DayOfYear(*currentDate);
-  const int last = PlayerPrefs::GetInt(kDailyLastDoyKey, 0);
-  const std::optional<int> lastYear =
-      PlayerPrefs::HasKey(kDailyLastYearKey) ? std::optional<int>(PlayerPrefs::GetInt(kDailyLastYearKey, 0)) : std::nullopt;
-  const int streak = PlayerPrefs::GetInt(kDailyStreakKey, 0);
-  const DailyGiftVerdict verdict = JudgeDailyGift(lastYear, last, streak, currentDate->year, d);
+  const DailyGiftVerdict verdict = JudgeDailyGift(StoredDay(), *currentDate);
+  if (verdict.refused) {
+    engine::Log::Warning("DailyGiftController: no gift today: " + verdict.refusal);
+    co_return;
+  }
   if (!verdict.gift) {
-    PlayerPrefs::SetInt(kDailyLastDoyKey, verdict.storeDoy);
-    PlayerPrefs::SetInt(kDailyLastYearKey, verdict.storeYear);
-    PlayerPrefs::Save();
+    StoreDay(verdict);
     co_return;
   }
   pending_ = true;
@@ -144,18 +158,7 @@ engine::Routine DailyGiftController::CheckDailyGiftCR() {
 void DailyGiftController::OpenPanel() {
   if (panelOpen_ || !DailyGiftPanel) return;
   // The day is stored before the panel opens.
-  if (currentDate) {
-    const int last = PlayerPrefs::GetInt(kDailyLastDoyKey, 0);
-    const std::optional<int> lastYear = PlayerPrefs::HasKey(kDailyLastYearKey)
-                                            ? std::optional<int>(PlayerPrefs::GetInt(kDailyLastYearKey, 0))
-                                            : std::nullopt;
-    const DailyGiftVerdict v = JudgeDailyGift(lastYear, last, PlayerPrefs::GetInt(kDailyStreakKey, 0),
-                                              currentDate->year, DayOfYear(*currentDate));
-    PlayerPrefs::SetInt(kDailyLastDoyKey, v.storeDoy);
-    PlayerPrefs::SetInt(kDailyLastYearKey, v.storeYear);
-    if (v.gift) PlayerPrefs::SetInt(kDailyStreakKey, v.streak);
-    PlayerPrefs::Save();
-  }
+  if (currentDate) StoreDay(JudgeDailyGift(StoredDay(), *currentDate));
   panelOpen_ = true;
   selected_ = false;
   for (GameObject* b : {CollectButton, DoubleCollectButton}) {
@@ -327,6 +330,8 @@ void DailyGiftController::OnDailyButton() {
     return;
   }
   if (!NextGiftPanel || NextGiftPanel->activeSelf()) return;
+  // Without the date, the button asks the time server again.
+  if (auto* timer = TimerController::instance; timer && !timer->currentDate) timer->StartSeries();
   Update();
   NextGiftPanel->SetActive(true);
   if (auto* gm = GameManager::instance) gm->backButtonDisabled = true;

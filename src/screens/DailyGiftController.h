@@ -24,6 +24,8 @@ namespace screens {
 
 inline constexpr const char* kDailyLastDoyKey = "DR_LastDOY";
 inline constexpr const char* kDailyLastYearKey = "DR_LastYear";
+// The UTC offset (seconds) of the zone the stored day was counted in.
+inline constexpr const char* kDailyLastOffsetKey = "DR_LastOffset";
 inline constexpr const char* kDailyStreakKey = "DR_LastRewardDay";
 // Coins won and not yet paid (0 or absent: none).
 inline constexpr const char* kDailyOwedKey = "DR_GiftOwed";
@@ -48,6 +50,10 @@ class DailyGiftController : public engine::Component {
   // The small panel that says when the next gift comes, with its countdown.
   engine::GameObject* NextGiftPanel = nullptr;
   engine::Text* NextGiftCountdown = nullptr;
+  // Its "Your next gift comes in" line, and what it says instead while the
+  // date is unknown (the gift needs the date from the internet).
+  engine::GameObject* NextGiftLine = nullptr;
+  engine::GameObject* OfflineText = nullptr;
 
   const char* TypeName() const override { return "DailyGiftController"; }
   void Awake() override;

@@ -177,6 +177,7 @@ engine::Routine PassportController::OpenRoutine() {
   engine::GameObject* container = Container();
   container->SetActive(true);
   SetScale(container, 1);
+  ShowPages(false);
   passport->transform().anchoredPosition.x = kBookOutRight;
   co_await engine::WaitForSeconds(0.01f);
   PlayFx("shuffleorposcard");
@@ -185,7 +186,7 @@ engine::Routine PassportController::OpenRoutine() {
   SetInteractable(PreButton, false);
   SetInteractable(NextButton, true);
   setCitiesStamps();
-  engine::Tween::MoveAnchoredX(*passport, 0, 0.5f).SetFrom(kBookOutRight).SetEase(engine::Ease::OutBack);
+  engine::Tween::MoveAnchoredX(*passport, ClosedX(), 0.5f).SetFrom(kBookOutRight).SetEase(engine::Ease::OutBack);
 }
 
 void PassportController::ClosePassPortPanel() {
@@ -227,10 +228,23 @@ void PassportController::ResetBook() {
     engine::Tween::Cancel(*page);
     SetYRotation(page, 0);
   }
+  ShowPages(false);
   for (engine::GameObject* g : {NextButton, PreButton, closebutton}) {
     if (g) g->SetActive(true);
   }
   SetButtonsEnabled(true);
+}
+
+float PassportController::ClosedX() const {
+  const engine::GameObject* cover = pages.empty() ? nullptr : pages.front();
+  return cover ? -cover->rect().sizeDelta.x / 2 : 0;
+}
+
+void PassportController::ShowPages(bool shown) {
+  // While the cover is closed nothing of the pages shows beside it.
+  for (std::size_t k = 1; k < pages.size(); ++k) {
+    if (auto* group = pages[k] ? pages[k]->GetComponent<engine::CanvasGroup>() : nullptr) group->alpha = shown ? 1 : 0;
+  }
 }
 
 void PassportController::TurnPageNext() {
@@ -241,6 +255,13 @@ void PassportController::TurnPageNext() {
   engine::GameObject* page = pages[static_cast<std::size_t>(i)];
   engine::GameObject* left = i == 0 ? LeftPageCover : i == 1 ? LeftPage1 : LeftPage2;
   turningleftpageindex = i + 1;
+  // The cover opens onto the pages, and the open book stands in the middle
+  // (the closed one did: its cover is one page wide). The slide of a
+  // stamping, already on its way to the middle, is left alone.
+  if (i == 0) {
+    ShowPages(true);
+    if (!engine::Tween::IsTweening(*passport)) engine::Tween::MoveAnchoredX(*passport, 0, kTurnSeconds);
+  }
   if (i + 1 == static_cast<int>(pages.size())) {
     turningleftpageindex = i;
     SetInteractable(NextButton, false);
@@ -254,8 +275,11 @@ void PassportController::TurnPageNext() {
   engine::Ref<PassportController> self(this);
   engine::Ref<engine::GameObject> leftRef(left);
   engine::Tween::RotateAround(*page, 1, 90, kTurnSeconds).SetOnComplete([self, leftRef] {
-    auto done = [self] {
+    auto done = [self, leftRef] {
       if (!self) return;
+      // The turned page's back has landed on the left: the next page's own
+      // left-hand page (with its stamps) lies there now.
+      if (leftRef) SetYRotation(leftRef.get(), 90);
       SetYRotation(self->LeftPage2, 90);
       self->SetButtonsEnabled(true);
     };
@@ -274,7 +298,8 @@ void PassportController::TurnPagePre() {
   turningleftpageindex = i;
   engine::GameObject* page = pages[static_cast<std::size_t>(i)];
   engine::GameObject* left = i == 0 ? LeftPageCover : i == 1 ? LeftPage1 : LeftPage2;
-  if (i > 0) SetYRotation(left, 180);
+  // The page's back lies on the left again before it turns back.
+  SetYRotation(left, 180);
   turningrightpageindex = i - 1;
   if (i == 0) {
     turningrightpageindex = 0;
@@ -288,10 +313,15 @@ void PassportController::TurnPagePre() {
   PlayFx("pageturn");
   engine::Ref<PassportController> self(this);
   engine::Ref<engine::GameObject> pageRef(page);
-  auto turnPage = [self, pageRef] {
-    auto done = [self] {
+  auto turnPage = [self, pageRef, i] {
+    auto done = [self, i] {
       if (!self) return;
       SetYRotation(self->LeftPage2, 90);
+      // Back on the cover: the book is closed.
+      if (i == 0) {
+        self->ShowPages(false);
+        if (self->passport) engine::Tween::MoveAnchoredX(*self->passport, self->ClosedX(), kTurnSeconds);
+      }
       self->SetButtonsEnabled(true);
     };
     if (pageRef) {
@@ -336,6 +366,7 @@ engine::Routine PassportController::AnimateFastRoutine(std::string city) {
   setCitiesStamps();
   container->SetActive(true);
   SetScale(container, 1);
+  ShowPages(false);
   passport->transform().anchoredPosition.x = kBookOutRight;
   co_await engine::WaitForSeconds(0.01f);
 

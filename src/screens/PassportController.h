@@ -95,6 +95,10 @@ class PassportController : public engine::Component {
   void SetButtonsEnabled(bool enabled);
   void SetInteractable(engine::GameObject* button, bool interactable);
   void ResetBook();
+  // The pages under the cover shown (the book open) or not (closed).
+  void ShowPages(bool shown);
+  // Where the closed book stands: its cover in the middle of the screen.
+  float ClosedX() const;
   engine::Routine OpenRoutine();
   engine::Routine CloseRoutine(bool restoreScreen);
   engine::Routine GameOverRoutine();

@@ -44,6 +44,24 @@ std::string Format(icu::DateFormat& format, const CalendarDate& date) {
   return out;
 }
 
+// `pattern` with every run of the year letter, outside quoted text, made
+// "yyyy".
+icu::UnicodeString FullYear(const icu::UnicodeString& pattern) {
+  icu::UnicodeString out;
+  bool quoted = false;
+  for (int32_t i = 0; i < pattern.length(); ++i) {
+    const char16_t c = pattern.charAt(i);
+    if (c == u'\'') quoted = !quoted;
+    if (c == u'y' && !quoted) {
+      while (i + 1 < pattern.length() && pattern.charAt(i + 1) == u'y') ++i;
+      out.append(u"yyyy");
+      continue;
+    }
+    out.append(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 CalendarDate PassportToday() {
@@ -83,6 +101,13 @@ std::string ShortDateText(const std::string& cultureName, const CalendarDate& da
   if (!format) {
     engine::Log::Error("passport: no short date format for " + cultureName);
     return {};
+  }
+  // The culture's short pattern with the year written in full ("3/5/2027",
+  // not "3/5/27"): ICU's short form cuts the year to two digits.
+  if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    simple->applyPattern(FullYear(pattern));
   }
   return Format(*format, date);
 }

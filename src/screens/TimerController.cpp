@@ -82,7 +82,19 @@ void TimerController::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+void TimerController::OnApplicationPause(bool paused) {
+  if (!paused && !currentDate && !systemClock_ && !timeUrl.empty()) StartSeries();
+}
+
+void TimerController::UseSystemClock() {
+  systemClock_ = true;
+  timeUrl.clear();
+  SetTrustedDate(sdk::WallClock::Now());
+  engine::Log::Info("TimerController: no time server (\"trustedTime\": false); the date is the system clock's");
+}
+
 std::optional<sdk::LocalDateTime> TimerController::TrustedNow() const {
+  if (systemClock_) return sdk::WallClock::Now();
   if (!currentDate) return std::nullopt;
   const auto since = static_cast<std::int64_t>(engine::Time::unscaledTimeExact() - fetchedAt_);
   return sdk::LocalDateTime::FromUtc(currentDate->utcSeconds + std::max<std::int64_t>(0, since),
@@ -96,7 +108,7 @@ void TimerController::SetTrustedDate(const sdk::LocalDateTime& date) {
 }
 
 void TimerController::StartSeries() {
-  if (seriesRunning_) return;
+  if (seriesRunning_ || systemClock_) return;
   StartCoroutine(GetCurrentDate());
 }
 

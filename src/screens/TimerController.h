@@ -38,6 +38,13 @@ class TimerController : public engine::Component {
   const char* TypeName() const override { return "TimerController"; }
   void Awake() override;
   void OnDestroy() override;
+  // Coming back to the game with no date yet: ask again.
+  void OnApplicationPause(bool paused) override;
+
+  // The player turned the time server off: the date is the system clock's
+  // from now on (the daily gift's day rule still holds).
+  void UseSystemClock();
+  bool usesSystemClock() const { return systemClock_; }
 
   // The trusted date now: the one fetched, moved on by the real time since.
   std::optional<sdk::LocalDateTime> TrustedNow() const;
@@ -60,6 +67,7 @@ class TimerController : public engine::Component {
   static std::optional<std::int64_t> ParseHttpDate(const std::string& text);
 
  private:
+  bool systemClock_ = false;
   double fetchedAt_ = 0;  // real time of the fetch that brought currentDate
   bool seriesRunning_ = false;
   int attempts_ = 0;

@@ -56,10 +56,14 @@ bool SettingsController::isOpen() const {
 void SettingsController::NotificationStartStep() {
   if (!engine::PlayerPrefs::HasKey(kAllowNotificationKey)) engine::PlayerPrefs::SetInt(kAllowNotificationKey, 1);
   AllowNotification = engine::PlayerPrefs::GetInt(kAllowNotificationKey, 1);
+  ShowNotificationState();
+  if (AllowNotification != 1) ReturnReminders::CancelAllNotifications();
+}
+
+void SettingsController::ShowNotificationState() {
   const bool on = AllowNotification == 1;
   if (notificationImage) notificationImage->color = on ? onColor : offColor;
   if (notificationLabel) notificationLabel->text = words::LocalizationController::Get(on ? "on" : "off");
-  if (!on) ReturnReminders::CancelAllNotifications();
 }
 
 void SettingsController::OpenSettingsPanel() {

@@ -59,6 +59,9 @@ class SettingsController : public engine::Component {
   void ShopButtonOnSettings();
 
   bool isOpen() const;
+  // The notifications toggle's colour and "On"/"Off" label, in the language
+  // of now (written again when the language changes).
+  void ShowNotificationState();
   bool twitterPending() const { return _bTwitterButtonPressed; }
 
  private:

@@ -77,6 +77,8 @@ void WatchButtonController::Update() {
   // The countdown runs only while the level screen is in front.
   auto* gm = screens::ScreenState::instance;
   if (!gm || gm->ActiveScreen != screens::ScreenState::Screens::Gameplayscreen) return;
+  // Nor while a video or another full-screen ad covers it.
+  if (ads::MyAdManager::IsWatchingAds()) return;
   if (WatchDurationToAppear > 0 && !showWathcButtonInGame) {
     WatchDurationToAppear -= engine::Time::deltaTime();
     return;

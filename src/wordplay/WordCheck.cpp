@@ -466,6 +466,10 @@ void WordCheck::ShowWarningPanel(const std::string& text) {
 
 // ---- praise ---------------------------------------------------------------------------
 
+// The praise stands in the middle of the letter wheel, inside its ring of
+// letters, and drops this far into place.
+constexpr float kPraiseDrop = 24;
+
 engine::Routine WordCheck::DecideCelebrate(int foundWordIndex) {
   LevelManager& lm = lm_;
   co_await engine::WaitForSeconds(0.35f);
@@ -506,7 +510,7 @@ void WordCheck::Celebrate() {
   GameObject& panel = *CelebrationPanel;
   Tween::Cancel(panel);
   panel.SetActive(true);
-  panel.rect().anchoredPosition = {0, 100};
+  panel.rect().anchoredPosition = {0, kPraiseDrop};
   auto* group = panel.GetComponent<engine::CanvasGroup>();
   if (group) group->alpha = 1;
   Ref<GameObject> ref(&panel);
@@ -514,12 +518,12 @@ void WordCheck::Celebrate() {
   // back for the next time.
   Sequence praiseIn = Sequence::Create();
   praiseIn.Append(Tween::Scale(panel, {1, 1, 1}, 0.3f).SetFrom(Vec3{0.5f, 0.5f, 1}).SetEase(engine::Ease::OutQuint).SetDelay(0.2f))
-      .Append(Tween::MoveAnchored(panel, {0, 0}, 0.3f).SetFrom(Vec3{0, 100, 0}).SetEase(engine::Ease::InQuad).SetDelay(0.2f));
+      .Append(Tween::MoveAnchored(panel, {0, 0}, 0.3f).SetFrom(Vec3{0, kPraiseDrop, 0}).SetEase(engine::Ease::InQuad).SetDelay(0.2f));
   if (group) praiseIn.Join(Tween::AlphaCanvas(panel, 0, 0.3f).SetFrom(1.0f).SetEase(engine::Ease::InQuad).SetDelay(0.2f));
   praiseIn
       .AppendCallback([ref] {
         if (!ref) return;
-        ref->rect().anchoredPosition = {0, 100};
+        ref->rect().anchoredPosition = {0, kPraiseDrop};
         ref->rect().localScale = {0.5f, 0.5f, 1};
         if (auto* g = ref->GetComponent<engine::CanvasGroup>()) g->alpha = 1;
         ref->SetActive(false);

@@ -124,6 +124,12 @@ TEST_F(ShopTest, TheBonusLabelComparesCoinsPerPriceWithPackOneAndNeedsEveryPrice
       {3, nan, 4.99f, ""},
       {3, 0.99f, inf, ""},
       {4, -1.0f, 9.99f, ""},
+      // No bonus to show when pack k gives no more per unit than pack 1:
+      // dearer per coin, the same rate, or a share that rounds to 0%.
+      {2, 0.99f, 9.99f, ""},
+      {2, 0.99f, 3.30f, ""},
+      {2, 0.99f, 3.2995f, ""},
+      {6, 0.99f, 1e30f, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.k) + " " + std::to_string(c.p1) + " " + std::to_string(c.pk));

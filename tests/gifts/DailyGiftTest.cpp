@@ -3,7 +3,9 @@
 // gives no reward, the coins won kept through a kill, the daily button.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/GameRun.h"
 #include "support/HeadlessRun.h"
@@ -101,12 +103,87 @@ TEST_F(DailyGift, TheDailyButtonSaysWhenTheNextGiftComes) {
   EXPECT_EQ(run.dumps[1]["credit"], 200) << "the button hands out nothing";
 }
 
-TEST_F(DailyGift, WithoutATrustedDateNoGiftIsGiven) {
-  const auto run = Play(std::string(kVideo) + "trustedtime fail\nwait 20\ndump\n");
-  ASSERT_EQ(run.dumps.size(), 1u);
-  EXPECT_TRUE(run.dumps[0]["dailyGift"]["trustedDate"].is_null());
-  EXPECT_EQ(run.dumps[0]["dailyGift"]["DR_LastDOY"], 0) << "nothing stored from the device's clock";
+TEST_F(DailyGift, WithoutATrustedDateNoGiftIsGivenThePanelSaysWhyAndAReturnAsksAgain) {
+  const auto run = Play(std::string(kVideo) + "trustedtime fail\nwait 20\ndump\ntap DailyPuzzleButtonInMainScreen\nwait 1\n"
+                        "dump dailyGift texts\ntap NextGiftPanel/BG/OkButton\nwait 1\npause\nwait 5\nresume\nwait 20\ndump\n");
+  ASSERT_EQ(run.dumps.size(), 3u);
+  const json& gift = run.dumps[0]["dailyGift"];
+  EXPECT_TRUE(gift["trustedDate"].is_null());
+  EXPECT_EQ(gift["DR_LastDOY"], 0) << "nothing stored from the device's clock";
+  EXPECT_FALSE(gift["panelOpen"]);
+  EXPECT_EQ(gift["attempts"], 4);
+  // The daily button: no countdown of dashes, but why there is none; and
+  // the time server is asked again.
+  const json& panel = run.dumps[1]["dailyGift"];
+  EXPECT_TRUE(panel["nextGiftPanel"]);
+  EXPECT_TRUE(panel["offlineShown"]);
+  EXPECT_EQ(run.dumps[1]["texts"]["Canvas/Panels/DailyGift/NextGiftPanel/BG/OfflineText"],
+            "The daily gift needs today's date from the internet. It comes as soon as the game is back online.");
+  EXPECT_EQ(panel["attempts"], 5);
+  // Back in the game after a pause: asked once more.
+  EXPECT_EQ(run.dumps[2]["dailyGift"]["attempts"], 6);
+}
+
+TEST_F(DailyGift, WithTheTimeServerTurnedOffTheSystemClockKeepsTheDayRule) {
+  dir_ = games::FreshDir("daily-system-clock");
+  std::filesystem::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "settings.json") << R"({"trustedTime": false})";
+  const auto run = gt_testing::RunHeadless(
+      dir_, dir_ / "data",
+      std::string(kVideo) + "clock 2027-03-05T10:00:00+00:00\nrestart\nwait 14\ndump\nrestart\nclock 2027-03-06T10:00:00+00:00\n"
+                            "restart\nwait 14\ndump\nrestart\nclock 2027-03-05T12:00:00+00:00\nrestart\nwait 14\ndump\n",
+      "", 7, "--start-level 3");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 3u);
+  EXPECT_TRUE(run.dumps[0]["dailyGift"]["systemClock"]);
+  EXPECT_EQ(run.dumps[0]["dailyGift"]["DR_LastDOY"], 64);
   EXPECT_FALSE(run.dumps[0]["dailyGift"]["panelOpen"]);
+  EXPECT_TRUE(run.dumps[1]["dailyGift"]["panelOpen"]) << "the next day by the system clock";
+  EXPECT_FALSE(run.dumps[2]["dailyGift"]["panelOpen"]) << "a clock put back gives nothing";
+  EXPECT_EQ(run.dumps[2]["dailyGift"]["DR_LastDOY"], 65);
+}
+
+TEST_F(DailyGift, OneGiftADayWhateverTheZoneOrTheServerSays) {
+  // Each start is one trusted moment; the player never opens a box, so a
+  // gift shows as the panel opening on that start.
+  struct Case {
+    const char* what;
+    std::vector<const char*> starts;
+    std::vector<bool> gifts;
+  };
+  const Case cases[] = {
+      {"the same instant in five zones",
+       {"2027-03-05T11:00:00+00:00", "2027-03-06T01:00:30+14:00", "2027-03-04T23:01:00-12:00",
+        "2027-03-06T01:01:30+14:00", "2027-03-04T23:02:00-12:00"},
+       {false, false, false, false, false}},
+      {"an earlier day between later ones",
+       {"2027-03-05T10:00:00+00:00", "2027-03-06T10:00:00+00:00", "2027-03-05T10:00:00+00:00",
+        "2027-03-06T10:00:00+00:00", "2027-03-07T10:00:00+00:00"},
+       {false, true, false, false, true}},
+      {"1970 and 2100 are not believed",
+       {"2027-03-05T10:00:00+00:00", "1970-01-02T10:00:00+00:00", "2100-01-01T10:00:00+00:00",
+        "2027-03-06T10:00:00+00:00", "2027-03-06T12:00:00+00:00"},
+       {false, false, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script = kVideo;
+    for (std::size_t i = 0; i < c.starts.size(); ++i) {
+      script += std::string(i ? "restart\n" : "") + "trustedtime " + c.starts[i] + "\nwait 14\ndump\n";
+    }
+    const auto run = Play(script);
+    ASSERT_EQ(run.dumps.size(), c.starts.size());
+    int streak = 0;
+    for (std::size_t i = 0; i < c.starts.size(); ++i) {
+      SCOPED_TRACE(c.starts[i]);
+      const json& gift = run.dumps[i]["dailyGift"];
+      EXPECT_EQ(gift["panelOpen"].get<bool>(), c.gifts[i]);
+      if (c.gifts[i]) ++streak;
+      EXPECT_EQ(gift["DR_LastRewardDay"], streak) << "an earlier day neither resets nor counts the streak";
+      EXPECT_GE(gift["DR_LastYear"].get<int>(), 2027);
+      EXPECT_LE(gift["DR_LastYear"].get<int>(), 2027);
+    }
+  }
 }
 
 }  // namespace

@@ -125,7 +125,19 @@ TEST_F(TrustedTime, AFailedFetchKeepsTheDateKnownAndOfflineWaitsWithoutCounting)
   EXPECT_EQ(timer_->attempts(), attempts) << "no attempt while offline";
 }
 
-TEST(DailyGiftRule, DaysAreComparedAsYearAndDayOfTheYear) {
+namespace {
+
+// Noon (UTC) of day `doy` of `year`, seen in a zone `offset` seconds east.
+sdk::LocalDateTime Noon(int year, int doy, int offset = 0) {
+  return sdk::LocalDateTime::FromUtc(sdk::LocalDateTime::FromLocal(year, 1, doy, 12, 0, 0, 0).utcSeconds, offset);
+}
+
+// The earliest believable day of these cases: 1 January 2024.
+const std::int64_t kEarliest = sdk::LocalDateTime::FromLocal(2024, 1, 1, 12, 0, 0, 0).localDayNumber();
+
+}  // namespace
+
+TEST(DailyGiftRule, OnlyALaterDayGivesAGiftAndDaysInARowCountUp) {
   struct Case {
     const char* what;
     std::optional<int> lastYear;
@@ -138,6 +150,8 @@ TEST(DailyGiftRule, DaysAreComparedAsYearAndDayOfTheYear) {
       {"the next day", 2026, 100, 1, 2026, 101, true, 2},
       {"a gap", 2026, 100, 4, 2026, 103, true, 1},
       {"the same day", 2026, 100, 3, 2026, 100, false, 3},
+      {"the day before", 2026, 100, 3, 2026, 99, false, 3},
+      {"a year before", 2026, 100, 3, 2025, 100, false, 3},
       {"31 Dec to 1 Jan, leap year", 2024, 366, 2, 2025, 1, true, 3},
       {"31 Dec to 1 Jan, common year", 2025, 365, 2, 2026, 1, true, 3},
       {"30 Dec of a leap year to 1 Jan", 2024, 365, 2, 2025, 1, true, 1},
@@ -146,10 +160,70 @@ TEST(DailyGiftRule, DaysAreComparedAsYearAndDayOfTheYear) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const screens::DailyGiftVerdict v = screens::JudgeDailyGift(c.lastYear, c.lastDoy, c.streak, c.year, c.doy);
+    const screens::DailyGiftVerdict v =
+        screens::JudgeDailyGift({c.lastYear, c.lastDoy, 0, c.streak}, Noon(c.year, c.doy), kEarliest);
+    EXPECT_FALSE(v.refused);
     EXPECT_EQ(v.gift, c.gift);
     EXPECT_EQ(v.streak, c.newStreak);
-    EXPECT_EQ(v.storeYear, c.year);
-    EXPECT_EQ(v.storeDoy, c.doy);
+    // A new day is stored; an earlier or the same one leaves the store as it was.
+    EXPECT_EQ(v.store, c.gift || c.lastDoy == 0);
+    if (v.store) {
+      EXPECT_EQ(v.storeYear, c.year);
+      EXPECT_EQ(v.storeDoy, c.doy);
+    }
   }
+}
+
+TEST(DailyGiftRule, AZoneChangeGivesNoSecondGiftAndATravellerGetsOneADay) {
+  // 5 March 2027 11:00 UTC: day 64 in UTC and in -12, day 65 in +14.
+  const std::int64_t at = sdk::LocalDateTime::FromLocal(2027, 3, 5, 11, 0, 0, 0).utcSeconds;
+  const screens::StoredGiftDay collected{2027, 64, 0, 1};
+  for (int zone : {0, 14 * 3600, -12 * 3600}) {
+    SCOPED_TRACE(zone);
+    const auto v = screens::JudgeDailyGift(collected, sdk::LocalDateTime::FromUtc(at + 60, zone), kEarliest);
+    EXPECT_FALSE(v.gift) << "the same instant in another zone is the same day";
+    EXPECT_FALSE(v.store);
+  }
+  // A traveller to +14 gets the next gift at midnight UTC (the zone of the
+  // last gift), and that day is then counted in +14.
+  const auto beforeMidnight = sdk::LocalDateTime::FromLocal(2027, 3, 5, 23, 59, 0, 0);
+  EXPECT_FALSE(screens::JudgeDailyGift(collected, sdk::LocalDateTime::FromUtc(beforeMidnight.utcSeconds, 14 * 3600),
+                                       kEarliest).gift);
+  const auto next = sdk::LocalDateTime::FromUtc(beforeMidnight.utcSeconds + 120, 14 * 3600);
+  const auto v = screens::JudgeDailyGift(collected, next, kEarliest);
+  EXPECT_TRUE(v.gift);
+  EXPECT_EQ(v.streak, 2);
+  EXPECT_EQ(v.storeDoy, 65);
+  EXPECT_EQ(v.storeOffset, 14 * 3600);
+  EXPECT_EQ(screens::NextGiftUtc(collected, next), beforeMidnight.utcSeconds + 60);
+  EXPECT_EQ(screens::NextGiftUtc({v.storeYear, v.storeDoy, v.storeOffset, v.streak}, next),
+            sdk::LocalDateTime::FromLocal(2027, 3, 7, 0, 0, 0, 14 * 3600).utcSeconds);
+}
+
+TEST(DailyGiftRule, DatesBeforeTheBuildOrFarBeyondTheLastDayAreNotBelieved) {
+  struct Case {
+    const char* what;
+    screens::StoredGiftDay last;
+    sdk::LocalDateTime now;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"1970", {2026, 100, 0, 1}, Noon(1970, 2), true},
+      {"the day before the earliest", {}, Noon(2023, 364), true},
+      {"the earliest day", {}, Noon(2024, 1), false},
+      {"2100 on a first start", {}, Noon(2100, 1), true},
+      {"2100 after a gift", {2026, 100, 0, 1}, Noon(2100, 1), true},
+      {"nine years after the last gift", {2026, 100, 0, 1}, Noon(2035, 100), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto v = screens::JudgeDailyGift(c.last, c.now, kEarliest);
+    EXPECT_EQ(v.refused, c.refused);
+    if (c.refused) {
+      EXPECT_FALSE(v.gift);
+      EXPECT_FALSE(v.store);
+      EXPECT_FALSE(v.refusal.empty());
+    }
+  }
+  EXPECT_GE(screens::BuildDayNumber(), kEarliest) << "the build's date is a date of this game's life";
 }

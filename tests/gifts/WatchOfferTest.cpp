@@ -115,4 +115,18 @@ TEST_F(WatchOffer, TheOfferTimesOutAndComesBackAfterTheLaterWait) {
   EXPECT_TRUE(run.dumps[3]["watchOffer"]["shown"]);
 }
 
+TEST_F(WatchOffer, TheCountdownWaitsWhileTheVideoPlays) {
+  // The press starts a 12 s wait and a video; 7 s of video take nothing off
+  // it, and it runs again once the video is closed.
+  const auto run = Play(std::string("adnet all rewarded fill true\nadnet all rewarded closableAfterSeconds 0\n"
+                                    "set WatchButtonWaitingTime 12\n") +
+                        kStart + "wait 6\ntap WatchButtonInGame\nwait 7\ndump\nadclose\nwait 3\ndump\n");
+  ASSERT_EQ(run.dumps.size(), 2u);
+  ASSERT_EQ(run.dumps[0]["ads"]["onScreen"]["format"], "rewarded");
+  EXPECT_NEAR(run.dumps[0]["watchOffer"]["countdown"].get<float>(), 12.0f, 0.1f);
+  EXPECT_TRUE(run.dumps[1]["ads"]["onScreen"].is_null());
+  EXPECT_LT(run.dumps[1]["watchOffer"]["countdown"].get<float>(), 12.0f - 1.5f);
+  EXPECT_GT(run.dumps[1]["watchOffer"]["countdown"].get<float>(), 12.0f - 4.0f);
+}
+
 }  // namespace

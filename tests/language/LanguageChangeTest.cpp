@@ -134,3 +134,50 @@ TEST(LanguageChange, TheBoardTheMeaningsAndTheAmountsFollowTheNewLanguage) {
 }
 
 }  // namespace
+
+// Every text a player sees after a change of language is the one a start in
+// that language shows: the settings panel the change was made from (its
+// notifications toggle and login button included) and the welcome screen
+// under it.
+TEST(LanguageChange, EveryShownTextIsTheNewLanguagesAtOnce) {
+  const char* const kLocale[] = {"en_US.UTF-8", "es_ES.UTF-8", "pt_BR.UTF-8"};
+  struct Case {
+    int from, to;
+    const char* button;
+  };
+  const Case cases[] = {{0, 1, "SpanishButton"}, {0, 2, "PortugueseButton"}, {1, 0, "EnglishButton"}};
+  const std::string shown = "dump texts look\ntap CloseSettingsButton\nwait 1\ndump texts look\n";
+  const auto play = [](const std::string& name, const char* locale, const std::string& script) {
+    const fs::path dir = fs::temp_directory_path() / ("gt-language-texts-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    auto run = gt_testing::RunHeadless(dir, dir / "data", script, std::string("env -u LC_ALL -u LC_MESSAGES LANG=") + locale,
+                                       7, "--start-level 3");
+    fs::remove_all(dir);
+    return run;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(kLocale[c.from]) + " to " + kLocale[c.to]);
+    const auto changed = play("changed", kLocale[c.from],
+                              "wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap LanguageButtonOnSettings\nwait 1\n"
+                              "tap " + std::string(c.button) + "\ntap LanguageConfirmButton\nwait 3\n" + shown);
+    const auto fresh = play("fresh", kLocale[c.to], "wait 8\ntap SettingsButtonInMainScreen\nwait 1\n" + shown);
+    ASSERT_EQ(changed.exitCode, 0) << changed.log;
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.log;
+    ASSERT_EQ(changed.dumps.size(), 2u);
+    ASSERT_EQ(fresh.dumps.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      int compared = 0;
+      for (const auto& [key, box] : fresh.dumps[i]["look"]["boxes"].items()) {
+        if (key.size() < 4 || key.substr(key.size() - 4) != "#ink") continue;
+        const std::string path = key.substr(0, key.size() - 4);
+        // The privacy button speaks the system's language, by design.
+        if (path.find("PrivacySettingsButton") != std::string::npos) continue;
+        ++compared;
+        EXPECT_EQ(changed.dumps[i]["texts"].value(path, std::string("(none)")), fresh.dumps[i]["texts"][path].get<std::string>())
+            << path;
+      }
+      EXPECT_GT(compared, 5) << "the screen shows texts";
+    }
+  }
+}

@@ -283,9 +283,10 @@ TEST(ScreenLook, EveryButtonOnTheWelcomeScreenAnswersATap) {
   }
 }
 
-// The praise after a word ("Well done!") shows between the board and the
-// wheel, not over the board's cells.
-TEST(ScreenLook, ThePraiseStaysOffTheBoard) {
+// The praise after a word ("Well done!") shows in the middle of the wheel,
+// over neither the board's cells nor the wheel's letters, also while the
+// wheel leaves at the level's end.
+TEST(ScreenLook, ThePraiseStaysOffTheBoardAndTheWheelsLetters) {
   const fs::path dir = FreshDir("praise");
   const std::string pack = std::string(GT_SOURCE_DIR) + "/assets/LevelData/en/PuzzleWords.json";
   std::ifstream in(pack);
@@ -305,7 +306,9 @@ TEST(ScreenLook, ThePraiseStaysOffTheBoard) {
     seen = true;
     const Box text = BoxOf(look, praise);
     for (const auto& [path, box] : look["boxes"].items()) {
-      if (path.rfind("Canvas/GameplayScreen/BoardArea/Board/", 0) != 0 || path.find('#') != std::string::npos) continue;
+      const bool cell = path.rfind("Canvas/GameplayScreen/BoardArea/Board/", 0) == 0;
+      const bool letter = path.rfind("Canvas/GameplayScreen/ControlsPanel/LetterContainer/", 0) == 0;
+      if (!(cell || letter) || path.find('#') != std::string::npos) continue;
       EXPECT_FALSE(Overlap(text, BoxOf(look, path))) << "the praise " << Show(text) << " covers " << path;
     }
   }
@@ -327,6 +330,354 @@ TEST(ScreenLook, TheDictionaryExplanationPointsAtAButtonOnScreen) {
   const std::string button = "Canvas/GameplayScreen/ControlsPanel/DictionaryButton";
   EXPECT_TRUE(run.dumps[0]["look"]["boxes"].contains(button)) << "the hand points at nothing";
   EXPECT_FALSE(run.dumps[1]["look"]["boxes"].contains(button)) << "no word is found yet";
+}
+
+// A script that opens level `index` (reached with --start-level index + 1,
+// past the fourth level: its dictionary explanation comes first) from the
+// welcome screen and traces its words, a second apart.
+std::string PlayToTheEnd(const std::string& lang, int index) {
+  std::ifstream in(fs::path(GT_SOURCE_DIR) / "assets/LevelData" / lang / "PuzzleWords.json");
+  const std::string line = json::parse(in)["PuzzleWords"].at(index);
+  std::string script = "tap PlayButtonInMainScreen\nwait 3\ntap CloseDictionaryTutorialButton\nwait 1\n";
+  std::stringstream words(line.substr(line.find(',') + 1));
+  for (std::string w; std::getline(words, w, ',');) script += "trace " + w + "\nwait 1\n";
+  return script;
+}
+
+// The part of `box` inside `clip` (empty when none: left >= right).
+Box Clipped(const Box& box, const Box& clip) {
+  return {std::max(box[0], clip[0]), std::max(box[1], clip[1]), std::min(box[2], clip[2]), std::min(box[3], clip[3])};
+}
+bool Empty(const Box& b) { return b[0] >= b[2] || b[1] >= b[3]; }
+
+// Over the level screen's banner, the shop opened from the top bar: every
+// control and text of the card that shows (the list's items as far as its
+// view shows them) stays above the banner; the list scrolls the rest.
+TEST(ScreenLook, TheShopOverTheBannerKeepsEveryControlAboveIt) {
+  const std::string card = "Canvas/Panels/EconomyPanels/ShopPanel/BG";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("shop-banner-") + lang);
+    const auto run = Play(dir, locale,
+                          "adnet all banner fill true\nframes 200\ntap PlayButtonInMainScreen\nwait 3\n"
+                          "tap CloseDictionaryTutorialButton\nwait 1\ntap TopBar/ShopButton\nwait 1\ndump look ads\n",
+                          "--start-level 30");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    ASSERT_FALSE(run.dumps[0]["ads"]["bannerOnScreen"].is_null()) << "no banner came up";
+    const Box banner = BoxOf(look, "Canvas/LocalAds/LocalAdBanner");
+    const Box list = BoxOf(look, card + "/ShopList");
+    int checked = 0;
+    for (const auto& [path, value] : look["boxes"].items()) {
+      if (path.rfind(card + "/", 0) != 0) continue;
+      Box box = BoxOf(look, path);
+      if (path.find("/ShopList/Viewport/") != std::string::npos) box = Clipped(box, list);
+      if (Empty(box)) continue;
+      ++checked;
+      EXPECT_FALSE(Overlap(box, banner)) << path << " " << Show(box) << " under the banner " << Show(banner);
+    }
+    EXPECT_GT(checked, 40);
+    EXPECT_GE(BoxOf(look, card)[1], banner[3]) << "the card ends above the banner";
+  }
+}
+
+// The "Copied!" toast of the invite panel, with the banner up since a level
+// was played: the toast is read whole, above the banner.
+TEST(ScreenLook, TheShareToastStandsAboveTheBanner) {
+  const fs::path dir = FreshDir("toast-banner");
+  const auto run = Play(dir, "en_US.UTF-8",
+                        "adnet all banner fill true\nframes 200\ntap PlayButtonInMainScreen\nwait 3\n"
+                        "tap CloseDictionaryTutorialButton\nwait 1\nback\nwait 2\n"
+                        "tap FaceBookInviteButtonInWelcomeScreen\nwait 1\ntap CopyLinkButton\nframes 10\ndump look\n",
+                        "--start-level 30");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 1u);
+  const json& look = run.dumps[0]["look"];
+  ASSERT_TRUE(look["boxes"].contains("Canvas/LocalAds/LocalAdBanner")) << "no banner came up";
+  ASSERT_TRUE(look["boxes"].contains("Canvas/ShareToast")) << "no toast came up";
+  const Box banner = BoxOf(look, "Canvas/LocalAds/LocalAdBanner");
+  for (const char* part : {"Canvas/ShareToast", "Canvas/ShareToast/Label#ink"}) {
+    EXPECT_FALSE(Overlap(BoxOf(look, part), banner)) << part << " " << Show(BoxOf(look, part));
+  }
+}
+
+// The shop's items close up when some are not on offer (ads removed; a play
+// pass, which leaves out the large packs and the super pack): rows follow
+// each other with the usual gap, an item alone on its row stands in the
+// middle, nothing overlaps, and the list ends under its last row.
+TEST(ScreenLook, TheShopLeavesNoHoleForItemsNotOnOffer) {
+  const std::string content = "Canvas/Panels/EconomyPanels/ShopPanel/BG/ShopList/Viewport/Content/";
+  struct Case {
+    const char* what;
+    const char* before;
+    std::size_t items;
+  };
+  const Case cases[] = {{"everything", "", 11}, {"ads removed", "removeads\n", 10}, {"a play pass", "playpass on\n", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshDir(std::string("shop-holes-") + std::to_string(c.items));
+    const auto run = Play(dir, "en_US.UTF-8",
+                          "frames 200\n" + std::string(c.before) + "tap ShopButtonInWelcomeScreen\nwait 1\ndump look\n",
+                          "--start-level 5");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    std::vector<Box> items;
+    for (const auto& [path, value] : look["boxes"].items()) {
+      if (path.rfind(content, 0) == 0 && path.find('/', content.size()) == std::string::npos) items.push_back(BoxOf(look, path));
+    }
+    ASSERT_EQ(items.size(), c.items);
+    std::sort(items.begin(), items.end(), [](const Box& a, const Box& b) { return a[3] > b[3] || (a[3] == b[3] && a[0] < b[0]); });
+    const Box list = BoxOf(look, "Canvas/Panels/EconomyPanels/ShopPanel/BG/ShopList");
+    const float middle = (list[0] + list[2]) / 2;
+    EXPECT_NEAR(items.front()[3], list[3] - 5, 1) << "the first row at the list's top";
+    for (std::size_t a = 0; a < items.size(); ++a) {
+      for (std::size_t b = a + 1; b < items.size(); ++b) EXPECT_FALSE(Overlap(items[a], items[b])) << a << " " << b;
+    }
+    // Rows: items that share a top edge.
+    std::vector<std::vector<Box>> rows;
+    for (const Box& item : items) {
+      if (rows.empty() || std::abs(rows.back()[0][3] - item[3]) > 1) rows.emplace_back();
+      rows.back().push_back(item);
+    }
+    float lowest = rows.front()[0][1];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      float left = rows[r].front()[0], right = rows[r].back()[2], bottom = rows[r].front()[1];
+      for (const Box& b : rows[r]) bottom = std::min(bottom, b[1]);
+      EXPECT_NEAR((left + right) / 2, middle, 1) << "row " << r << " stands in the middle";
+      if (r > 0) {
+        EXPECT_LE(lowest - rows[r][0][3], 16) << "no hole above row " << r;
+      }
+      lowest = bottom;
+    }
+  }
+}
+
+// The bundles' rows of a coin or booster icon and its count ("x16,000",
+// "x20"): in every language each count keeps clear of its own icon and
+// further clear of the next icon, and no part runs into the chest.
+TEST(ScreenLook, TheBundleCountsKeepClearOfTheIcons) {
+  const std::string content = "Canvas/Panels/EconomyPanels/ShopPanel/BG/ShopList/Viewport/Content/";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("shop-counts-") + lang);
+    const auto run = Play(dir, locale, "frames 200\ntap ShopButtonInWelcomeScreen\nwait 1\ndump look\n", "--start-level 5");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    for (const char* bundle : {"StarterBundle", "DailyBundle", "WeeklyBundle", "SuperBundle"}) {
+      SCOPED_TRACE(bundle);
+      std::map<std::string, Box> parts;  // "Coin", "RandomHint", ... with "Icon" or "Count" after
+      for (const char* group : {"Coin", "RandomHint", "MultiHint", "PickUpHint"}) {
+        const std::string base = content + bundle + "/" + group;
+        const std::string count = base + "Count#ink";
+        const std::string icon = group == std::string("Coin") ? base + "Icon" : base + "CountIcon";
+        ASSERT_TRUE(look["boxes"].contains(count) && look["boxes"].contains(icon)) << group;
+        parts[std::string(group) + " count"] = BoxOf(look, count);
+        parts[std::string(group) + " icon"] = BoxOf(look, icon);
+      }
+      parts["chest icon"] = BoxOf(look, content + bundle + "/Icon");
+      for (const auto& [a, boxA] : parts) {
+        for (const auto& [b, boxB] : parts) {
+          if (a >= b) continue;
+          const bool sameRow = boxA[1] < boxB[3] && boxB[1] < boxA[3];
+          if (!sameRow) continue;
+          const float gap = std::max(boxB[0] - boxA[2], boxA[0] - boxB[2]);
+          const bool ownPair = a.substr(0, a.find(' ')) == b.substr(0, b.find(' '));
+          EXPECT_GE(gap, ownPair ? 2.0f : 4.0f) << a << " " << Show(boxA) << " and " << b << " " << Show(boxB);
+        }
+      }
+    }
+  }
+}
+
+// The passport with twelve cities stamped, leafed from the closed cover to
+// its last page in each language: nothing of the pages shows beside the
+// closed cover; on every spread each stamp and its date lie whole on their
+// page, both pages of a spread carry stamps (two on the left-hand page, the
+// rest on the right-hand one), no date runs into another date
+// or stamp, the page number stays clear of them; the book is as wide as the
+// screen allows and stands in the middle.
+TEST(ScreenLook, ThePassportShowsEveryStampAndDateWholeOnItsPage) {
+  const std::string book = "Canvas/Panels/PassportPanel/passport/";
+  const json stems = json::parse(std::ifstream(fs::path(GT_SOURCE_DIR) / "assets/LevelData/CityNamesForCDN.json"))["CityNamesForCDN"];
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("passport-") + lang);
+    StoreProgress(dir / "data", {{progress::kHighestPuzzleIndexKey, 12 * 54}, {progress::kCurrentPuzzleIndexKey, 12 * 54}});
+    engine::PlayerPrefs::Open(dir / "data" / "prefs.json");
+    for (int k = 0; k < 12; ++k) {
+      // The longest dates of each pattern: the tenth and later days.
+      const std::string stem = stems.at(k);
+      const std::string day = std::to_string(10 + k);
+      const bool spaced = stem == "moscow" || stem == "sanfrancisco" || stem == "newyork";
+      const bool dashed = stem == "istanbul" || stem == "paris";
+      engine::PlayerPrefs::SetString("Stamped-" + stem, spaced ? day + " Mar         2027" : dashed ? day + "-03-2027" : day + "-Mar-2027");
+    }
+    engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::Close();
+    std::string script = "frames 200\ntap PassportButtonInWelcomeScreen\nwait 1\ndump look passport\n";
+    for (int page = 1; page <= 3; ++page) script += "tap PassportPanel/NextButton\nwait 1\ndump look passport\n";
+    const auto run = Play(dir, locale, script);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 4u);
+    const json& closed = run.dumps[0]["look"]["boxes"];
+    for (const auto& [path, box] : closed.items()) {
+      EXPECT_EQ(path.find(book + "page"), std::string::npos) << path << " shows beside the closed cover";
+    }
+    const Box cover = BoxOf(run.dumps[0]["look"], book + "cover");
+    EXPECT_NEAR((cover[0] + cover[2]) / 2, 270, 2) << "the closed book in the middle";
+    int stampsSeen = 0;
+    for (int page = 1; page <= 3; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      const json& look = run.dumps[page]["look"];
+      const std::string prefix = book + "page" + std::to_string(page) + "/";
+      const Box right = BoxOf(look, book + "page" + std::to_string(page));
+      const Box left = BoxOf(look, prefix + "LeftArt");
+      EXPECT_GE(right[2] - left[0], 0.9f * 540) << "the open book as wide as the screen allows";
+      EXPECT_NEAR((left[0] + right[2]) / 2, 270, 2) << "the open book in the middle";
+      std::vector<std::pair<std::string, Box>> parts;  // stamps and dates
+      int onLeft = 0, onRight = 0;
+      for (const auto& [path, value] : look["boxes"].items()) {
+        if (path.rfind(prefix, 0) != 0) continue;
+        const std::string rest = path.substr(prefix.size());
+        if (rest.find_first_of("/#") == std::string::npos && rest != "LeftArt") {
+          const Box stamp = BoxOf(look, path);
+          const std::string dateKey = path + "/Date#ink";
+          ASSERT_TRUE(look["boxes"].contains(dateKey)) << rest << " shows no date";
+          const Box date = BoxOf(look, dateKey);
+          const bool isLeft = (stamp[0] + stamp[2]) / 2 < left[2];
+          (isLeft ? onLeft : onRight)++;
+          const Box& half = isLeft ? left : right;
+          for (const Box& b : {stamp, date}) {
+            EXPECT_GE(Margin(b, half), 2) << rest << " " << Show(b) << " leaves its page " << Show(half);
+          }
+          parts.emplace_back(rest, stamp);
+          parts.emplace_back(rest + " date", date);
+        }
+      }
+      stampsSeen += onLeft + onRight;
+      // Filled in reading order: the left-hand page first, two stamps.
+      EXPECT_EQ(onLeft, std::min(2, onLeft + onRight)) << "the left-hand page carries stamps";
+      EXPECT_EQ(onRight, std::max(0, onLeft + onRight - 2)) << "the right-hand page carries the rest";
+      for (std::size_t a = 0; a < parts.size(); ++a) {
+        for (std::size_t b = a + 1; b < parts.size(); ++b) {
+          const bool ownDate = parts[b].first == parts[a].first + " date";
+          if (!ownDate) {
+            EXPECT_FALSE(Overlap(parts[a].second, parts[b].second)) << parts[a].first << " and " << parts[b].first;
+          }
+        }
+      }
+      ASSERT_TRUE(look["boxes"].contains(prefix + "Number#ink"));
+      for (const auto& [name, box] : parts) {
+        EXPECT_FALSE(Overlap(BoxOf(look, prefix + "Number#ink"), box)) << "the page number on " << name;
+      }
+    }
+    EXPECT_EQ(stampsSeen, 12);
+  }
+}
+
+// The daily gift's coins won: the big coin stands in the card's upper half
+// and clear of "Congratulations!" and of the collect buttons, in each
+// language.
+TEST(ScreenLook, TheDailyGiftsCoinLeavesTheCongratulationsFree) {
+  const std::string card = "Canvas/Panels/DailyGift/DailyGiftPanel/BG";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const fs::path dir = FreshDir(std::string("daily-won-") + lang);
+    const auto run = Play(dir, locale,
+                          "adnet all rewarded fill true\ntrustedtime 2026-12-22T10:00:00\nwait 5\nrestart\n"
+                          "trustedtime 2026-12-23T10:00:00\nwait 14\ntap Box2\nwait 5\ndump look\n",
+                          "--start-level 3");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& look = run.dumps[0]["look"];
+    ASSERT_TRUE(look["boxes"].contains(card + "/CoinImagBig/Coin")) << "no coin won";
+    const Box coin = BoxOf(look, card + "/CoinImagBig/Coin");
+    const Box bg = BoxOf(look, card);
+    EXPECT_GT((coin[1] + coin[3]) / 2, (bg[1] + bg[3]) / 2) << "the coin in the card's upper half";
+    for (const char* part : {"/CongText#ink", "/CollectButton", "/DoubleCollectButton"}) {
+      ASSERT_TRUE(look["boxes"].contains(card + part)) << part;
+      EXPECT_FALSE(Overlap(coin, BoxOf(look, card + part))) << "the coin " << Show(coin) << " covers " << part;
+    }
+  }
+}
+
+// The level end's cross-promotion tile, slid in after the sixth level:
+// it keeps clear of every button of the finish panel, the next button
+// included at the largest size of its pulse, in each language.
+TEST(ScreenLook, TheCrossPromotionTileKeepsClearOfTheFinishButtons) {
+  const std::string panel = "Canvas/Panels/FinishLevelPanel/";
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const std::string script = "frames 200\ncloud nextfetch success {\"show_crosspromo_levelend\": true}\ncloud fetch\n"
+                               "frames 30\n" + PlayToTheEnd(lang, 5) + "wait 7\ndump look crossPromoTiles finishPanel\n";
+    const fs::path dir = FreshDir(std::string("cross-promo-") + lang);
+    const auto run = Play(dir, locale, script, "--start-level 6");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& tiles = run.dumps[0]["crossPromoTiles"];
+    ASSERT_TRUE(tiles.contains(panel + "crossPromoOnFinishScreen")) << tiles.dump();
+    const json& t = tiles[panel + "crossPromoOnFinishScreen"]["box"];
+    const Box tile{t[0].get<float>(), t[1].get<float>(), t[2].get<float>(), t[3].get<float>()};
+    const json& look = run.dumps[0]["look"];
+    EXPECT_LE(tile[2], 540) << "on screen";
+    int buttons = 0;
+    for (const auto& [path, value] : look["boxes"].items()) {
+      if (path.rfind(panel, 0) != 0 || path.find('/', panel.size()) != std::string::npos) continue;
+      if (path == panel + "Backdrop") continue;  // the dimmed screen behind it all
+      Box b = BoxOf(look, path);
+      if (path == panel + "nextButton") {
+        // The pulse grows the button to 1.15 about its middle.
+        const float cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2, w = (b[2] - b[0]) / 2, h = (b[3] - b[1]) / 2;
+        const float grow = 1.15f / std::max(0.01f, run.dumps[0]["finishPanel"].value("nextButtonScale", 1.0f));
+        b = {cx - w * grow, cy - h * grow, cx + w * grow, cy + h * grow};
+      }
+      ++buttons;
+      EXPECT_FALSE(Overlap(tile, b)) << "the tile " << Show(tile) << " covers " << path << " " << Show(b);
+    }
+    EXPECT_GE(buttons, 2);
+  }
+}
+
+// The settings panel, the welcome screen's coin pill and the rating panel's
+// small buttons in each language: the labels that shrank to a tiny size
+// ("Política de privacidad") keep a readable size and stay inside their
+// buttons, the close control is the round close button with its icon that
+// every panel has, the two sliders have handles, and the welcome screen's
+// coin pill has the "+" badge of the level screen's, clear of the number.
+TEST(ScreenLook, TheSettingsTheCoinPillAndTheRatingButtonsLookFinished) {
+  for (const auto& [lang, locale] : kLocales) {
+    SCOPED_TRACE(lang);
+    const std::string script = "frames 200\ntap SettingsButtonInMainScreen\nwait 1\ndump look\ntap CloseSettingsButton\n"
+                               "wait 1\n" + PlayToTheEnd(lang, 3) + "wait 8\ndump look\n";
+    const fs::path dir = FreshDir(std::string("finished-") + lang);
+    const auto run = Play(dir, locale, script, "--start-level 4");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    const json& look = run.dumps[0]["look"];
+    const std::string bg = "Canvas/Panels/SettingsPanel/BG/";
+    const auto readable = [](const json& look, const std::string& button, float size) {
+      const std::string label = button + "/Label";
+      ASSERT_TRUE(look["sizes"].contains(label)) << label;
+      EXPECT_GE(look["sizes"][label].get<float>(), size) << label;
+      EXPECT_GE(Margin(BoxOf(look, label + "#ink"), BoxOf(look, button)), 4) << label << " runs to its button's edge";
+    };
+    for (const char* b : {"PrivacyPolicyButton", "TermsButton"}) readable(look, bg + b, 16);
+    EXPECT_TRUE(look["boxes"].contains(bg + "CloseSettingsButton/Icon")) << "the round close button's icon";
+    EXPECT_FALSE(look["boxes"].contains(bg + "CloseSettingsButton/Label#ink")) << "no text X";
+    for (const char* slider : {"MusicRow/MusicSlider", "SoundRow/SoundSlider"}) {
+      EXPECT_TRUE(look["boxes"].contains(bg + slider + "/Fill/Handle")) << slider << " has a handle";
+    }
+    const std::string pill = "Canvas/Panels/WellcomeScreenUI/ShopButtonInWelcomeScreen/";
+    ASSERT_TRUE(look["boxes"].contains(pill + "Plus")) << "the coin pill's + badge";
+    EXPECT_FALSE(Overlap(BoxOf(look, pill + "Plus"), BoxOf(look, pill + "CoinText#ink")));
+    const json& rate = run.dumps[1]["look"];
+    const std::string rbg = "Canvas/Panels/RatePanel/BG/";
+    ASSERT_TRUE(rate["boxes"].contains(rbg + "GotoStoreForLevelButton")) << "the rating panel at the fourth level";
+    for (const char* b : {"ShareButtonOnRate", "SupportButtonOnRate", "GotoStoreForLevelButton"}) readable(rate, rbg + b, 16);
+  }
 }
 
 }  // namespace

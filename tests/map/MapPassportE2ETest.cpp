@@ -360,7 +360,7 @@ TEST_F(MapPassportE2E, TheEndOfATwoCityPackShowsTheEndPanelThenPlayStartsAtLevel
   EXPECT_FLOAT_EQ(panel["city1"]["scale"].get<float>(), 1.0f) << "stamped";
   EXPECT_FLOAT_EQ(panel["comingSoonScale"].get<float>(), 1.0f);
   EXPECT_GE(panel["okScale"].get<float>(), 1.0f);
-  EXPECT_EQ(panel["date"], "3/5/24");
+  EXPECT_EQ(panel["date"], "3/5/2024");
   EXPECT_FALSE(panel["finish"].get<std::string>().empty());
   EXPECT_EQ(panel["finish"].get<std::string>().find("<color"), std::string::npos) << "typed to its end";
   EXPECT_FALSE(panel["cong"].get<std::string>().empty());
@@ -392,7 +392,7 @@ TEST_F(MapPassportE2E, TheEndOfATwoCityPackShowsTheEndPanelThenPlayStartsAtLevel
   const json& replayed = run.dumps[5];
   EXPECT_TRUE(replayed["passport"]["gameOver"]["open"]);
   EXPECT_EQ(replayed["passport"]["stored"]["paris"], "05-03-2024") << "the first date holds";
-  EXPECT_EQ(replayed["passport"]["gameOver"]["date"], "3/6/24");
+  EXPECT_EQ(replayed["passport"]["gameOver"]["date"], "3/6/2024");
   EXPECT_EQ(replayed["highestPuzzleIndex"], 108);
 }
 

@@ -28,10 +28,12 @@ TEST(StampDates, TheCityPicksThePatternWhateverItsCaseOrSpaces) {
 }
 
 TEST(StampDates, TheEndPanelWritesTodayInTheShortDateOfTheInterfaceCulture) {
-  EXPECT_EQ(screens::ShortDateText("en-US", kMarch5), "3/5/24");
-  EXPECT_EQ(screens::ShortDateText("es-ES", kMarch5), "5/3/24");
-  EXPECT_EQ(screens::ShortDateText("pt-PT", kMarch5), "05/03/24");
-  EXPECT_EQ(screens::ShortDateText("", kMarch5), "3/5/24") << "no culture: en-US";
+  // The culture's short pattern, the year in four digits.
+  EXPECT_EQ(screens::ShortDateText("en-US", kMarch5), "3/5/2024");
+  EXPECT_EQ(screens::ShortDateText("es-ES", kMarch5), "5/3/2024");
+  EXPECT_EQ(screens::ShortDateText("pt-PT", kMarch5), "05/03/2024");
+  EXPECT_EQ(screens::ShortDateText("pt-BR", kMarch5), "05/03/2024");
+  EXPECT_EQ(screens::ShortDateText("", kMarch5), "3/5/2024") << "no culture: en-US";
 }
 
 TEST(StampDates, TodayIsTheWallClocksLocalDate) {

@@ -163,6 +163,17 @@ TEST_F(SettingsE2E, SettingsChangeTheMusicAndSwitchRemindersOffAndTheBackKeyClos
   EXPECT_EQ(run.dumps[4]["settings"]["AllowNotification"], 0);
 }
 
+// A restore of purchases asked for while the settings panel is open closes
+// the panel once the store has restored; the panel stays while it has not.
+TEST_F(SettingsE2E, ARestoreTheStoreCarriedOutClosesTheSettingsPanel) {
+  const auto run = Run("wait 8\ntap SettingsButtonInMainScreen\nwait 1\ndump\nstore restore\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+  EXPECT_TRUE(run.dumps[0]["settings"]["open"]);
+  EXPECT_FALSE(run.dumps[1]["settings"]["open"]) << "the restore's answer closes the panel";
+  EXPECT_EQ(run.dumps[1]["ActiveScreen"], "WelcomeScreen");
+}
+
 TEST_F(SettingsE2E, TheVolumesAreKeptOnceThePanelClosesEvenIfTheGameIsKilledLater) {
   const auto first = Run("wait 8\ntap SettingsButtonInMainScreen\nwait 1\ntap MusicSlider\ntap SoundSlider\n"
                          "tap CloseSettingsButton\nwait 5\nkill\n");

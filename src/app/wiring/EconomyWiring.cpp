@@ -133,6 +133,8 @@ bool WireEconomy(SceneWiring& w) {
   shop->coinposofshopShopPanel = w.Object(kShop + "ShopButtonShopPanel/coinposofshopShopPanel");
   shop->CoinCountText = w.Get<engine::Text>(kShop + "ShopButtonShopPanel/CoinCountText", "Text");
   shop->ShopScroll = w.Get<engine::ScrollRect>(kShop + "ShopList", "ScrollRect");
+  shop->ShopCard = w.Object(kPanels + "ShopPanel/BG");
+  shop->ShopContent = w.Object(kItems.substr(0, kItems.size() - 1));
   shop->Noads = w.Object(kItems + "Noads");
   for (int k = 1; k <= 6; ++k) shop->Pack[k] = w.Object(kItems + "Pack" + std::to_string(k));
   shop->StarterBundle = w.Object(kItems + "StarterBundle");

@@ -14,6 +14,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/WallClock.h"
 #include "screens/DailyGiftController.h"
+#include "screens/DailyGiftRule.h"
 #include "screens/TimerController.h"
 #include "wordplay/SectionGiftAnimator.h"
 #include "sound/SoundManager.h"
@@ -25,6 +26,7 @@ namespace app::wiring {
 namespace {
 
 struct TrustedTimeSetup {
+  bool systemClock = false;                      // "trustedTime": false
   std::string url;                               // the time server of this run
   std::optional<sdk::LocalDateTime> scriptDate;  // a date a script put in place before the game was up
 };
@@ -44,7 +46,8 @@ void WireTrustedTimeAndDailyGift(SceneWiring& w) {
   if (!screens::TimerController::instance) {
     auto& timer = scene.CreateRoot("TimerController").AddComponent<screens::TimerController>();
     timer.timeUrl = Time().url;
-    if (Time().scriptDate) timer.SetTrustedDate(*Time().scriptDate);
+    if (Time().systemClock) timer.UseSystemClock();
+    else if (Time().scriptDate) timer.SetTrustedDate(*Time().scriptDate);
     else if (!timer.timeUrl.empty()) timer.StartSeries();
     else engine::Log::Info("TimerController: no time server in this run (\"trustedTimeUrl\"); the date comes from the script");
   }
@@ -52,9 +55,7 @@ void WireTrustedTimeAndDailyGift(SceneWiring& w) {
   economy::ShopController::trustedDayOfYear = [] {
     auto* timer = screens::TimerController::instance;
     const auto now = timer ? timer->TrustedNow() : std::nullopt;
-    if (!now) return 0;
-    const auto first = sdk::LocalDateTime::FromLocal(now->year, 1, 1, 12, 0, 0, now->utcOffsetSeconds);
-    return static_cast<int>(now->localDayNumber() - first.localDayNumber()) + 1;
+    return now ? screens::DayOfYear(*now) : 0;
   };
 
   const std::string panel = "Canvas/Panels/DailyGift/DailyGiftPanel/";
@@ -71,6 +72,8 @@ void WireTrustedTimeAndDailyGift(SceneWiring& w) {
   daily->DoublecoincountText = w.Get<engine::Text>(panel + "BG/DoubleCollectButton/DoublecoincountText", "Text");
   daily->NextGiftPanel = w.Object("Canvas/Panels/DailyGift/NextGiftPanel");
   daily->NextGiftCountdown = w.Get<engine::Text>(next + "BG/Countdown", "Text");
+  daily->NextGiftLine = w.Object(next + "BG/Text");
+  daily->OfflineText = w.Object(next + "BG/OfflineText");
   for (int i = 0; i < 3; ++i) {
     OnClick(w, panel + "BG/Box" + std::to_string(i + 1), [i] {
       if (auto* d = Daily()) d->SelectDailyGift(i);
@@ -95,7 +98,10 @@ void WireTrustedTimeAndDailyGift(SceneWiring& w) {
 }  // namespace
 
 void InstallTrustedTime(bool window) {
-  Time().url = Settings::GetString("trustedTimeUrl", window ? "https://www.debian.org/" : "");
+  // The date comes from the "Date" header of one HEAD request to this
+  // address at start (nothing else is sent), unless the player turns it off.
+  Time().systemClock = !Settings::GetBool("trustedTime", true);
+  Time().url = Time().systemClock ? "" : Settings::GetString("trustedTimeUrl", window ? "https://www.debian.org/" : "");
 }
 
 bool WireGifts(SceneWiring& w) {
@@ -214,10 +220,15 @@ void RegisterGiftsAutomation() {
     const auto now = timer ? timer->TrustedNow() : std::nullopt;
     j["trustedDate"] = now ? nlohmann::json(now->ToIso()) : nlohmann::json(nullptr);
     j["tryingCount"] = timer ? timer->tryingCount : 0;
+    j["attempts"] = timer ? timer->attempts() : 0;
+    j["systemClock"] = timer && timer->usesSystemClock();
     j["DR_LastDOY"] = engine::PlayerPrefs::GetInt(screens::kDailyLastDoyKey, 0);
     j["DR_LastYear"] = engine::PlayerPrefs::HasKey(screens::kDailyLastYearKey)
                            ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastYearKey, 0))
                            : nlohmann::json(nullptr);
+    j["DR_LastOffset"] = engine::PlayerPrefs::HasKey(screens::kDailyLastOffsetKey)
+                             ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastOffsetKey, 0))
+                             : nlohmann::json(nullptr);
     j["DR_LastRewardDay"] = engine::PlayerPrefs::GetInt(screens::kDailyStreakKey, 0);
     j["owed"] = engine::PlayerPrefs::GetInt(screens::kDailyOwedKey, 0);
     if (auto* d = Daily()) {
@@ -228,6 +239,7 @@ void RegisterGiftsAutomation() {
       j["lastPaid"] = d->lastPaid();
       j["nextGiftPanel"] = d->NextGiftPanel && d->NextGiftPanel->activeSelf();
       j["countdown"] = d->NextGiftCountdown ? nlohmann::json(d->NextGiftCountdown->text) : nlohmann::json(nullptr);
+      j["offlineShown"] = d->OfflineText && d->OfflineText->activeInHierarchy();
       j["doubleShown"] = d->DoubleCollectButton && d->DoubleCollectButton->activeSelf() &&
                          d->DoubleCollectButton->rect().localScale.x > 0.5f;
     }

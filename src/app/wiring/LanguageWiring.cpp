@@ -4,7 +4,9 @@
 //   was dropped by the change), so the current level index is opened again
 //   from the new pack;
 // - coin and score labels were formatted in the old culture ("12,345" in
-//   English, "12.345" in Spanish), so they are written again.
+//   English, "12.345" in Spanish), so they are written again;
+// - the labels the code writes (the notifications toggle, the login button)
+//   are written again in the new language.
 #include "app/wiring/LanguageWiring.h"
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,8 @@
 #include "platform/engine/UI.h"
 #include "progress/GameDataController.h"
 #include "screens/GameManager.h"
+#include "services/FacebookController.h"
+#include "services/SettingsController.h"
 #include "wordplay/LevelManager.h"
 #include "words/DictionaryController.h"
 #include "words/LocalizationController.h"
@@ -68,6 +72,8 @@ bool WireLanguageChange(SceneWiring& w) {
   loc->LanguageChanged.AddListener([](const std::string&) {
     ReopenLevelOnScreen();
     RewriteAmounts();
+    if (auto* settings = services::SettingsController::instance) settings->ShowNotificationState();
+    if (auto* social = services::FacebookController::instance) social->SetLoginButtonOnSettingsScreen();
   });
   // The amounts as the labels show them, for scripts.
   DumpFields::Register("amountLabels", []() -> nlohmann::json {

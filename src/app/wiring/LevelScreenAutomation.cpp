@@ -134,7 +134,8 @@ int CoinsOnBoard() {
 json IntList(const std::vector<int>& values) { return json(values); }
 
 // Where the board and the wheel sit on the canvas (canvas units, y up): the
-// box around every shown cell, the wheel's box and the canvas size, so that
+// box around every shown cell, the board's own box (the grid the cells are
+// centred in), the wheel's box and the canvas size, so that
 // a script can tell whether a board fits its screen.
 json LayoutJson() {
   auto* level = wordplay::LevelManager::instance;
@@ -163,6 +164,7 @@ json LayoutJson() {
   json out = {{"cells", nullptr}, {"wheel", nullptr}, {"canvas", {canvas.x, canvas.y}}};
   if (cells) out["cells"] = *cells;
   if (wheel && wheel->LetterContainer) out["wheel"] = box(*wheel->LetterContainer);
+  if (level->board.glg) out["board"] = box(level->board.glg->gameObject());
   // Each wheel letter and where a finger touches it, in the wheel's order.
   json letters = json::array();
   if (wheel) {

@@ -120,8 +120,28 @@ json LookJson() {
   return {{"overflow", overflow}, {"boxes", boxes}, {"sizes", sizes}};
 }
 
+// Every text of the scene, shown or not, by path (what a language change
+// must reach).
+json TextsJson() {
+  json out = json::object();
+  std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& obj) {
+    if (obj.destroyed()) return;
+    if (const auto* text = obj.GetComponent<engine::Text>()) {
+      std::string path = PathOf(obj);
+      for (int n = 2; out.contains(path); ++n) path = PathOf(obj) + "[" + std::to_string(n) + "]";
+      out[path] = text->text;
+    }
+    for (const auto& child : obj.children()) walk(*child);
+  };
+  for (const auto& root : engine::Engine::Get().scene().roots()) walk(*root);
+  return out;
+}
+
 }  // namespace
 
-void RegisterLookAutomation() { DumpFields::Register("look", LookJson); }
+void RegisterLookAutomation() {
+  DumpFields::Register("look", LookJson);
+  DumpFields::Register("texts", TextsJson);
+}
 
 }  // namespace app::wiring

@@ -12,6 +12,7 @@ namespace app::wiring {
 // text (the box its glyphs take, "<path>#ink"). A text counts as not fitting
 // when, at its smallest size, it still overflows its box, measured with the
 // game's fonts at the canvas size and at twice that size.
+// Also adds "texts": {path: text} of every text of the scene, shown or not.
 void RegisterLookAutomation();
 
 }  // namespace app::wiring

@@ -89,9 +89,12 @@ void BuildCityList(GameObject& container, const GameObject& cityTemplate, const 
 std::vector<GameObject*> BuildPassportPages(GameObject& book, GameObject& cover, const GameObject& pageTemplate,
                                             const GameObject& stampTemplate, const std::vector<std::string>& stems) {
   const int pageCount = (static_cast<int>(stems.size()) + screens::kCitiesPerPage - 1) / screens::kCitiesPerPage;
-  // Where the five stamps of a page lie: two rows of two and one below.
-  static constexpr engine::Vec2 kPlaces[screens::kCitiesPerPage] = {
-      {-58, 112}, {58, 112}, {-58, -4}, {58, -4}, {0, -118}};
+  // Where the five stamps of a page lie, from the page's middle: the spread
+  // this page is the right-hand page of shows two on its left-hand page and
+  // three down the right-hand one, each with its date whole under it.
+  const float w = pageTemplate.rect().sizeDelta.x, h = pageTemplate.rect().sizeDelta.y;
+  const engine::Vec2 places[screens::kCitiesPerPage] = {
+      {-w, h / 6}, {-w, -h / 6}, {0, h * 0.29f}, {0, 0}, {0, -h * 0.29f}};
   std::vector<GameObject*> pages{&cover};
   for (int n = 1; n <= pageCount; ++n) {
     GameObject& page = GameObject::Instantiate(pageTemplate, &book);
@@ -107,7 +110,7 @@ std::vector<GameObject*> BuildPassportPages(GameObject& book, GameObject& cover,
       GameObject& stamp = GameObject::Instantiate(stampTemplate, &page);
       stamp.SetName(stems[k]);
       SetSprite(&stamp, StampSprite(stems[k]));
-      stamp.transform().anchoredPosition = kPlaces[p];
+      stamp.transform().anchoredPosition = places[p];
       // Each stamp sits a little askew, as stamped by hand.
       stamp.transform().localEulerAngles.z = static_cast<float>(static_cast<int>(k * 7 % 17) - 8);
       stamp.SetActive(false);

@@ -1,11 +1,13 @@
 #include "app/wiring/SettingsWiring.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "app/Automation.h"
 #include "app/Settings.h"
 #include "app/wiring/Wiring.h"
+#include "economy/IAPManager.h"
 #include "platform/desktop/SdlClipboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -147,6 +149,16 @@ bool WireSettings(SceneWiring& w) {
   s->notificationLabel = w.Get<engine::Text>(bg + "NotificationsRow/NotificationToggleButton/Label", "Text");
   s->languageButton = w.Object(bg + "LanguageButtonOnSettings");
   s->restoreButton = w.Object(bg + "RestoreButton");
+  // A restore the store carried out closes the settings panel it was asked
+  // from (once wired for the whole run: the event outlives the scene).
+  static const bool closesOnRestore = [] {
+    economy::IAPManager::Restored().AddListener([] {
+      auto* settings = services::SettingsController::instance;
+      if (settings && settings->isOpen()) settings->CloseSettingsPanel();
+    });
+    return true;
+  }();
+  (void)closesOnRestore;
   for (const char* name : {"Title", "CloseSettingsButton", "MusicRow", "SoundRow", "NotificationsRow"}) {
     s->aboveLanguage.push_back(w.Object(bg + name));
   }
@@ -337,6 +349,23 @@ bool WireSettings(SceneWiring& w) {
 }
 
 void RegisterSettingsAutomation() {
+  // Where the cross-promotion tiles stand (canvas units: left, bottom,
+  // right, top) and how opaque they are: a tile slides in before a sister
+  // game's video is on the device to show it, so its place is known first.
+  DumpFields::Register("crossPromoTiles", []() -> nlohmann::json {
+    nlohmann::json out = nlohmann::json::object();
+    for (const char* path : {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
+                             "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}) {
+      engine::GameObject* tile = engine::Engine::Get().scene().Find(path);
+      if (!tile || !tile->activeInHierarchy()) continue;
+      engine::Vec2 c[4];
+      tile->rect().GetWorldCorners(c);
+      nlohmann::json box = {std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                            std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+      out[path] = {{"box", box}, {"alpha", engine::EffectiveAlpha(*tile)}};
+    }
+    return out;
+  });
   DumpFields::Register("settings", []() -> nlohmann::json {
     auto* s = services::SettingsController::instance;
     if (!s) return nullptr;
