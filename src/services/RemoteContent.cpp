@@ -227,7 +227,7 @@ engine::Routine DownloadQueue::Run() {
     fs::remove(part, ec);
     sdk::WebRequestOptions o;
     o.timeoutSeconds = 20;
-    o.maxBodyBytes = maxBytes;
+    o.maxDownloadBytes = maxBytes;
     o.downloadPath = part;
     ++requests_;
     sdk::WebRequest request = sdk::WebClient::Get(job.url, o);

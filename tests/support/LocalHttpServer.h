@@ -110,6 +110,9 @@ class LocalHttpServer {
         std::count_if(seen_.begin(), seen_.end(), [&](const HttpRequestSeen& r) { return r.path == path; }));
   }
 
+  // The most connections served at the same time so far.
+  int MostAtOnce() const { return mostAtOnce_.load(); }
+
   void Stop() {
     stopping_ = true;
     Refuse();
@@ -136,7 +139,13 @@ class LocalHttpServer {
       const int client = ::accept(fd, nullptr, nullptr);
       if (client < 0) continue;
       std::lock_guard lock(mutex_);
-      handlers_.emplace_back([this, client] { Serve(client); });
+      handlers_.emplace_back([this, client] {
+        const int now = ++active_;
+        for (int most = mostAtOnce_.load(); now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
+        }
+        Serve(client);
+        --active_;
+      });
     }
   }
 
@@ -233,6 +242,8 @@ class LocalHttpServer {
   int listen_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> active_{0};
+  std::atomic<int> mostAtOnce_{0};
   mutable std::mutex mutex_;
   std::map<std::string, HttpReply> routes_;
   std::vector<HttpRequestSeen> seen_;

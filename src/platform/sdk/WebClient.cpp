@@ -5,7 +5,8 @@
 #include <chrono>
 #include <cctype>
 #include <cstdio>
-#include <list>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,9 @@ struct WebRequest::State {
   WebResponse response;
   // Main thread only.
   bool done = false;
+  // A line for the log, left by the worker (which never logs itself: log
+  // sinks run on the main thread) and written when the request ends.
+  std::string logLine;
 };
 
 namespace {
@@ -185,7 +189,7 @@ void RunTransfer(WebRequest::State& s) {
   if (!lib) {
     // Said once in the log; every request then fails the same way.
     static std::once_flag told;
-    std::call_once(told, [&] { engine::Log::Error("Web requests: the web library is missing (" + missing + ")"); });
+    std::call_once(told, [&] { s.logLine = "Web requests: the web library is missing (" + missing + ")"; });
     r.error = WebError::Other;
     r.errorText = "the web library is missing: " + missing;
     return;
@@ -300,51 +304,10 @@ void RunTransfer(WebRequest::State& s) {
   }
 }
 
-// The worker threads, so that a reset or the process's end can stop and join
-// them.
-struct Workers {
-  std::mutex mutex;
-  struct Entry {
-    std::thread thread;
-    std::shared_ptr<WebRequest::State> state;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-  std::list<Entry> entries;
-
-  void ReapFinished() {
-    std::list<Entry> ended;
-    {
-      std::lock_guard lock(mutex);
-      for (auto it = entries.begin(); it != entries.end();) {
-        if (it->finished->load()) {
-          ended.splice(ended.end(), entries, it++);
-        } else {
-          ++it;
-        }
-      }
-    }
-    for (Entry& e : ended) e.thread.join();
-  }
-  void AbortAndJoinAll() {
-    std::list<Entry> all;
-    {
-      std::lock_guard lock(mutex);
-      all.swap(entries);
-    }
-    for (Entry& e : all) e.state->abort = true;
-    for (Entry& e : all) e.thread.join();
-  }
-  ~Workers() { AbortAndJoinAll(); }
-};
-
-Workers& TheWorkers() {
-  static Workers workers;
-  return workers;
-}
-
 // Ends a request on the main thread: the callback runs once, unless the
 // request was aborted meanwhile.
 void Complete(const std::shared_ptr<WebRequest::State>& s) {
+  if (!s->logLine.empty()) engine::Log::Error(std::exchange(s->logLine, std::string()));
   if (s->done) return;
   if (s->abort.load()) {
     s->response.error = WebError::Aborted;
@@ -359,6 +322,94 @@ void Complete(const std::shared_ptr<WebRequest::State>& s) {
   }
 }
 
+void CompleteOnMainThread(std::shared_ptr<WebRequest::State> s) {
+  orvel::utilities::ThreadDispatcher::AddAction([s = std::move(s)] { Complete(s); });
+}
+
+// A few worker threads take the requests in the order they were made; the
+// threads are started as requests need them, up to kThreads, and stopped by
+// a reset or the process's end.
+class Workers {
+ public:
+  static constexpr std::size_t kThreads = 4;
+
+  // False when no worker thread exists and none could be started.
+  bool Add(std::shared_ptr<WebRequest::State> state) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(state));
+    if (idle_ < queue_.size() && threads_.size() < kThreads) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        if (threads_.empty()) {
+          queue_.pop_back();
+          return false;
+        }
+        // The threads there are take the request in turn.
+      }
+    }
+    wake_.notify_one();
+    return true;
+  }
+  std::size_t InFlight() {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + running_.size();
+  }
+  // Every request waiting or running is aborted (it ends without its
+  // callback) and the threads are joined; new requests start new ones.
+  void AbortAndJoinAll() {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      for (auto& s : queue_) {
+        s->abort = true;
+        CompleteOnMainThread(s);
+      }
+      queue_.clear();
+      for (auto* s : running_) s->abort = true;
+      threads.swap(threads_);
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads) t.join();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
+  ~Workers() { AbortAndJoinAll(); }
+
+ private:
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
+      if (stopping_) return;
+      std::shared_ptr<WebRequest::State> s = std::move(queue_.front());
+      queue_.pop_front();
+      running_.push_back(s.get());
+      lock.unlock();
+      if (!s->abort.load()) RunTransfer(*s);
+      CompleteOnMainThread(s);
+      lock.lock();
+      std::erase(running_, s.get());
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<WebRequest::State>> queue_;
+  std::vector<WebRequest::State*> running_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+Workers& TheWorkers() {
+  static Workers workers;
+  return workers;
+}
+
 WebRequest Start(const char* method, const std::string& url, const WebRequestOptions& options, WebCallback done) {
   static const bool resetHook = [] {
     engine::Engine::Get().AddResetHook([] { WebClient::AbortAll(); });
@@ -371,17 +422,17 @@ WebRequest Start(const char* method, const std::string& url, const WebRequestOpt
   state->url = url;
   state->options = options;
   state->callback = std::move(done);
+  // A download is held to its own limit; the transport checks one.
+  if (!options.downloadPath.empty() && state->method == "GET") state->options.maxBodyBytes = options.maxDownloadBytes;
 
-  Workers& w = TheWorkers();
-  w.ReapFinished();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::lock_guard lock(w.mutex);
-  w.entries.push_back({std::thread([state, finished] {
-                         RunTransfer(*state);
-                         orvel::utilities::ThreadDispatcher::AddAction([state] { Complete(state); });
-                         finished->store(true);
-                       }),
-                       state, finished});
+  if (!TheWorkers().Add(state)) {
+    // Answered like any failed request: on the main thread, never inside
+    // this call.
+    state->response.error = WebError::Other;
+    state->response.errorText = "no worker thread could be started";
+    state->logLine = "Web requests: no worker thread could be started";
+    CompleteOnMainThread(state);
+  }
   return WebRequest(state);
 }
 
@@ -438,13 +489,7 @@ WebRequest WebClient::Head(const std::string& url, const WebRequestOptions& opti
   return Start("HEAD", url, options, std::move(done));
 }
 
-std::size_t WebClient::InFlight() {
-  Workers& w = TheWorkers();
-  std::lock_guard lock(w.mutex);
-  std::size_t n = 0;
-  for (const auto& e : w.entries) n += e.finished->load() ? 0 : 1;
-  return n;
-}
+std::size_t WebClient::InFlight() { return TheWorkers().InFlight(); }
 
 void WebClient::AbortAll() { TheWorkers().AbortAndJoinAll(); }
 
