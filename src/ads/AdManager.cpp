@@ -19,7 +19,7 @@ AdManager::AnalyticsSender g_analytics;
 
 // A restarted engine starts without a facade and without settings.
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::AdFacade, [] {
     g_instance = nullptr;
     g_settings.reset();
   });

@@ -62,7 +62,7 @@ std::uint64_t NextLoadNumber() {
 constexpr float kShowGiveUpSeconds = 60.0f;
 
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] { AppOpenAdManager::Reset(); });
+  engine::Engine::Get().OnNewRun(engine::LongLived::AppOpenAds, [] { AppOpenAdManager::Reset(); });
   return true;
 }();
 

@@ -38,7 +38,7 @@ std::uint64_t g_adsRemovedHandler = 0;
 engine::Ref<progress::GameDataController> g_adsRemovedSource;
 
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::AdPolicy, [] {
     MyAdManager::instance = nullptr;
     g_registered = nullptr;
     g_adsRemovedSource = nullptr;

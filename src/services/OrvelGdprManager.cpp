@@ -47,7 +47,7 @@ Region& R() {
 }
 
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::Consent, [] {
     OrvelGdprManager::Reset();
     OrvelGdprUtilities::Reset();
   });

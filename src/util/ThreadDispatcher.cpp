@@ -39,7 +39,7 @@ const bool g_hooks = [] {
     g_initDone = true;
     ThreadDispatcher::Init();
   });
-  e.AddResetHook([] {
+  e.OnNewRun(engine::LongLived::MainThreadQueue, [] {
     {
       InvokeQueue& q = Queue();
       std::lock_guard lock(q.mutex);

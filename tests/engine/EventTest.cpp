@@ -1,5 +1,5 @@
-// Events and their listeners: plain ones, ones tied to an owner that go with
-// it, and Bind's owner-guarded callbacks.
+// Events and their listeners (plain ones, ones tied to an owner that go with
+// it, Bind's owner-guarded callbacks) and the order of a new run's clearing.
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,4 +58,18 @@ TEST_F(EngineTest, BindCallsItsOwnerOnlyWhileItLives) {
   later(2, "after");
   lambda();
   EXPECT_EQ(heard, (std::vector<std::string>{"first:1", "lambda"}));
+}
+
+// A new run clears the long-lived state in the order of its list, whatever
+// order its owners registered in; registering an entry again replaces it.
+TEST_F(EngineTest, ANewRunClearsLongLivedStateInTheListsOrder) {
+  std::vector<std::string> order;
+  Engine& e = Engine::Get();
+  e.OnNewRun(LongLived::LocalConsentService, [&] { order.push_back("consent service"); });
+  e.OnNewRun(LongLived::LocalAdNetwork, [&] { order.push_back("first try"); });
+  e.OnNewRun(LongLived::LocalAdNetwork, [&] { order.push_back("ad network"); });
+  e.Reset();
+  EXPECT_EQ(order, (std::vector<std::string>{"ad network", "consent service"}));
+  e.OnNewRun(LongLived::LocalConsentService, nullptr);
+  e.OnNewRun(LongLived::LocalAdNetwork, nullptr);
 }

@@ -37,7 +37,7 @@ std::unique_ptr<local::LocalAdNetwork>& Network() {
 // A scripted restart is a new run of the app: what the network was doing for
 // the old one is dropped, its behaviour stays.
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::LocalAdNetwork, [] {
     if (auto& n = Network()) n->Reset();
   });
   return true;

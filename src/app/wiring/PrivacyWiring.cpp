@@ -43,7 +43,7 @@ class ConsentServiceTicker : public engine::Component {
 };
 
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::LocalConsentService, [] {
     // A new run: reports still on their way belong to the old one.
     if (auto& s = Service()) s->Reset();
   });

@@ -309,13 +309,12 @@ void RunTransfer(WebRequest::State& s) {
 void Complete(const std::shared_ptr<WebRequest::State>& s) {
   if (!s->logLine.empty()) engine::Log::Error(std::exchange(s->logLine, std::string()));
   if (s->done) return;
+  s->done = true;
   if (s->abort.load()) {
     s->response.error = WebError::Aborted;
     if (s->response.errorText.empty()) s->response.errorText = "aborted";
-    s->done = true;
     return;
   }
-  s->done = true;
   if (s->callback) {
     WebCallback cb = std::move(s->callback);
     cb(s->response);
@@ -355,29 +354,35 @@ class Workers {
     std::lock_guard lock(mutex_);
     return queue_.size() + running_.size();
   }
-  // Every request waiting or running is aborted (it ends without its
-  // callback) and the threads are joined; new requests start new ones.
+  // Every request waiting or running is aborted and ends at once, without
+  // its callback (main thread); the threads are joined, and new requests
+  // start new ones.
   void AbortAndJoinAll() {
+    for (auto& s : StopAndJoin()) Complete(s);
+  }
+  // At the process's end nothing is completed: the log may be gone.
+  ~Workers() { StopAndJoin(); }
+
+ private:
+  std::vector<std::shared_ptr<WebRequest::State>> StopAndJoin() {
     std::vector<std::thread> threads;
+    std::vector<std::shared_ptr<WebRequest::State>> ended;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
-      for (auto& s : queue_) {
-        s->abort = true;
-        CompleteOnMainThread(s);
-      }
+      ended.assign(queue_.begin(), queue_.end());
+      ended.insert(ended.end(), running_.begin(), running_.end());
       queue_.clear();
-      for (auto* s : running_) s->abort = true;
+      for (auto& s : ended) s->abort = true;
       threads.swap(threads_);
     }
     wake_.notify_all();
     for (std::thread& t : threads) t.join();
     std::lock_guard lock(mutex_);
     stopping_ = false;
+    return ended;
   }
-  ~Workers() { AbortAndJoinAll(); }
 
- private:
   void Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -387,19 +392,19 @@ class Workers {
       if (stopping_) return;
       std::shared_ptr<WebRequest::State> s = std::move(queue_.front());
       queue_.pop_front();
-      running_.push_back(s.get());
+      running_.push_back(s);
       lock.unlock();
       if (!s->abort.load()) RunTransfer(*s);
       CompleteOnMainThread(s);
       lock.lock();
-      std::erase(running_, s.get());
+      std::erase(running_, s);
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<WebRequest::State>> queue_;
-  std::vector<WebRequest::State*> running_;
+  std::vector<std::shared_ptr<WebRequest::State>> running_;
   std::vector<std::thread> threads_;
   std::size_t idle_ = 0;
   bool stopping_ = false;
@@ -412,7 +417,7 @@ Workers& TheWorkers() {
 
 WebRequest Start(const char* method, const std::string& url, const WebRequestOptions& options, WebCallback done) {
   static const bool resetHook = [] {
-    engine::Engine::Get().AddResetHook([] { WebClient::AbortAll(); });
+    engine::Engine::Get().OnNewRun(engine::LongLived::WebRequests, [] { WebClient::AbortAll(); });
     return true;
   }();
   (void)resetHook;
