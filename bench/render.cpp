@@ -13,12 +13,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameBoot.h"
+#include "economy/ShopController.h"
 #include "platform/desktop/Fonts.h"
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/Renderer.h"
@@ -29,6 +33,7 @@
 #include "progress/GameDataController.h"
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
+#include "screens/PassportController.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/DictionaryTutorial.h"
 #include "wordplay/LevelManager.h"
@@ -63,10 +68,9 @@ void Frames(int n) {
 
 wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
 
-// Boots the Main scene on a fresh store and opens the level screen; with
-// `popUp` the one-time dictionary explanation (a pop-up over a shade) stays
-// open, else it is closed.
-bool OpenLevelScreen(bool popUp = false) {
+// Boots the Main scene on a fresh store; a player who has reached `level`
+// (0-based) when it is not negative.
+bool BootGame(int level) {
   const fs::path dir = fs::temp_directory_path() / "gt-bench-render";
   engine::PlayerPrefs::Close();
   fs::remove_all(dir);
@@ -77,9 +81,19 @@ bool OpenLevelScreen(bool popUp = false) {
   progress::StaticGameDataController::ResetForNewRun();
   economy::RemoteConfigController::ResetToDefaults();
   engine::PlayerPrefs::Open(dir / "prefs.json");
-  progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, kLevel);
+  if (level >= 0) {
+    progress::StoreProgressValue(progress::kHighestPuzzleIndexKey, level);
+    progress::StoreProgressValue(progress::kCurrentPuzzleIndexKey, level);
+  }
   std::string error;
-  if (!app::BootMainGame(error)) return false;
+  return app::BootMainGame(error);
+}
+
+// Boots the Main scene and opens the level screen; with `popUp` the one-time
+// dictionary explanation (a pop-up over a shade) stays open, else it is
+// closed.
+bool OpenLevelScreen(bool popUp = false, int level = kLevel) {
+  if (!BootGame(level)) return false;
   Frames(2);
   if (auto* gm = screens::GameManager::instance;
       gm && gm->ActiveScreen == screens::GameManager::Screens::WelcomeScreen) {
@@ -249,6 +263,199 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
   state.SetLabel(target->label());
   CloseGame();
 }
+
+// The CPU time of this thread in milliseconds: frame times of the map are
+// taken this way, so that other work on a shared machine does not count.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The resident memory of this process, in MiB.
+double ResidentMiB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The world map of a player at the last level (1620): its first frame on a
+// renderer that has drawn nothing of it yet, then a fast scroll from the last
+// city to the first and back (every frame drawn), then the map closed and
+// the level screen drawn for two seconds. The iteration's time is the first
+// frame; the counters give the slowest and the median of the later frames
+// and the resident memory of the process with the map open (the most) and
+// after it was closed, as the map's pictures were given back or not. Frame
+// times are this thread's CPU time (see ThreadCpuMs).
+void BM_RenderWorldMap(benchmark::State& state) {
+  constexpr int kLastLevel = 1619;
+  constexpr int kScrollFrames = 90;  // one way, a second and a half
+  std::vector<double> later;
+  double openMiB = 0, closedMiB = 0, beforeMiB = 0;
+  std::string label;
+  for (auto _ : state) {
+    auto target = MakeTarget(static_cast<int>(state.range(0)));
+    if (!target->ok()) {
+      state.SkipWithError("no window renderer on this machine (no display)");
+      return;
+    }
+    if (!OpenLevelScreen(false, kLastLevel)) {
+      state.SkipWithError("the level screen did not open");
+      break;
+    }
+    target->Draw();  // the level screen, as the player saw it
+    beforeMiB = ResidentMiB();
+    auto* gm = screens::GameManager::instance;
+    gm->OpenMainLevelPanel();
+    Frames(1);
+    double start = ThreadCpuMs();
+    target->Draw();
+    state.SetIterationTime((ThreadCpuMs() - start) / 1e3);
+    for (int i = 1; i <= 2 * kScrollFrames; ++i) {
+      const float t = static_cast<float>(i <= kScrollFrames ? i : 2 * kScrollFrames - i) / kScrollFrames;
+      if (gm->scrollRect) gm->scrollRect->SetVerticalNormalizedPosition(t);
+      Frames(1);
+      start = ThreadCpuMs();
+      target->Draw();
+      later.push_back(ThreadCpuMs() - start);
+      openMiB = std::max(openMiB, ResidentMiB());
+    }
+    gm->BackButtonOnMainMenuPanel();  // to the welcome screen
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    closedMiB = ResidentMiB();
+    label = target->label();
+    CloseGame();
+  }
+  state.counters["worstLaterMs"] = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
+  state.counters["medianLaterMs"] = Median(later);
+  state.counters["beforeMiB"] = beforeMiB;
+  state.counters["openMiB"] = openMiB;
+  state.counters["closedMiB"] = closedMiB;
+  state.SetLabel(label);
+}
+BENCHMARK(BM_RenderWorldMap)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The memory of a start in the software renderer at 540 x 960: a first start
+// (0: the first level with its tutorial) and a returning player's (1: level
+// 400 reached, the welcome screen, then the level screen), each drawn for
+// two seconds. The counters give the resident memory of this process after
+// each screen, less what it held before the game was booted; run one
+// argument per process (--benchmark_filter) for figures of its own.
+void BM_RenderStartMemory(benchmark::State& state) {
+  const bool returning = state.range(0) == 1;
+  double welcomeMiB = 0, levelMiB = 0;
+  for (auto _ : state) {
+    const double before = ResidentMiB();
+    auto target = MakeTarget(0);
+    if (!BootGame(returning ? 399 : -1)) {
+      state.SkipWithError("the game did not boot");
+      break;
+    }
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    welcomeMiB = ResidentMiB() - before;
+    if (auto* gm = screens::GameManager::instance;
+        gm && gm->ActiveScreen == screens::GameManager::Screens::WelcomeScreen) {
+      gm->Play();
+    }
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    levelMiB = ResidentMiB() - before;
+    CloseGame();
+  }
+  state.counters["firstScreenMiB"] = welcomeMiB;
+  state.counters["levelScreenMiB"] = levelMiB;
+  state.SetLabel(returning ? "returning player" : "first start");
+}
+BENCHMARK(BM_RenderStartMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The frames of a panel opening over the level screen (0: the passport,
+// 1: the shop) in the software renderer at 540 x 960: the iteration's time
+// is the panel's first frame on a renderer that has drawn the level screen
+// only; the counters give the slowest and the median of the next second's
+// frames (the pop-in). CPU time of this thread, as for the map.
+void BM_RenderPanelOpening(benchmark::State& state) {
+  std::vector<double> later;
+  for (auto _ : state) {
+    auto target = MakeTarget(0);
+    if (!OpenLevelScreen()) {
+      state.SkipWithError("the level screen did not open");
+      break;
+    }
+    for (int i = 0; i < 3; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    if (state.range(0) == 0) {
+      if (auto* passport = screens::PassportController::instance) passport->OpenPassPortPanel();
+    } else if (auto* shop = economy::ShopController::instance) {
+      shop->OpenShopPanel();
+    }
+    Frames(1);
+    double start = ThreadCpuMs();
+    target->Draw();
+    state.SetIterationTime((ThreadCpuMs() - start) / 1e3);
+    for (int i = 0; i < 60; ++i) {
+      Frames(1);
+      start = ThreadCpuMs();
+      target->Draw();
+      later.push_back(ThreadCpuMs() - start);
+    }
+    CloseGame();
+  }
+  state.counters["worstLaterMs"] = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
+  state.counters["medianLaterMs"] = Median(later);
+  state.SetLabel(state.range(0) == 0 ? "passport" : "shop");
+}
+BENCHMARK(BM_RenderPanelOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The level end of level 1602 (a bonus-word level far into the game: its
+// coins fly to the counter) in the software renderer at 540 x 960: five
+// seconds of frames from the last word, CPU time of this thread each. The
+// iteration's time is the median frame; the counter the slowest.
+void BM_RenderLevelEndAtLevel1602(benchmark::State& state) {
+  std::vector<double> frames;
+  for (auto _ : state) {
+    auto target = MakeTarget(0);
+    if (!OpenLevelScreen(false, 1601)) {
+      state.SkipWithError("the level screen did not open");
+      break;
+    }
+    for (int i = 0; i < 3; ++i) {
+      Frames(1);
+      target->Draw();
+    }
+    Level()->GameOver();
+    std::vector<double> these;
+    for (int i = 0; i < kLevelEndFrames; ++i) {
+      Frames(1);
+      const double start = ThreadCpuMs();
+      target->Draw();
+      these.push_back(ThreadCpuMs() - start);
+    }
+    state.SetIterationTime(Median(these) / 1e3);
+    frames.insert(frames.end(), these.begin(), these.end());
+    CloseGame();
+  }
+  state.counters["worstFrameMs"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+  state.counters["medianFrameMs"] = Median(frames);
+}
+BENCHMARK(BM_RenderLevelEndAtLevel1602)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 // 0: software 540 x 960, 1: software 1080 x 1920, 2: the window's
 // accelerated renderer, 3: the window with SDL's software renderer.

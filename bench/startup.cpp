@@ -4,6 +4,7 @@
 // and the whole run of a start with a full dump and the quit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,5 +176,75 @@ void BM_HeadlessStartDumpAndQuit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HeadlessStartDumpAndQuit)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// An assets folder like the game's own whose English dictionary is the real
+// one `times` over (every other file linked from the real folder).
+struct AssetsWithDictionary {
+  fs::path dir;
+  explicit AssetsWithDictionary(int times)
+      : dir(fs::temp_directory_path() / ("gt_bench_assets_" + std::to_string(::getpid()) + "_" + std::to_string(times))) {
+    const fs::path real = GT_DEFAULT_ASSETS_DIR;
+    fs::remove_all(dir);
+    LinkAllBut(real, dir, "LevelData");
+    LinkAllBut(real / "LevelData", dir / "LevelData", "en");
+    LinkAllBut(real / "LevelData" / "en", dir / "LevelData" / "en", "Dictionary.json");
+    std::ofstream(dir / "LevelData" / "en" / "Dictionary.json") << DictionaryText(times);
+  }
+  ~AssetsWithDictionary() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static void LinkAllBut(const fs::path& from, const fs::path& to, const std::string& except) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+      if (entry.path().filename() != except) fs::create_symlink(entry.path(), to / entry.path().filename());
+    }
+  }
+};
+
+// The whole process, from its start to its exit, of a start that quits as
+// soon as the main scene is in, with a dictionary of one, two and four times the real
+// size: the quit does not wait for the dictionary, which is still being
+// read. The time is the wall time; the counter the process's CPU time.
+void BM_HeadlessStartToExitByDictionarySize(benchmark::State& state) {
+  const BenchFolder folder;
+  const AssetsWithDictionary assets(static_cast<int>(state.range(0)));
+  // Two seconds of the game's clock: the main scene is in and its dictionary
+  // read has started when the script ends and the game quits.
+  const fs::path script = folder.Script("wait 2\n");
+  const std::string binary = GameBinary();
+  double cpu = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const std::string data = folder.FreshData().string();
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int devNull = ::open("/dev/null", O_WRONLY);
+      if (devNull >= 0) {
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+      }
+      ::setenv("GLYPHTREK_ASSETS", assets.dir.c_str(), 1);
+      ::execl(binary.c_str(), binary.c_str(), "--headless", "--data-dir", data.c_str(), "--seed", "1", "--script",
+              script.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the headless game failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    ++runs;
+  }
+  state.counters["cpuMs"] = runs ? cpu / runs : 0;
+  state.counters["MB"] = static_cast<double>(fs::file_size(assets.dir / "LevelData" / "en" / "Dictionary.json")) / 1e6;
+}
+BENCHMARK(BM_HeadlessStartToExitByDictionarySize)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(15);
 
 }  // namespace

@@ -132,7 +132,12 @@ void App::Restart() {
 
 void App::RunFrames(long long count) {
   auto& engine = engine::Engine::Get();
-  for (long long i = 0; i < count && engine.startFailure().empty(); ++i) engine.Frame(1.0f / 60.0f);
+  for (long long i = 0; i < count && engine.startFailure().empty(); ++i) {
+    engine.Frame(1.0f / 60.0f);
+    // No renderer ends these frames: the faces that measured this frame's
+    // texts are aged here, as a drawn frame would.
+    fonts_.EndFrame();
+  }
 }
 
 bool App::Shot(const std::string& file, std::string& error) { return ShotScaled(file, 1.0f, error); }

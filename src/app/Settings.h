@@ -8,8 +8,10 @@
 // is never rewritten.
 //
 // Keys known now, with their defaults:
-//   "windowWidth"   540   initial window width in screen points (100..16384)
-//   "windowHeight"  960   initial window height in screen points (100..16384)
+//   "windowWidth"   -     the first window's width in screen points
+//   "windowHeight"  -     and height (100..16384); kept when the window fits
+//                         the screen with its frame; unset (or too large),
+//                         the window takes the largest portrait size that fits
 //   "logInfo"       false echo information lines to standard error (they
 //                         always go to the log file)
 //   "demoScene"     false start the small desktop demo scene instead of the game

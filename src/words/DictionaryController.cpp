@@ -10,7 +10,9 @@
 #include "words/LocalizationController.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "flow/ScreenState.h"
 #include "platform/engine/UI.h"
@@ -49,8 +51,10 @@ void DictionaryController::Start() {
 }
 
 void DictionaryController::OnDestroy() {
-  // A read still under way ends first, and what it found to say (a damaged
-  // dictionary) is logged even when the game stops before the words are in.
+  // A read still under way is asked to stop (quitting must not wait for a
+  // large dictionary to be parsed) and ends within a word; what it found to
+  // say so far (a damaged dictionary) is still logged.
+  if (stopRead_) stopRead_->store(true);
   AwaitLoad();
   if (levelDataSource_ && levelDataSource_ == progress::GameDataController::instance) {
     levelDataSource_->GameDataLoaded.RemoveListener(levelDataListener_);
@@ -70,7 +74,8 @@ engine::Routine DictionaryController::LoadDictionary(std::string language) {
   AwaitLoad();
   isdictonaryReady = false;
   if (language.empty()) language = "en";
-  pending_ = std::async(std::launch::async, [language] { return ReadAndParse(language); });
+  stopRead_ = std::make_shared<std::atomic<bool>>(false);
+  pending_ = std::async(std::launch::async, [language, stop = stopRead_] { return ReadAndParse(language, stop.get()); });
   while (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
     co_await engine::NextFrame();
   }
@@ -92,8 +97,10 @@ namespace {
 // anything else in the document is passed over.
 class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
  public:
-  DictionarySax(std::map<std::u16string, std::string>& out, std::vector<std::string>& notes)
-      : out_(out), notes_(notes) {}
+  DictionarySax(std::map<std::u16string, std::string>& out, std::vector<std::string>& notes,
+                const std::atomic<bool>* stop)
+      : out_(out), notes_(notes), stop_(stop) {}
+  bool stopped() const { return stopped_; }
 
   bool ok() const { return !failed_ && sawItems_; }
 
@@ -139,6 +146,11 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
       const std::size_t size = out_.size();
       out_.emplace_hint(out_.end(), wordplay::ToUtf16(key_), std::move(value_));
       if (out_.size() == size) notes_.push_back(key_ + " kelimesi zaten var!!");
+      // Asked to stop (the game quits): the parse ends after this word.
+      if (stop_ && stop_->load(std::memory_order_relaxed)) {
+        stopped_ = true;
+        return false;
+      }
     }
     if (depth_ == 3) field_ = Field::Other;
     return true;
@@ -181,6 +193,8 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
 
   std::map<std::u16string, std::string>& out_;
   std::vector<std::string>& notes_;
+  const std::atomic<bool>* stop_;
+  bool stopped_ = false;
   int depth_ = 0;
   bool root_ = false, inItems_ = false, sawItems_ = false, itemsNotArray_ = false, failed_ = false;
   std::string rootKey_;
@@ -191,10 +205,16 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-DictionaryController::Parsed DictionaryController::Parse(std::string_view json, std::string_view source) {
+DictionaryController::Parsed DictionaryController::Parse(std::string_view json, std::string_view source,
+                                                        const std::atomic<bool>* stop) {
   Parsed p;
-  DictionarySax sax(p.words, p.notes);
+  DictionarySax sax(p.words, p.notes, stop);
   const bool parsed = nlohmann::json::sax_parse(json, &sax, nlohmann::json::input_format_t::json, false);
+  if (sax.stopped()) {
+    p.words.clear();
+    p.stopped = true;
+    return p;
+  }
   if (!parsed || !sax.ok() || !sax.rootIsObject() || sax.itemsNotArray()) {
     p.words.clear();
     p.error = "DictionaryController: " + std::string(source) + " is not a dictionary ({\"items\": [...]})";
@@ -202,7 +222,8 @@ DictionaryController::Parsed DictionaryController::Parse(std::string_view json, 
   return p;
 }
 
-DictionaryController::Parsed DictionaryController::ReadAndParse(const std::string& language) {
+DictionaryController::Parsed DictionaryController::ReadAndParse(const std::string& language,
+                                                               const std::atomic<bool>* stop) {
   const std::string path = "LevelData/" + language + "/Dictionary";
   auto text = engine::Resources::LoadText(path);
   if (!text) {
@@ -210,12 +231,15 @@ DictionaryController::Parsed DictionaryController::ReadAndParse(const std::strin
     p.error = "DictionaryController: no dictionary at " + path + "; every extra word is refused";
     return p;
   }
-  return Parse(*text, path);
+  Parsed p = Parse(*text, path, stop);
+  if (p.stopped) p.notes.push_back("DictionaryController: the game quit while " + path + " was read; the read stopped");
+  return p;
 }
 
 std::size_t DictionaryController::Install(Parsed parsed) {
   for (const std::string& note : parsed.notes) engine::Log::Info(note);
   if (!parsed.error.empty()) engine::Log::Error(parsed.error);
+  if (parsed.stopped) return 0;  // the words already in stay
   tdkdictionary = std::move(parsed.words);
   isdictonaryReady = true;
   return tdkdictionary.size();

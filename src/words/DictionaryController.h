@@ -7,7 +7,9 @@
 // word's meaning, or one word's meaning straight from a tapped board cell.
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <future>
+#include <memory>
 #include <map>
 #include <string>
 #include <string_view>
@@ -112,13 +114,15 @@ class DictionaryController : public engine::Component {
     std::map<std::u16string, std::string> words;
     std::vector<std::string> notes;
     std::string error;
+    bool stopped = false;  // asked to stop before the end: nothing to install
   };
-  static Parsed Parse(std::string_view json, std::string_view source);
-  static Parsed ReadAndParse(const std::string& language);
+  static Parsed Parse(std::string_view json, std::string_view source, const std::atomic<bool>* stop = nullptr);
+  static Parsed ReadAndParse(const std::string& language, const std::atomic<bool>* stop = nullptr);
   std::size_t Install(Parsed parsed);
   // Puts the words of a background read still under way in, waiting for it.
   void AwaitLoad();
   std::future<Parsed> pending_;
+  std::shared_ptr<std::atomic<bool>> stopRead_;  // set to stop the read of pending_
 
   void ShowList(bool allWords);
   void BuildWordList(bool allWords);

@@ -129,6 +129,25 @@ TEST_F(ArtAssets, EverySectionOfEveryCityHasAPictureAndAStamp) {
       ASSERT_EQ(p.w, 540) << name;
       ASSERT_EQ(p.h, 960) << name;
       EXPECT_LT(fs::file_size(*engine::Resources::Find(name)), 100u * 1024) << name << " is too large to ship";
+      // Its small copy (the map's tiles) is the same picture a third of its
+      // size: each pixel the average of the 3 x 3 it stands for.
+      const std::string smallName = "Prefabs/Thumbs/" + stem + std::to_string(s);
+      const Picture small = Load(smallName);
+      ASSERT_EQ(small.w, 180) << smallName;
+      ASSERT_EQ(small.h, 320) << smallName;
+      int worst = 0;
+      for (int y = 0; y < small.h; y += 5) {
+        for (int x = 0; x < small.w; x += 5) {
+          for (int c = 0; c < 3; ++c) {
+            int sum = 0;
+            for (int dy = 0; dy < 3; ++dy)
+              for (int dx = 0; dx < 3; ++dx) sum += p.rgba[(static_cast<std::size_t>(3 * y + dy) * p.w + 3 * x + dx) * 4 + c];
+            const int got = small.rgba[(static_cast<std::size_t>(y) * small.w + x) * 4 + c];
+            worst = std::max(worst, std::abs(got - (sum + 4) / 9));
+          }
+        }
+      }
+      EXPECT_LE(worst, 2) << smallName << " is not made from " << name << " (run scripts/build-art)";
     }
   }
 }

@@ -270,4 +270,84 @@ TEST_F(MadePicturesTest, ABoxGrowingEveryFrameDoesNotPileUpPictures) {
   EXPECT_LE(out_.cachedPictures(), 4u);  // the last size's body and shadow
 }
 
+// A large shadowed box that grows slowly (each size held for two frames, so
+// each is made, as in a running window) keeps only a bounded amount of made
+// pictures, not every size of the last second and a half.
+TEST_F(MadePicturesTest, ASlowlyGrowingLargeBoxKeepsABoundedAmountOfMadePictures) {
+  out_.SetStillFrames(false);
+  auto& panel = Box("Panel", 40, 100, 300, 300, Color(1, 1, 1));
+  panel.shape = engine::Image::Shape::Circle;
+  panel.shadow = 8;
+  std::size_t most = 0;
+  for (int frame = 0; frame < 180; ++frame) {
+    const float size = 300.0f + static_cast<float>(frame / 2);
+    panel.gameObject().rect().sizeDelta = {size, size};
+    Render();
+    most = std::max(most, out_.madePixels());
+  }
+  EXPECT_LE(most, 5u << 20) << "pixels of made pictures held at once";
+}
+
+}  // namespace
+
+namespace {
+
+// A long list of pictures in a scrolled view (the world map's section
+// tiles): only the pictures in view are read, a picture drawn small is drawn
+// from its small copy, and once the list is gone its pictures are given back.
+TEST_F(MadePicturesTest, AListReadsOnlyThePicturesInViewAndGivesThemBack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("gt_list_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Prefabs" / "Thumbs");
+  auto save = [](const std::filesystem::path& file, int size, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
+    SDL_FreeSurface(s);
+  };
+  constexpr int kTiles = 60;
+  for (int i = 0; i < kTiles; ++i) {
+    const std::string name = "pic" + std::to_string(i) + ".png";
+    save(dir / "Prefabs" / name, 64, 255, 0, 0);             // the picture: red
+    save(dir / "Prefabs" / "Thumbs" / name, 24, 0, 255, 0);  // its small copy: green
+  }
+  const auto oldRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(dir);
+
+  // The view: the top 300 pixels, masked; the tiles 100 pixels apart, so
+  // three show and the rest lie below the view and the canvas.
+  GameObject& view = canvas_->CreateChild("View");
+  view.rect().anchorMin = view.rect().anchorMax = {0, 0};
+  view.rect().pivot = {0, 0};
+  view.rect().anchoredPosition = {0, 660};
+  view.rect().sizeDelta = {540, 300};
+  view.AddComponent<engine::RectMask>();
+  for (int i = 0; i < kTiles; ++i) {
+    GameObject& tile = view.CreateChild("Tile" + std::to_string(i));
+    tile.rect().anchorMin = tile.rect().anchorMax = {0, 1};
+    tile.rect().pivot = {0, 1};
+    tile.rect().anchoredPosition = {20, static_cast<float>(-20 - 100 * i)};
+    tile.rect().sizeDelta = {20, 20};
+    tile.AddComponent<engine::Image>().sprite = "Prefabs/pic" + std::to_string(i);
+  }
+  // The same picture drawn larger than its small copy: the picture itself.
+  Box("Large", 300, 600, 64, 64, Color(1, 1, 1)).sprite = "Prefabs/pic59";
+
+  Render();
+  EXPECT_EQ(At(30, 30).g, 255) << "a small tile is drawn from its small copy";
+  EXPECT_EQ(At(30, 30).r, 0);
+  EXPECT_EQ(At(330, 630).r, 255) << "a large one from the picture";
+  EXPECT_LE(out_.heldPictures(), 5u) << "three tiles in view, one large picture and its copy, not " << kTiles;
+  EXPECT_FALSE(out_.holdsPicture("Prefabs/pic0")) << "the picture of a small tile is never read";
+  EXPECT_FALSE(out_.holdsPicture("Prefabs/Thumbs/pic30")) << "a tile far out of view is not read";
+
+  // The list and the picture leave the screen: what they held is given back.
+  view.SetActive(false);
+  canvas_->Find("Large")->SetActive(false);
+  for (int i = 0; i < 400; ++i) Render();
+  EXPECT_EQ(out_.heldPictures(), 0u);
+
+  engine::Resources::SetRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -219,3 +219,24 @@ TEST(Fonts, RealFacesMeasureAccentedTextAndReportMissingFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where no frame is ever drawn (a headless run) texts are still measured, at
+// every size a growing pop-up passes through: the open faces stay few, and
+// the one used most recently is kept.
+TEST(Fonts, FacesStayFewWithoutFramesAndTheRecentOneIsKept) {
+  desktop::FontLibrary fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Load(error)) << error;
+  desktop::FontMeasurer m(fonts);
+  const float wide = m.Measure("Paris", 30, false).x;
+  for (int size = 1; size <= 400; ++size) {
+    m.Measure("Paris", static_cast<float>(size), size % 2 == 0);
+    m.Measure("Paris", 30, false);  // the size a steady text uses
+  }
+  EXPECT_LE(fonts.openFaces(), 32u);
+  EXPECT_FLOAT_EQ(m.Measure("Paris", 30, false).x, wide);
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 // loss send the app to the background, closing asks to quit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/desktop/Window.h"
 #include "platform/engine/Engine.h"
@@ -132,6 +134,79 @@ TEST_F(WindowTest, MinimiseAndFocusLossSendTheAppToTheBackground) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_TRUE(Send(quit));
+}
+
+// The wheel reaches the scroll view as notches (fractions from a smooth
+// wheel), so the view's own distance per notch counts once.
+TEST_F(WindowTest, TheWheelScrollsByNotches) {
+  auto& root = *engine::Engine::Get().scene().roots().front();
+  auto& view = root.CreateChild("List");
+  view.rect().sizeDelta = {300, 300};  // the canvas's centre
+  view.AddComponent<engine::Image>();
+  auto& content = view.CreateChild("Content");
+  content.rect().anchorMin = content.rect().anchorMax = {0.5f, 1};
+  content.rect().pivot = {0.5f, 1};
+  content.rect().sizeDelta = {300, 3000};
+  auto& scroll = view.AddComponent<engine::ScrollRect>();
+  scroll.content = &content;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.sdlWindow(), &w, &h);
+  SDL_WarpMouseInWindow(window_.sdlWindow(), w / 2, h / 2);
+  SDL_PumpEvents();
+  struct Case {
+    float preciseY;
+    Uint32 direction;
+    float moved;
+  } cases[] = {
+      {-1, SDL_MOUSEWHEEL_NORMAL, 50},      // one notch towards the player: one row further
+      {-0.3f, SDL_MOUSEWHEEL_NORMAL, 15},   // a touchpad's part of a notch
+      {1, SDL_MOUSEWHEEL_FLIPPED, 50},      // "natural" scrolling reports it flipped
+      {1, SDL_MOUSEWHEEL_NORMAL, -50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preciseY);
+    const float before = content.rect().anchoredPosition.y;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = static_cast<Sint32>(c.preciseY);
+    e.wheel.preciseY = c.preciseY;
+    e.wheel.direction = c.direction;
+    Send(e);
+    engine::Engine::Get().Frame(1.0f / 60);
+    EXPECT_NEAR(content.rect().anchoredPosition.y - before, c.moved, 1e-3f);
+  }
+}
+
+// Typed text arrives as UTF-8; every letter reaches the keyboard queue as
+// itself (Ñ and Ç included), spaces are left to the Space key, and a broken
+// sequence is skipped.
+TEST_F(WindowTest, TypedTextReachesTheKeyboardAsLetters) {
+  std::u32string typed;
+  const int id = engine::Input::AddKeyHandler([&](const engine::KeyPress& k) {
+    if (k.key == engine::Key::Character) typed.push_back(k.character);
+    return true;
+  });
+  struct Case {
+    const char* utf8;
+    std::u32string letters;
+  } cases[] = {
+      {"the", U"the"},
+      {"\xC3\xB1", U"\u00F1"},              // ñ
+      {"\xC3\x87" "a", U"\u00C7a"},        // Ça
+      {"a b", U"ab"},
+      {"\xC3(x\xE2\x82", U"(x"},            // a lead byte without its tail, a cut sequence
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    typed.clear();
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", c.utf8);
+    Send(e);
+    engine::Engine::Get().Frame(1.0f / 60);
+    EXPECT_EQ(typed, c.letters);
+  }
+  engine::Input::RemoveKeyHandler(id);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "engine/Fixture.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UI.h"
@@ -110,6 +112,53 @@ TEST_F(EngineTest, ScrollRectDragsWithinItsRange) {
   Frames(1);
   EXPECT_FLOAT_EQ(scroll.verticalNormalizedPosition(), 1);
   EXPECT_NEAR(content.rect().anchoredPosition.y, 0, 1e-3f);
+}
+
+// The wheel gives notches; the view turns them into distance once and keeps
+// the content within its range. A content shorter than its view has no
+// range: neither the wheel nor a drag moves it.
+TEST_F(EngineTest, ScrollRectWheelNotchesStayInRange) {
+  struct Case {
+    const char* what;
+    float contentHeight;
+    std::vector<float> notches;  // wheel turns, up positive
+    float wantY;                 // the content's anchored position after them
+  } cases[] = {
+      {"one notch down", 600, {-1}, 50},
+      {"a smooth wheel's fraction", 600, {-0.25f}, 12.5f},
+      {"down and back up", 600, {-1, 1}, 0},
+      {"past the bottom", 600, {-100}, 400},
+      {"past the top", 600, {3}, 0},
+      {"shorter than the view", 150, {-1}, 0},
+      {"shorter, up", 150, {1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& view = scene().CreateRoot(c.what);
+    view.rect().sizeDelta = {200, 200};
+    view.AddComponent<Image>();
+    GameObject& content = view.CreateChild("Content");
+    content.rect().anchorMin = content.rect().anchorMax = {0.5f, 1};
+    content.rect().pivot = {0.5f, 1};
+    content.rect().sizeDelta = {200, c.contentHeight};
+    auto& scroll = view.AddComponent<ScrollRect>();
+    scroll.content = &content;
+    EXPECT_FLOAT_EQ(scroll.scrollSensitivity, 50);
+    for (float n : c.notches) {
+      Input::Scroll(view.rect().position().xy(), {0, n});
+      Frames(1);
+    }
+    EXPECT_NEAR(content.rect().anchoredPosition.y, c.wantY, 1e-3f);
+    if (c.contentHeight < 200) {
+      const Vec2 centre = view.rect().position().xy();
+      Input::PointerDown(centre);
+      Input::PointerMove(centre + Vec2{0, 80});
+      Input::PointerUp(centre + Vec2{0, 80});
+      Frames(1);
+      EXPECT_NEAR(content.rect().anchoredPosition.y, 0, 1e-3f) << "dragged";
+    }
+    view.SetActive(false);
+  }
 }
 
 TEST_F(EngineTest, TextPlainTextAndLinks) {

@@ -363,12 +363,20 @@ TEST_F(KillTest, KilledAtRandomMomentsNothingIsLostOrPaidTwice) {
 
 // Every frame from the last word's trace to five seconds after it: the
 // board clears, the level is recorded, the finish panel counts the score and
-// pays the extra word's coin.
-TEST_F(KillTest, KilledAtEveryFrameOfTheLevelEndNothingIsLostOrPaidTwice) {
+// pays the extra word's coin. The frames are shared out among four shards
+// (every fourth frame each), which the suite runs side by side.
+constexpr int kLevelEndShards = 4;
+class KillAtLevelEndTest : public KillTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KillAtLevelEndTest, KilledAtEveryFrameOfTheLevelEndNothingIsLostOrPaidTwice) {
   std::size_t last = 0;
   const std::vector<std::string> steps = Steps(plan_, &last);
   const int frames = 300;
-  RunTrials(frames + 1, [&](int i) {
+  const int shard = GetParam();
+  std::vector<int> mine;
+  for (int i = shard; i <= frames; i += kLevelEndShards) mine.push_back(i);
+  RunTrials(static_cast<int>(mine.size()), [&](int n) {
+    const int i = mine[static_cast<std::size_t>(n)];
     return Trial("kill-end-" + std::to_string(i), [&](LiveGame& game) {
       game.Send(StepsUpTo(steps, last + 1 + static_cast<std::size_t>(i)));
       const json atKill = game.Dump();
@@ -378,6 +386,7 @@ TEST_F(KillTest, KilledAtEveryFrameOfTheLevelEndNothingIsLostOrPaidTwice) {
     });
   });
 }
+INSTANTIATE_TEST_SUITE_P(Shard, KillAtLevelEndTest, ::testing::Range(0, kLevelEndShards));
 
 }  // namespace
 }  // namespace hardening

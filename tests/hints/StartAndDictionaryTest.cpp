@@ -1,12 +1,15 @@
 // The loader's language choice, title and progress bar, the system language
 // of a desktop, and the dictionary's meanings and word lists.
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "hints/HelpHarness.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Resources.h"
 #include "platform/sdk/DeviceLanguage.h"
 #include "screens/Loader.h"
 #include "words/DictionaryController.h"
@@ -166,3 +169,43 @@ TEST(DictionaryTest, AWordAskedWhileTheDictionaryIsReadInTheBackgroundWaitsForIt
   EXPECT_TRUE(dictionary.ContainsKey(u"CASA"));
   engine::Engine::Get().Reset();
 }
+
+namespace help::testing {
+namespace {
+
+// Quitting while a large dictionary is still read in the background: the
+// read is stopped (within a word) instead of being waited for to its end,
+// and the log says so.
+TEST(DictionaryTest, QuittingStopsABackgroundReadInsteadOfWaitingForIt) {
+  namespace fs = std::filesystem;
+  engine::Log::SetEcho(false);
+  const fs::path root = fs::temp_directory_path() / ("gt-dictionary-quit-" + std::to_string(::getpid()));
+  fs::create_directories(root / "LevelData" / "en");
+  {
+    // Some twenty megabytes (below the largest asset the game reads): far more
+    // than is read before the quit below.
+    std::ofstream out(root / "LevelData" / "en" / "Dictionary.json");
+    out << "{\"items\": [";
+    for (int i = 0; i < 250000; ++i) {
+      out << (i ? "," : "") << "{\"key\": \"WORD" << i << "\", \"value\": \"a meaning of the word, long enough "
+          << "to take some reading\"}";
+    }
+    out << "]}";
+  }
+  const fs::path oldRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(root);
+  engine::LogCapture log;
+  engine::Engine::Get().Reset();
+  engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("Dictionary");
+  auto& dictionary = holder.AddComponent<words::DictionaryController>();
+  dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("en")));
+  engine::Engine::Get().Reset();  // the quit: the component is destroyed
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "the read stopped"))
+      << "the quit waited for the whole dictionary instead of stopping its read";
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << "a stopped read is not a damaged dictionary";
+  engine::Resources::SetRoot(oldRoot);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace help::testing

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/desktop/audio/MixerAudio.h"
 #include "platform/desktop/audio/RecordingAudio.h"
@@ -66,6 +68,23 @@ TEST(RecordingAudio, VolumeIsClampedAndRecordedWithEachSound) {
   ASSERT_TRUE(audio.PlayOneShot(AudioChannel::Click, "Sounds/buttonclick"));
   EXPECT_EQ(audio.Events().back().op, "oneshot");
   EXPECT_FLOAT_EQ(audio.Events().back().volume, 0.5f);
+}
+
+// A long session plays sounds without end (a thousand levels are some
+// thirty thousand effects): the record keeps the latest calls only, and what
+// it says about them stays right.
+TEST(RecordingAudio, ALongSessionKeepsOnlyTheLatestCalls) {
+  desktop::RecordingAudio audio(false);
+  for (int i = 0; i < 30000; ++i) {
+    ASSERT_TRUE(audio.PlayOneShot(AudioChannel::Effects, "fx" + std::to_string(i)));
+  }
+  EXPECT_LE(audio.Events().size(), 8192u);
+  EXPECT_GE(audio.Events().size(), 100u);
+  EXPECT_EQ(audio.Events().back().sound, "fx29999");
+  const std::vector<std::string> played = audio.Played(AudioChannel::Effects);
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.back(), "fx29999");
+  EXPECT_EQ(played.front(), "fx" + std::to_string(30000 - played.size())) << "the latest ones, in order";
 }
 
 TEST(RecordingAudio, PauseLoopAndStopFollowTheSourceRules) {

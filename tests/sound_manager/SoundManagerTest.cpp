@@ -403,8 +403,9 @@ TEST(SoundOutput, HeadlessRecordsAndTheWindowFallsBackWhenNoDeviceOpens) {
     auto window = app::wiring::InstallAudio(true);
     EXPECT_NE(dynamic_cast<desktop::RecordingAudio*>(window.get()), nullptr);
     EXPECT_EQ(sdk::InstalledAudio(), window.get());
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Audio is off"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "without sound"));
+    // One warning says it; the details stay information for the log file.
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no audio device: playing without sound"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
     app::wiring::UninstallAudio();
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);

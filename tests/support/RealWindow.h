@@ -539,6 +539,14 @@ class Game {
     } while (Clock::now() < end);
     return d;
   }
+  // Waits until `seconds` of the game's own time have passed (its frames
+  // run them, however loaded the machine is); the dump then.
+  json WaitGameSeconds(double seconds) {
+    const json start = Dump();
+    if (!start.is_object()) return start;
+    const double until = start["time"].get<double>() + seconds;
+    return Until([&](const json& d) { return d["time"].get<double>() >= until; }, 60);
+  }
   bool WaitForLog(const std::string& line, double seconds = 20) const {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     do {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/RealWindow.h"
@@ -129,7 +130,7 @@ std::vector<Point> LettersOf(const Game& game, const json& d, const std::string&
 void PressPlay(Screen& screen, Game& game) {
   json d = game.Until([&](const json& j) { return game.ButtonAt(j, "PlayButtonInMainScreen").has_value(); });
   ASSERT_TRUE(game.ButtonAt(d, "PlayButtonInMainScreen")) << d.dump();
-  game.Until([](const json&) { return false; }, 0.7);  // its pop-in ends
+  game.WaitGameSeconds(0.7);  // its pop-in ends
   screen.Click(*game.ButtonAt(game.Dump(), "PlayButtonInMainScreen"));
 }
 
@@ -344,17 +345,17 @@ TEST(RealWindow, OneWheelNotchOnTheShopAndTheCityList) {
       d = game.Until([&](const json& j) { return game.ButtonAt(j, name).has_value(); }, 10);
       auto opener = game.ButtonAt(d, name);
       ASSERT_TRUE(opener) << name << ": " << d["buttons"].dump();
-      game.Until([](const json&) { return false; }, 0.5);  // what shows it has settled
+      game.WaitGameSeconds(0.5);  // what shows it has settled
       screen.Click(*game.ButtonAt(game.Dump(), name));
     }
     d = game.Until([&](const json& j) { return OnScreen(j, c.screen) && !view(j, c.list).is_null(); }, 10);
     ASSERT_FALSE(view(d, c.list).is_null()) << d.dump();
-    game.Until([](const json&) { return false; }, 1);  // the panel's opening animation ends
+    game.WaitGameSeconds(1);  // the panel's opening animation ends
     d = game.Dump();
     const json before = view(d, c.list);
     const Point at = Centre(box(before, "view"), game);
     screen.Wheel(at, -1);  // one notch towards the player: further down the list
-    game.Until([](const json&) { return false; }, 0.5);
+    game.WaitGameSeconds(0.2);
     d = game.Dump();
     const json after = view(d, c.list);
     const float moved = box(after, "content")[3] - box(before, "content")[3];
@@ -371,7 +372,7 @@ TEST(RealWindow, OneWheelNotchOnTheShopAndTheCityList) {
                     game.Area());
     // Back up by one notch: where it was.
     screen.Wheel(at, 1);
-    game.Until([](const json&) { return false; }, 0.5);
+    game.WaitGameSeconds(0.2);
     d = game.Dump();
     EXPECT_NEAR(box(view(d, c.list), "content")[3], box(before, "content")[3], 0.5f);
     // The back key closes the list: the welcome screen again.
@@ -393,15 +394,33 @@ TEST(RealWindow, MinimiseAndTheBackKeyChain) {
   json d = OpenLevel(screen, game);
   ASSERT_TRUE(BoardReady(d));
 
+  // The window's own lines about going away and coming back, in order.
+  auto awayLines = [&game] {
+    std::string out, line;
+    std::istringstream log(game.Log());
+    while (std::getline(log, line)) {
+      if (line.find("Window: app ") != std::string::npos) out += line + "\n";
+    }
+    return out;
+  };
+  // Paused: the game's time stands still over half a second of wall time.
+  auto standsStill = [&game] {
+    const double t = game.Dump()["time"].get<double>();
+    Sleep(0.5);
+    return game.Dump()["time"].get<double>() == t;
+  };
   screen.Minimise(game.window());
-  EXPECT_TRUE(game.WaitForLog("Window: app goes to the background", 10));
+  bool paused = false;
+  for (int i = 0; i < 20 && !paused; ++i) paused = standsStill();
+  EXPECT_TRUE(paused) << awayLines();
+  EXPECT_TRUE(game.WaitForLog("Window: app goes to the background", 10)) << awayLines();
   const double pausedAt = game.Dump()["time"].get<double>();
-  game.Until([](const json&) { return false; }, 0.5);
-  EXPECT_EQ(game.Dump()["time"].get<double>(), pausedAt);  // no frames while away
   screen.Activate(game.window());
-  EXPECT_TRUE(game.WaitForLog("Window: app comes back", 10));
-  d = game.Until([&](const json& j) { return j["time"].get<double>() > pausedAt; }, 5);
-  EXPECT_GT(d["time"].get<double>(), pausedAt);
+  d = game.Until([&](const json& j) { return j["time"].get<double>() > pausedAt; }, 10);
+  EXPECT_GT(d["time"].get<double>(), pausedAt) << awayLines();
+  const std::string lines = awayLines();
+  EXPECT_NE(lines.rfind("Window: app comes back"), std::string::npos) << lines;
+  EXPECT_GT(lines.rfind("Window: app comes back"), lines.rfind("Window: app goes to the background")) << lines;
 
   struct Step {
     const char* screen;
@@ -411,7 +430,7 @@ TEST(RealWindow, MinimiseAndTheBackKeyChain) {
     screen.Key(XK_Escape);
     d = game.Until([&](const json& j) { return OnScreen(j, s.screen); }, 10);
     EXPECT_TRUE(OnScreen(d, s.screen)) << d.value("ActiveScreen", json()).dump();
-    game.Until([](const json&) { return false; }, 0.5);  // the screen's animation
+    game.WaitGameSeconds(0.5);  // the screen's animation
   }
   EXPECT_EQ(game.Stop(), 0);
 }

@@ -247,7 +247,7 @@ std::vector<std::uint8_t> Canvas::Rgb8() const {
   return out;
 }
 
-bool WritePng(const std::string& path, const Canvas& canvas, bool alpha, std::string& error) {
+bool WritePng(const std::string& path, const Canvas& canvas, bool alpha, std::string& error, bool quickToRead) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = "cannot open " + path;
@@ -276,6 +276,7 @@ bool WritePng(const std::string& path, const Canvas& canvas, bool alpha, std::st
   png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width()), static_cast<png_uint_32>(canvas.Height()), 8,
                alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (quickToRead) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);

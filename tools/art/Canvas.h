@@ -80,7 +80,11 @@ class Canvas {
   std::vector<Rgba> px_;
 };
 
-// Writes an 8-bit PNG; `alpha` selects RGBA or RGB. False with `error` set on failure.
-bool WritePng(const std::string& path, const Canvas& canvas, bool alpha, std::string& error);
+// Writes an 8-bit PNG; `alpha` selects RGBA or RGB. False with `error` set on
+// failure. `quickToRead`: every row filtered the cheapest way to undo (a
+// little larger, about twice as fast to read), for pictures read while the
+// game draws.
+bool WritePng(const std::string& path, const Canvas& canvas, bool alpha, std::string& error,
+              bool quickToRead = false);
 
 }  // namespace gtart

@@ -80,9 +80,9 @@ void Prune(const fs::path& dir, const std::set<std::string>& written, const std:
   }
 }
 
-bool Save(const fs::path& file, const Canvas& c, bool alpha, int& failures) {
+bool Save(const fs::path& file, const Canvas& c, bool alpha, int& failures, bool quickToRead = false) {
   std::string error;
-  if (!WritePng(file.string(), c, alpha, error)) {
+  if (!WritePng(file.string(), c, alpha, error, quickToRead)) {
     std::fprintf(stderr, "glyphtrek-art: %s\n", error.c_str());
     ++failures;
     return false;
@@ -110,6 +110,26 @@ void Blit(Canvas& sheet, const Canvas& src, int cx, int cy, int cell) {
       sheet.Plot(cx + (cell - w) / 2 + x, cy + (cell - h) / 2 + y, {acc.r / acc.a, acc.g / acc.a, acc.b / acc.a, acc.a / n});
     }
   }
+}
+
+// `src` made `factor` times smaller in each direction, each pixel the average
+// of the block it covers (the section pictures' small copies, drawn on the
+// map's tiles).
+Canvas Shrunk(const Canvas& src, int factor) {
+  Canvas out(src.Width() / factor, src.Height() / factor);
+  const float n = static_cast<float>(factor * factor);
+  for (int y = 0; y < out.Height(); ++y) {
+    for (int x = 0; x < out.Width(); ++x) {
+      Rgba acc{0, 0, 0, 0};
+      for (int sy = y * factor; sy < (y + 1) * factor; ++sy)
+        for (int sx = x * factor; sx < (x + 1) * factor; ++sx) {
+          const Rgba p = src.At(sx, sy);
+          acc = {acc.r + p.r, acc.g + p.g, acc.b + p.b, acc.a + p.a};
+        }
+      out.Plot(x, y, {acc.r / n, acc.g / n, acc.b / n, 1});
+    }
+  }
+  return out;
 }
 
 // A review sheet: every sprite (or every section picture) side by side on a
@@ -189,15 +209,24 @@ int main(int argc, char** argv) {
     if (out && std::fclose(out) != 0) ++failures;
   }
   if (only.empty() || only == "sections") {
+    // Each picture also gets a copy a third of its size in Prefabs/Thumbs,
+    // which the renderer draws wherever the picture is shown that small (the
+    // map's section tiles), instead of reading and shrinking the full one.
+    const fs::path thumbs = prefabs / "Thumbs";
+    fs::create_directories(thumbs, ec);
     std::set<std::string> written;
     for (const City& city : cities) {
       for (int s = 1; s <= 6; ++s) {
         const std::string name = city.stem + std::to_string(s);
         const Canvas pic = SectionPicture(city.stem, s, city.sections[static_cast<std::size_t>(s - 1)], gtcities::IsDark(name));
-        if (Save(prefabs / (name + ".png"), pic, false, failures)) written.insert(name + ".png");
+        if (Save(prefabs / (name + ".png"), pic, false, failures) &&
+            Save(thumbs / (name + ".png"), Shrunk(pic, 3), false, failures, true)) {
+          written.insert(name + ".png");
+        }
       }
     }
     Prune(prefabs, written, "");
+    Prune(thumbs, written, "");
     std::printf("%zu section pictures for %zu cities\n", written.size(), cities.size());
   }
   return failures == 0 ? 0 : 1;

@@ -73,9 +73,20 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     if (outline > 0) TTF_SetFontOutline(font, outline);
-    it = faces_.emplace(key, Entry{font, frame_}).first;
+    // No face is held by a caller past its text, so the least recently used
+    // one can go at once: the faces stay bounded even where no frame is ever
+    // drawn (a headless run measures texts at every size an animation takes).
+    if (faces_.size() >= kMaxOpenFaces) {
+      auto oldest = std::min_element(faces_.begin(), faces_.end(), [](const auto& a, const auto& b) {
+        return a.second.lastCall < b.second.lastCall;
+      });
+      TTF_CloseFont(oldest->second.font);
+      faces_.erase(oldest);
+    }
+    it = faces_.emplace(key, Entry{font, frame_, 0}).first;
   }
   it->second.lastUse = frame_;
+  it->second.lastCall = ++calls_;
   return it->second.font;
 }
 

@@ -6,6 +6,8 @@
 // scaling in) do not pile up.
 #include <SDL_ttf.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -32,7 +34,10 @@ class FontLibrary {
             const std::filesystem::path& bold = kBoldPath);
   bool loaded() const { return loaded_; }
 
-  // A face at `pixelSize` (clamped to 1..512); nullptr when not loaded.
+  // At most this many faces are open at once.
+  static constexpr std::size_t kMaxOpenFaces = 24;
+  // A face at `pixelSize` (clamped to 1..512); nullptr when not loaded. The
+  // face is valid until the next call (it may then be closed).
   TTF_Font* Face(int pixelSize, bool bold, int outline = 0);
   // Pixel size of the face used for a size asked in (fractional) pixels.
   static int PixelSize(float size);
@@ -43,13 +48,15 @@ class FontLibrary {
  private:
   struct Entry {
     TTF_Font* font = nullptr;
-    std::uint64_t lastUse = 0;
+    std::uint64_t lastUse = 0;   // frame
+    std::uint64_t lastCall = 0;  // call of Face
   };
   bool loaded_ = false;
   bool ttfStarted_ = false;
   std::vector<unsigned char> regular_, bold_;
   std::map<std::tuple<int, bool, int>, Entry> faces_;
   std::uint64_t frame_ = 0;
+  std::uint64_t calls_ = 0;
 };
 
 // Text measured with the real faces, installed with engine::SetTextMeasurer

@@ -39,6 +39,10 @@ class OffscreenCanvas {
   SDL_Color PixelAt(int x, int y) const;
   // Pictures the renderer has made and keeps (shapes, resampled sprites).
   std::size_t cachedPictures() const { return renderer_ ? renderer_->cachedShapes() : 0; }
+  std::size_t madePixels() const { return renderer_ ? renderer_->madePixels() : 0; }
+  // Pictures read from files and still held.
+  std::size_t heldPictures() const { return renderer_ ? renderer_->heldPictures() : 0; }
+  bool holdsPicture(const std::string& path) const { return renderer_ && renderer_->HoldsPicture(path); }
 
  private:
   void Release();

@@ -2,7 +2,9 @@
 
 #include "platform/desktop/MediaLibraries.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -87,6 +89,7 @@ Renderer::~Renderer() {
 
 void Renderer::DrawScene(const engine::Scene& scene, const Letterbox& box) {
   makeBudget_ = kMakeBudgetPerFrame;
+  smallWorkSeconds_ = 0;
   viewScale_ = box.scale;
   view_ = Affine{box.scale, 0, 0, -box.scale, box.offsetX, box.offsetY + box.canvas.y * box.scale};
   const Rect area = box.PixelArea();
@@ -147,9 +150,15 @@ void Renderer::FindCover(const engine::GameObject& obj) {
   if (alpha >= 0.999f) {
     const Affine m = view_ * obj.rect().LocalToWorld();
     const bool upright = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f && m.a > 0 && m.d < 0;
+    const SDL_Rect box = PixelBox(m, obj.rect().rect());
+    const SDL_Rect& canvas = clipStack_.front();
+    const bool covers = upright && box.x <= canvas.x && box.y <= canvas.y && box.x + box.w >= canvas.x + canvas.w &&
+                        box.y + box.h >= canvas.y + canvas.h;
     for (const auto& comp : obj.components()) {
       const engine::Component* c = comp.get();
-      if (c->destroyed() || !c->enabled() || !upright) continue;
+      // Only what covers the whole canvas matters here: no other picture is
+      // read for it (the map's tiles are read when they come into view).
+      if (c->destroyed() || !c->enabled() || !covers) continue;
       bool opaque = false;
       if (auto* img = dynamic_cast<const engine::Image*>(c)) {
         const bool whole = !img->filled || img->fillAmount >= 1;
@@ -161,13 +170,7 @@ void Renderer::FindCover(const engine::GameObject& obj) {
         const PictureEntry* picture = raw->texturePath.empty() ? nullptr : Picture(raw->texturePath, true);
         opaque = raw->color.a * alpha >= 0.999f && (raw->texturePath.empty() || (picture && picture->opaque));
       }
-      if (!opaque) continue;
-      const SDL_Rect box = PixelBox(m, obj.rect().rect());
-      const SDL_Rect& canvas = clipStack_.front();
-      if (box.x <= canvas.x && box.y <= canvas.y && box.x + box.w >= canvas.x + canvas.w &&
-          box.y + box.h >= canvas.y + canvas.h) {
-        cover_ = c;
-      }
+      if (opaque) cover_ = c;
     }
   }
   // What lies inside a mask is never taken as the cover (the mask could stop
@@ -289,9 +292,41 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
   Rect r = obj.rect().rect();
   if (r.width <= 0 || r.height <= 0) return;
   const float k = PixelScaleOf(m);
-  if (k <= 0) return;
+  if (k * std::max(r.width, r.height) < 1) {
+    // Shrunk to nothing: a panel about to pop in. Its picture is read ahead,
+    // as far as this frame's share allows, so that the frames of the pop-in
+    // do not all wait for the reading at once.
+    if (!img.sprite.empty() && !stillFrames_ && !pictures_.count(img.sprite) &&
+        smallWorkSeconds_ < kSmallCopySecondsPerFrame) {
+      const auto started = std::chrono::steady_clock::now();
+      (void)Picture(img.sprite, false);
+      smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    return;
+  }
 
-  const PictureEntry* picture = img.sprite.empty() ? nullptr : Picture(img.sprite, false);
+  // Off the screen (or outside the mask), shadow and outline included: skip,
+  // before its picture is read (a long list holds many pictures out of view).
+  {
+    const float margin = std::max(img.shadow, img.outlineWidth) + 2 / k;
+    const Vec2 corners[4] = {m.Apply({r.x - margin, r.y - margin}), m.Apply({r.x + r.width + margin, r.y - margin}),
+                             m.Apply({r.x + r.width + margin, r.y + r.height + margin}),
+                             m.Apply({r.x - margin, r.y + r.height + margin})};
+    const SDL_Rect bounds = PixelBounds(corners, 4);
+    if (!Visible(bounds)) {
+      // Just out of view (a screen's height above or below what shows): its
+      // small copy is read ahead, as far as this frame's share allows, so
+      // that a scrolled list shows it at once.
+      if (!img.sprite.empty() && !stillFrames_ && NearView(bounds)) {
+        bool later = false;
+        (void)SpriteAt(img.sprite, r.width * k, r.height * k, &later, /*smallCopyOnly=*/true);
+      }
+      return;
+    }
+  }
+  bool later = false;
+  const PictureEntry* picture = img.sprite.empty() ? nullptr : SpriteAt(img.sprite, r.width * k, r.height * k, &later);
+  if (later) return;  // its small copy is read in a coming frame
   SDL_Texture* texture = picture ? picture->texture : nullptr;
   const int tw = picture ? picture->width : 0, th = picture ? picture->height : 0;
   if (texture && img.preserveAspect && tw > 0 && th > 0) {
@@ -305,14 +340,6 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
       r.y += (r.height - h) / 2;
       r.height = h;
     }
-  }
-  // Off the screen (or outside the mask), shadow and outline included: skip.
-  {
-    const float margin = std::max(img.shadow, img.outlineWidth) + 2 / k;
-    const Vec2 corners[4] = {m.Apply({r.x - margin, r.y - margin}), m.Apply({r.x + r.width + margin, r.y - margin}),
-                             m.Apply({r.x + r.width + margin, r.y + r.height + margin}),
-                             m.Apply({r.x - margin, r.y + r.height + margin})};
-    if (!Visible(PixelBounds(corners, 4))) return;
   }
   const SDL_Color sc = Mesh::ToSdl(color);
   const bool axisAligned = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f;
@@ -384,6 +411,7 @@ void Renderer::DrawRawImage(const engine::GameObject& obj, const engine::RawImag
   color.a *= alpha;
   if (color.a <= 0.001f) return;
   const Rect r = obj.rect().rect();
+  if (std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f && !Visible(PixelBox(m, r))) return;
   const PictureEntry* picture = img.texturePath.empty() ? nullptr : Picture(img.texturePath, true);
   SDL_Texture* texture = picture ? picture->texture : nullptr;
   const SDL_Color sc = Mesh::ToSdl(color);
@@ -586,9 +614,119 @@ const Renderer::PictureEntry* Renderer::Picture(const std::string& path, bool ra
       engine::Log::Warning("Picture could not be read, drawn as flat colour: " + file->string() + " (" +
                            SDL_GetError() + ")");
     }
+    if (entry.texture) {
+      pictureBytes_ += 2 * static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height) * 4;
+      ++heldPictures_;
+    }
     it = pictures_.emplace(path, entry).first;  // a failure is remembered and logged once
   }
+  it->second.lastUse = frame_;
   return it->second.texture ? &it->second : nullptr;
+}
+
+bool Renderer::NearView(const SDL_Rect& r) const {
+  if (clipStack_.empty()) return false;
+  const SDL_Rect& view = clipStack_.back();
+  const SDL_Rect near{view.x, view.y - view.h, view.w, 3 * view.h};
+  return r.w > 0 && r.h > 0 && SDL_HasIntersection(&r, &near);
+}
+
+const Renderer::PictureEntry* Renderer::SpriteAt(const std::string& sprite, float w, float h, bool* later,
+                                                 bool smallCopyOnly) {
+  auto it = smallCopies_.find(sprite);
+  if (it == smallCopies_.end()) {
+    const std::size_t slash = sprite.rfind('/');
+    const std::string small = slash == std::string::npos
+                                  ? "Thumbs/" + sprite
+                                  : sprite.substr(0, slash + 1) + "Thumbs/" + sprite.substr(slash + 1);
+    it = smallCopies_.emplace(sprite, engine::Resources::Exists(small) ? small : std::string()).first;
+  }
+  // Small copies, and every picture inside a scrolled view (under a mask),
+  // are read up to a share of each frame: a list of many tiles coming into
+  // view would otherwise stall one frame. The rest wait for the next frames.
+  // Still frames read them all at once.
+  const auto readShared = [&](const std::string& path, bool smallCopy) -> const PictureEntry* {
+    if (pictures_.count(path)) return Picture(path, false);
+    if (!stillFrames_ && smallWorkSeconds_ >= kSmallCopySecondsPerFrame) {
+      *later = true;
+      return nullptr;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const PictureEntry* picture = Picture(path, false);
+    smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (auto entry = pictures_.find(path); entry != pictures_.end()) entry->second.smallCopy = smallCopy;
+    return picture;
+  };
+  if (!it->second.empty()) {
+    const PictureEntry* small = readShared(it->second, true);
+    if (*later) return nullptr;
+    if (small && w <= static_cast<float>(small->width) + 0.5f && h <= static_cast<float>(small->height) + 0.5f) {
+      return small;
+    }
+  }
+  if (smallCopyOnly) return nullptr;
+  return clipStack_.size() > 1 ? readShared(sprite, false) : Picture(sprite, false);
+}
+
+void Renderer::FreePicture(std::unordered_map<std::string, PictureEntry>::iterator it) {
+  PictureEntry& entry = it->second;
+  // What was made from it goes first: those entries are keyed by its address,
+  // which a picture read later may take.
+  const void* source = &entry;
+  for (auto s = sized_.begin(); s != sized_.end();) {
+    if (s->first.source != source) {
+      ++s;
+      continue;
+    }
+    if (s->second.texture) {
+      SDL_DestroyTexture(s->second.texture);
+      madePixels_ -= std::min(madePixels_, static_cast<std::size_t>(s->second.width) *
+                                               static_cast<std::size_t>(s->second.height));
+    }
+    s = sized_.erase(s);
+  }
+  for (auto s = masks_.begin(); s != masks_.end();) {
+    if (s->first.source != source) {
+      ++s;
+      continue;
+    }
+    if (SDL_Surface* surface = s->second.surface) {
+      madePixels_ -= std::min(madePixels_, static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+      SDL_FreeSurface(surface);
+    }
+    s = masks_.erase(s);
+  }
+  for (auto s = wanted_.begin(); s != wanted_.end();) s = s->first.source == source ? wanted_.erase(s) : std::next(s);
+  if (entry.texture) {
+    SDL_DestroyTexture(entry.texture);
+    pictureBytes_ -= std::min(pictureBytes_, 2 * static_cast<std::size_t>(entry.width) *
+                                                 static_cast<std::size_t>(entry.height) * 4);
+    --heldPictures_;
+  }
+  if (entry.pixels) SDL_FreeSurface(entry.pixels);
+  pictures_.erase(it);
+}
+
+void Renderer::PrunePictures(bool overBudgetOnly) {
+  if (!overBudgetOnly) {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+      auto next = std::next(it);
+      if (it->second.texture && frame_ - it->second.lastUse > kPictureKeepFrames) FreePicture(it);
+      it = next;
+    }
+  }
+  if (pictureBytes_ <= kPictureByteBudget) return;
+  // Over the budget: the least recently drawn first, never one drawn in the
+  // frame that just ended.
+  std::vector<std::pair<std::uint64_t, std::string>> order;
+  for (const auto& [path, entry] : pictures_) {
+    if (entry.texture && entry.lastUse + 1 < frame_) order.emplace_back(entry.lastUse, path);
+  }
+  std::sort(order.begin(), order.end());
+  for (const auto& [use, path] : order) {
+    if (pictureBytes_ <= kPictureByteBudget) break;
+    FreePicture(pictures_.find(path));
+  }
 }
 
 // ---- unrotated drawing by copies ---------------------------------------------------
@@ -788,8 +926,14 @@ const Renderer::TextureEntry* Renderer::SizedPicture(const PictureEntry& picture
   auto it = masks_.find(key);
   if (it == masks_.end()) {
     const std::size_t cost = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) + 2 * area;
+    // A small copy's sizes share the frame's share of small-copy work.
+    if (picture.smallCopy && !stillFrames_ && smallWorkSeconds_ >= kSmallCopySecondsPerFrame) return nullptr;
     if (!MayMake(key, cost)) return nullptr;
+    const auto started = std::chrono::steady_clock::now();
     SDL_Surface* s = Resample(picture.pixels, w, h);
+    if (picture.smallCopy) {
+      smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
     if (s && mask != BoxShape::Rect) {
       MaskAlpha(s, BoxGeometry{0, 0, static_cast<float>(w), static_cast<float>(h), mask,
                                static_cast<float>(Quarter(radius)) / 4, 1});
@@ -985,13 +1129,15 @@ void Renderer::PruneMade(std::uint64_t keepFrames) {
 void Renderer::EndFrame() {
   ++frame_;
   if (fonts_) fonts_->EndFrame();
+  if (pictureBytes_ > kPictureByteBudget) PrunePictures(true);
   // A long animation of sizes or colours makes a picture per frame; past the
-  // budget the ones not drawn in this frame go at once.
-  constexpr std::size_t kMadePixelBudget = 24u << 20;
+  // budget (16 MiB of pixels) the ones not drawn in this frame go at once.
+  constexpr std::size_t kMadePixelBudget = 4u << 20;
   if (madePixels_ > kMadePixelBudget) PruneMade(1);
   if (frame_ % 30 != 0) return;
   constexpr std::uint64_t kKeepFrames = 90;
   PruneMade(kKeepFrames);
+  PrunePictures(false);
   for (auto it = textTextures_.begin(); it != textTextures_.end();) {
     if (frame_ - it->second.lastUse > kKeepFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -54,6 +54,21 @@ class Renderer {
   std::size_t cachedTextTextures() const { return textTextures_.size(); }
   std::size_t cachedLayouts() const { return layouts_.size(); }
   std::size_t cachedShapes() const { return sized_.size(); }
+  // Pictures read from files and held (each as pixels and a texture), and
+  // the bytes they take.
+  std::size_t heldPictures() const { return heldPictures_; }
+  std::size_t heldPictureBytes() const { return pictureBytes_; }
+  // Pixels of the pictures made and kept (shapes, sizes, tints, shadows).
+  std::size_t madePixels() const { return madePixels_; }
+  bool HoldsPicture(const std::string& path) const {
+    auto it = pictures_.find(path);
+    return it != pictures_.end() && it->second.texture;
+  }
+  // Pictures and the pictures made from them (sizes, tints, shadows) are
+  // given back when not drawn for this many frames, and at once, least
+  // recently drawn first, while the pictures take more than the budget.
+  static constexpr std::uint64_t kPictureKeepFrames = 180;
+  static constexpr std::size_t kPictureByteBudget = 40u << 20;
 
  private:
   struct TextureEntry {
@@ -72,6 +87,8 @@ class Renderer {
     SDL_Surface* pixels = nullptr;  // ARGB8888
     int width = 0, height = 0;
     bool opaque = false;  // no alpha channel: drawn without blending when untinted
+    bool smallCopy = false;  // read as a picture's small copy (see SpriteAt)
+    std::uint64_t lastUse = 0;
   };
   // A made picture: a shape mask (source nullptr) or a picture at a size.
   // The colour is baked in (0 for the untinted mask or resampled picture).
@@ -138,6 +155,18 @@ class Renderer {
                         const engine::Affine& m, float alpha, SDL_Color color);
 
   const PictureEntry* Picture(const std::string& path, bool rawPath);
+  // The picture to draw `sprite` from at w x h pixels: its small copy (the
+  // same name under a "Thumbs" folder next to it, made when the art is
+  // built) when that copy is at least as large, else the picture itself.
+  // `later`: set when the picture is to be read in a coming frame (this
+  // frame's share of reading is spent); nothing is then drawn of it. With
+  // `smallCopyOnly` (reading ahead) the picture itself is never read.
+  const PictureEntry* SpriteAt(const std::string& sprite, float w, float h, bool* later, bool smallCopyOnly = false);
+  // Whether `r` lies within a view's height above or below the current view.
+  bool NearView(const SDL_Rect& r) const;
+  // Gives back pictures as kPictureKeepFrames and kPictureByteBudget say.
+  void PrunePictures(bool overBudgetOnly);
+  void FreePicture(std::unordered_map<std::string, PictureEntry>::iterator it);
   const TextureEntry* TextTexture(const std::string& text, int pixelSize, bool bold, int outline, SDL_Color color);
   const TextLayoutResult& Layout(const engine::Text& text, const TextLayoutParams& params, float pixelScale);
   void EndFrame();
@@ -155,6 +184,14 @@ class Renderer {
   Mesh mesh_;
   std::uint64_t frame_ = 0;
   std::unordered_map<std::string, PictureEntry> pictures_;
+  std::unordered_map<std::string, std::string> smallCopies_;  // sprite -> its small copy's path, or ""
+  std::size_t pictureBytes_ = 0;
+  // Seconds spent in this frame reading small copies and the pictures of
+  // scrolled views and making sizes of small copies, and the share of a frame
+  // they may take (past it, the rest waits for the coming frames).
+  double smallWorkSeconds_ = 0;
+  static constexpr double kSmallCopySecondsPerFrame = 0.0025;
+  std::size_t heldPictures_ = 0;
   std::unordered_map<SizedKey, TextureEntry, SizedKeyHash> sized_;
   std::unordered_map<SizedKey, MaskEntry, SizedKeyHash> masks_;
   std::size_t madePixels_ = 0;  // pixels held by sized_

@@ -184,10 +184,12 @@ void DesktopWindow::PlaceOnScreen(std::optional<WindowSize> chosen) {
   bool framed = false;
   for (int attempt = 0; attempt < 25 && !framed; ++attempt) {
     SDL_PumpEvents();
-    framed = SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
-             (frame.top | frame.left | frame.bottom | frame.right) != 0;
+    // A video driver that knows of no frames says so at once.
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) break;
+    framed = (frame.top | frame.left | frame.bottom | frame.right) != 0;
     if (!framed) SDL_Delay(10);
   }
+  if (!framed) frame = {};
   if (framed) {
     place = PlaceFirstWindow(usable, frame, canvas, wanted, kMinWidth, kMinHeight);
     SDL_SetWindowSize(window_, place.width, place.height);

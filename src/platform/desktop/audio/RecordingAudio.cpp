@@ -15,6 +15,7 @@ float ClampVolume(float v) {
 void RecordingAudio::Record(const char* op, AudioChannel channel, std::string sound) {
   const ChannelState& s = states_[channel];
   events_.push_back({op, channel, std::move(sound), now_, s.volume, s.loop});
+  if (events_.size() > kKeptEvents) events_.pop_front();
 }
 
 bool RecordingAudio::Known(std::string_view resourcePath) const {

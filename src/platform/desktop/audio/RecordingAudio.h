@@ -1,6 +1,11 @@
 #pragma once
-// Audio that plays nothing and writes down every call, so that headless runs
-// and tests can see what the game played, when, on which channel and how loud.
+// Audio that plays nothing and writes down its latest calls, so that headless
+// runs and tests can see what the game played, when, on which channel and how
+// loud. Only the most recent calls are kept: a long session (a thousand levels
+// headless, or a window without a sound card) plays tens of thousands of
+// sounds, and the record must not grow with them.
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -42,7 +47,9 @@ class RecordingAudio : public Audio {
   bool IsPlaying(AudioChannel channel) const override;
   void Update(double realSeconds) override;
 
-  const std::vector<AudioEvent>& Events() const { return events_; }
+  // The calls kept, oldest first: at most kKeptEvents, the latest ones.
+  static constexpr std::size_t kKeptEvents = 4096;
+  const std::deque<AudioEvent>& Events() const { return events_; }
   // The sounds started ("play" and "oneshot") on a channel, in order.
   std::vector<std::string> Played(AudioChannel channel) const;
   void ClearEvents() { events_.clear(); }
@@ -56,7 +63,7 @@ class RecordingAudio : public Audio {
   ChannelStates states_;
   bool playing_[kAudioChannelCount] = {};
   double now_ = 0;
-  std::vector<AudioEvent> events_;
+  std::deque<AudioEvent> events_;
 };
 
 }  // namespace desktop
