@@ -35,9 +35,6 @@ const std::string kPanels = "Canvas/Panels/EconomyPanels/";
 const std::string kShop = kPanels + "ShopPanel/BG/";
 const std::string kItems = kShop + "ShopList/Viewport/Content/";
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
-}
 
 economy::ShopController* Shop() { return economy::ShopController::instance; }
 economy::IAPManager* Iap() { return economy::IAPManager::instance; }

@@ -29,9 +29,6 @@ using json = nlohmann::json;
 
 namespace {
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
-}
 
 screens::GameManager* Screens() { return screens::GameManager::instance; }
 wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }

@@ -37,9 +37,6 @@ TrustedTimeSetup& Time() {
 
 screens::DailyGiftController* Daily() { return screens::DailyGiftController::instance; }
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* b = w.Get<engine::Button>(path, "Button")) b->onClick.AddListener(std::move(action));
-}
 
 void WireTrustedTimeAndDailyGift(SceneWiring& w) {
   auto& scene = engine::Engine::Get().scene();

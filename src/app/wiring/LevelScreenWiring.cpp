@@ -22,9 +22,6 @@ using engine::GameObject;
 
 namespace {
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
-}
 
 }  // namespace
 

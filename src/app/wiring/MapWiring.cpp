@@ -31,9 +31,6 @@ using json = nlohmann::json;
 
 namespace {
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
-}
 
 void SetText(GameObject* obj, const std::string& text) {
   if (!obj) return;
