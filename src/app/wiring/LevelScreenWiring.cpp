@@ -23,31 +23,47 @@ using engine::GameObject;
 namespace {
 
 
-}  // namespace
+const std::string kTop = "Canvas/GameplayScreen/TopBar/";
+const std::string kBoard = "Canvas/GameplayScreen/BoardArea/";
+const std::string kWheel = "Canvas/GameplayScreen/ControlsPanel/";
+const std::string kEffects = "Canvas/GameplayScreen/LevelEffects/";
+const std::string kTemplates = "Canvas/Templates/LevelTemplates/";
 
-bool WireLevelScreen(SceneWiring& w) {
-  const std::string top = "Canvas/GameplayScreen/TopBar/";
-  const std::string board = "Canvas/GameplayScreen/BoardArea/";
-  const std::string wheel = "Canvas/GameplayScreen/ControlsPanel/";
-  const std::string fx = "Canvas/GameplayScreen/LevelEffects/";
-  const std::string templates = "Canvas/Templates/LevelTemplates/";
+// The level screen's components, made before any of them starts.
+struct LevelScreenParts {
+  GameObject* cellTemplate = nullptr;
+  GameObject* letterTemplate = nullptr;
+  GameObject* poolObject = nullptr;
+  std::unique_ptr<wordplay::LevelManager> level = std::make_unique<wordplay::LevelManager>();
+  std::unique_ptr<wordplay::BoardObjectPool> pool;
+  std::unique_ptr<wordplay::UILetterController> letters;
+  std::unique_ptr<wordplay::TraceManager> trace;
+  std::unique_ptr<economy::ShopController> shop;
+  std::unique_ptr<words::DictionaryController> dictionary;
+};
 
-  GameObject* systems = w.Object("Canvas/Systems");
-  GameObject* canvas = w.Object("Canvas");
-
-  // Templates carry the game components their copies need.
-  GameObject* cellTemplate = w.Object(templates + "CellTemplate");
-  GameObject* letterTemplate = w.Object(templates + "LetterButtonTemplate");
-  if (cellTemplate) {
+// Templates carry the game components their copies need.
+void PrepareTemplates(SceneWiring& w, LevelScreenParts& p) {
+  p.cellTemplate = w.Object(kTemplates + "CellTemplate");
+  p.letterTemplate = w.Object(kTemplates + "LetterButtonTemplate");
+  if (GameObject* cellTemplate = p.cellTemplate) {
     if (!cellTemplate->GetComponent<wordplay::GridCellController>()) cellTemplate->AddComponent<wordplay::GridCellController>();
     if (!cellTemplate->GetComponent<wordplay::PooledObject>()) cellTemplate->AddComponent<wordplay::PooledObject>();
   }
-  if (letterTemplate && !letterTemplate->GetComponent<wordplay::LetterButtonController>()) {
-    letterTemplate->AddComponent<wordplay::LetterButtonController>();
+  if (p.letterTemplate && !p.letterTemplate->GetComponent<wordplay::LetterButtonController>()) {
+    p.letterTemplate->AddComponent<wordplay::LetterButtonController>();
   }
+}
 
-  auto level = std::make_unique<wordplay::LevelManager>();
-  level->canvas = canvas;
+// The objects of the level screen that the level manager drives.
+void FindLevelObjects(SceneWiring& w, wordplay::LevelManager& screen) {
+  const std::string& top = kTop;
+  const std::string& board = kBoard;
+  const std::string& wheel = kWheel;
+  const std::string& fx = kEffects;
+  const std::string& templates = kTemplates;
+  wordplay::LevelManager* level = &screen;
+  level->canvas = w.Object("Canvas");
   level->board.glg = w.Get<engine::GridLayoutGroup>(board + "Board", "GridLayoutGroup");
   level->board.CoinImage = w.Object(templates + "CoinTemplate");
   level->highlightImage = w.Object(templates + "HighlightTemplate");
@@ -75,13 +91,23 @@ bool WireLevelScreen(SceneWiring& w) {
   level->extraWords.extraWordPanelText = w.Get<engine::Text>("Canvas/Panels/extraWordPanel/ExtraWordsText", "Text");
   level->finisher.FinishLevelPanel = w.Object("Canvas/Panels/FinishLevelPanel");
   level->finisher.nextButton = w.Object("Canvas/Panels/FinishLevelPanel/nextButton");
+}
 
+// The board's pool, the wheel, the tracing, the shop and the dictionary.
+void MakeLevelParts(SceneWiring& w, LevelScreenParts& p) {
+  const std::string& board = kBoard;
+  const std::string& wheel = kWheel;
+  const std::string& top = kTop;
+  GameObject* cellTemplate = p.cellTemplate;
+  GameObject* letterTemplate = p.letterTemplate;
+  GameObject*& poolObject = p.poolObject;
+  wordplay::LevelManager* level = p.level.get();
   auto pool = std::make_unique<wordplay::BoardObjectPool>();
   pool->cellTemplate = cellTemplate;
   if (cellTemplate) {
     if (auto* image = cellTemplate->GetComponent<engine::Image>()) pool->defautlColor = image->color;
   }
-  GameObject* poolObject = w.Object(board + "CellPool");
+  poolObject = w.Object(board + "CellPool");
   level->board.pool = pool.get();
 
   auto letters = std::make_unique<wordplay::UILetterController>();
@@ -114,24 +140,30 @@ bool WireLevelScreen(SceneWiring& w) {
     }
     return list;
   };
+  p.pool = std::move(pool);
+  p.letters = std::move(letters);
+  p.trace = std::move(trace);
+  p.shop = std::move(shop);
+  p.dictionary = std::move(dictionary);
+}
 
-  if (!w.ok()) return false;
-
-  words::LocalizationController::Load(engine::PlayerPrefs::GetString("language", "en"));
-
-  // Creation order is start order: the progress store loads first, the
-  // screen manager and the level opening come last.
-  systems->AttachComponent(std::make_unique<progress::GameDataController>());
+// Creation order is start order: the progress store loads first, the
+// screen manager and the level opening come last.
+void AttachLevelParts(GameObject& systems, LevelScreenParts& p) {
+  systems.AttachComponent(std::make_unique<progress::GameDataController>());
   AttachSoundManager();  // on its own object: it outlives this scene
-  systems->AttachComponent(std::move(shop));
-  systems->AttachComponent(std::move(dictionary));
-  systems->AttachComponent(std::move(level));
-  systems->AttachComponent(std::move(letters));
-  systems->AttachComponent(std::move(trace));
-  systems->AttachComponent(std::make_unique<screens::GameManager>());
-  poolObject->AttachComponent(std::move(pool));
+  systems.AttachComponent(std::move(p.shop));
+  systems.AttachComponent(std::move(p.dictionary));
+  systems.AttachComponent(std::move(p.level));
+  systems.AttachComponent(std::move(p.letters));
+  systems.AttachComponent(std::move(p.trace));
+  systems.AttachComponent(std::make_unique<screens::GameManager>());
+  p.poolObject->AttachComponent(std::move(p.pool));
+}
 
-  auto* levelScreen = wordplay::LevelManager::instance;
+void WireLevelButtons(SceneWiring& w) {
+  const std::string& top = kTop;
+  const std::string& wheel = kWheel;
   OnClick(w, wheel + "ShuffleButton", [] {
     if (auto* wheelController = wordplay::UILetterController::instance) wheelController->ShuffleLettersLikeWordSpace();
   });
@@ -153,6 +185,22 @@ bool WireLevelScreen(SceneWiring& w) {
   OnClick(w, wheel + "DictionaryButton", [] {
     if (auto* d = words::DictionaryController::instance) d->OpenDictionaryPanelIngameplay();
   });
+}
+
+}  // namespace
+
+bool WireLevelScreen(SceneWiring& w) {
+  GameObject* systems = w.Object("Canvas/Systems");
+  LevelScreenParts parts;
+  PrepareTemplates(w, parts);
+  FindLevelObjects(w, *parts.level);
+  MakeLevelParts(w, parts);
+  if (!w.ok()) return false;
+
+  words::LocalizationController::Load(engine::PlayerPrefs::GetString("language", "en"));
+  AttachLevelParts(*systems, parts);
+  auto* levelScreen = wordplay::LevelManager::instance;
+  WireLevelButtons(w);
   if (!levelScreen) w.Fail("Main scene: the level screen did not start");
   return w.ok();
 }
