@@ -29,7 +29,6 @@ using json = nlohmann::json;
 
 namespace {
 
-
 screens::GameManager* Screens() { return screens::GameManager::instance; }
 wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
 
@@ -52,21 +51,18 @@ void RegisterFlowComponentTypes() {
   });
 }
 
-bool WireScreenFlow(SceneWiring& w) {
-  const std::string panels = "Canvas/Panels/";
-  const std::string ui = panels + "WellcomeScreenUI/";
-  const std::string finish = panels + "FinishLevelPanel/";
-  const std::string lang = panels + "LanguagePanel/";
+namespace {
 
-  auto* gm = Screens();
-  auto* level = Level();
-  if (!gm || !level) {
-    w.Fail("Main scene: the screen flow needs the screen manager and the level screen");
-    return false;
-  }
-  GameObject* systems = w.Object("Canvas/Systems");
+const std::string kPanels = "Canvas/Panels/";
+const std::string kWelcome = kPanels + "WellcomeScreenUI/";
+const std::string kFinish = kPanels + "FinishLevelPanel/";
+const std::string kLanguage = kPanels + "LanguagePanel/";
 
-  // ---- screen manager ----
+// The screen manager's screens and the welcome screen's controls.
+void FindScreens(SceneWiring& w, screens::GameManager& screens) {
+  const std::string& panels = kPanels;
+  const std::string& ui = kWelcome;
+  screens::GameManager* gm = &screens;
   gm->WellcomeScreen = w.Object(panels + "WellcomeScreen");
   gm->WellcomeScreenUI = w.Object(panels + "WellcomeScreenUI");
   gm->GameplayScreen = w.Object("Canvas/GameplayScreen");
@@ -84,10 +80,13 @@ bool WireScreenFlow(SceneWiring& w) {
   gm->BonusWordInformPanel = w.Object(panels + "BonusWordInformPanel");
   gm->ExtraWordInformPanel = w.Object(panels + "ExtraWordInformPanel");
   gm->SecondLevelInfoPanel = w.Object(panels + "SecondLevelInfoPanel");
+}
 
-  // ---- level finish ----
-  level->finisher.sectionText = w.Get<engine::Text>(panels + "sectionText", "Text");
-  GameObject* finishPanel = w.Object(panels + "FinishLevelPanel");
+// The level finish: its panel's parts and the section gift's animation.
+std::unique_ptr<wordplay::FinishPanel> MakeFinishPanel(SceneWiring& w, wordplay::LevelManager& level) {
+  const std::string& panels = kPanels;
+  const std::string& finish = kFinish;
+  level.finisher.sectionText = w.Get<engine::Text>(panels + "sectionText", "Text");
   auto parts = std::make_unique<wordplay::FinishPanel>();
   parts->FinishLevelPanelUpplerlevel = w.Get<engine::Text>(finish + "FinishLevelPanelUpplerlevel", "Text");
   parts->FinishLevelEpisodeText = w.Get<engine::Text>(finish + "FinishLevelEpisodeText", "Text");
@@ -104,26 +103,34 @@ bool WireScreenFlow(SceneWiring& w) {
   parts->FinishPuzzleSliderText = w.Get<engine::Text>(finish + "FinishPuzzleSlider/FinishPuzzleSliderText", "Text");
   parts->crossPromoOnFinishScreen = w.Object(finish + "crossPromoOnFinishScreen");
   parts->SectionFinish = w.Object(finish + "SectionFinish");
+  return parts;
+}
 
+std::unique_ptr<screens::SectionGiftAnimator> MakeSectionGift(SceneWiring& w) {
+  const std::string& finish = kFinish;
   auto gift = std::make_unique<screens::SectionGiftAnimator>();
   gift->SectionGiftBox = w.Object(finish + "SectionGiftArea/SectionGiftHolder/SectionGiftBox");
   gift->FinishPuzzleSlider = w.Object(finish + "FinishPuzzleSlider");
+  return gift;
+}
 
-  // ---- language panel ----
+std::unique_ptr<words::LocalizationController> MakeLanguagePanel(SceneWiring& w) {
+  const std::string& panels = kPanels;
+  const std::string& lang = kLanguage;
   auto loc = std::make_unique<words::LocalizationController>();
   loc->LanguagePanel = w.Object(panels + "LanguagePanel");
   loc->LanguageButtonText = {w.Get<engine::Text>(lang + "EnglishButton/Label", "Text"),
                              w.Get<engine::Text>(lang + "SpanishButton/Label", "Text"),
                              w.Get<engine::Text>(lang + "PortugueseButton/Label", "Text")};
   loc->CloseText = w.Get<engine::Text>(lang + "LanguageConfirmButton/Label", "Text");
+  return loc;
+}
 
-  if (!w.ok()) return false;
-
-  systems->AttachComponent(std::move(loc));
-  systems->AttachComponent(std::move(gift));
-  finishPanel->AttachComponent(std::move(parts));
-
-  // ---- buttons ----
+void WireFlowButtons(SceneWiring& w) {
+  const std::string& panels = kPanels;
+  const std::string& ui = kWelcome;
+  const std::string& finish = kFinish;
+  const std::string& lang = kLanguage;
   OnClick(w, ui + "PlayButtonInMainScreen", [] {
     if (auto* g = Screens()) g->Play();
   });
@@ -164,6 +171,29 @@ bool WireScreenFlow(SceneWiring& w) {
   OnClick(w, lang + "LanguageConfirmButton", [] {
     if (auto* l = words::LocalizationController::instance) l->CloseLanguagePanel();
   });
+}
+
+}  // namespace
+
+bool WireScreenFlow(SceneWiring& w) {
+  auto* gm = Screens();
+  auto* level = Level();
+  if (!gm || !level) {
+    w.Fail("Main scene: the screen flow needs the screen manager and the level screen");
+    return false;
+  }
+  GameObject* systems = w.Object("Canvas/Systems");
+  FindScreens(w, *gm);
+  auto parts = MakeFinishPanel(w, *level);
+  GameObject* finishPanel = w.Object(kPanels + "FinishLevelPanel");
+  auto gift = MakeSectionGift(w);
+  auto loc = MakeLanguagePanel(w);
+  if (!w.ok()) return false;
+
+  systems->AttachComponent(std::move(loc));
+  systems->AttachComponent(std::move(gift));
+  finishPanel->AttachComponent(std::move(parts));
+  WireFlowButtons(w);
   return w.ok();
 }
 

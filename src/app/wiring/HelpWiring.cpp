@@ -21,7 +21,6 @@ using engine::GameObject;
 
 namespace {
 
-
 engine::Button* ButtonOf(GameObject* obj) { return obj ? obj->GetComponent<engine::Button>() : nullptr; }
 
 // The button, its lock, badge, free-use label and cost label.
@@ -34,21 +33,31 @@ void WireHintButton(SceneWiring& w, wordplay::HintButtonController& hint, const 
   hint.CostBox = w.Object(path + "/CostText");
 }
 
-}  // namespace
+const std::string kGameplay = "Canvas/GameplayScreen/";
+const std::string kTop = kGameplay + "TopBar/";
+const std::string kWheel = kGameplay + "ControlsPanel/";
+const std::string kHints = kWheel + "HintButtons/";
+const std::string kPointers = kGameplay + "HintPointers/";
+const std::string kDictionaryTutorial = "Canvas/Panels/DictionaryTutorialPanel";
+const std::string kDictionaryPanel = "Canvas/Panels/DictionaryPanel";
 
-bool WireHelp(SceneWiring& w) {
-  const std::string gameplay = "Canvas/GameplayScreen/";
-  const std::string top = gameplay + "TopBar/";
-  const std::string wheel = gameplay + "ControlsPanel/";
-  const std::string hints = wheel + "HintButtons/";
-  const std::string pointers = gameplay + "HintPointers/";
+// The helpers of the level screen, made before any of them starts.
+struct HelpParts {
+  std::unique_ptr<wordplay::BlockUIController> block;
+  std::unique_ptr<wordplay::RandomHintController> random;
+  std::unique_ptr<wordplay::MultiHintController> multi;
+  std::unique_ptr<wordplay::PickUpHintController> pick;
+  GameObject* tutorialObject = nullptr;
+  std::unique_ptr<screens::TutorialController> tutorial;
+  std::unique_ptr<screens::DictionaryTutorial> explanation;
+};
 
-  GameObject* systems = w.Object("Canvas/Systems");
-  auto* level = wordplay::LevelManager::instance;
-  auto* dictionary = words::DictionaryController::instance;
-  if (!level) w.Fail("Main scene: the level screen is not wired before its helpers");
-  if (!dictionary) w.Fail("Main scene: the dictionary is not wired before its panel");
-
+// The screen lock: what it greys out and stops while a booster or a
+// tutorial has the screen.
+std::unique_ptr<wordplay::BlockUIController> MakeScreenLock(SceneWiring& w) {
+  const std::string& gameplay = kGameplay;
+  const std::string& top = kTop;
+  const std::string& wheel = kWheel;
   auto block = std::make_unique<wordplay::BlockUIController>();
   block->Plate = w.Get<engine::Image>(wheel + "LetterContainerBG", "Image");
   block->LetterContainerCanvasGroup = w.Get<engine::CanvasGroup>(wheel + "LetterContainer", "CanvasGroup");
@@ -67,7 +76,13 @@ bool WireHelp(SceneWiring& w) {
   // The in-game watch button comes with the watch offer; it is locked too
   // once it is in the scene.
   if (auto* scene = &engine::Engine::Get().scene()) block->WatchButton = ButtonOf(scene->Find(gameplay + "WatchButtonInGame"));
+  return block;
+}
 
+void MakeBoosters(SceneWiring& w, HelpParts& p) {
+  const std::string& gameplay = kGameplay;
+  const std::string& hints = kHints;
+  const std::string& pointers = kPointers;
   auto random = std::make_unique<wordplay::RandomHintController>();
   WireHintButton(w, *random, hints + "RandomHintButton");
 
@@ -84,8 +99,16 @@ bool WireHelp(SceneWiring& w) {
   pick->pointer = w.Object(pointers + "PickUpHintPointer");
   pick->PickUpBoosterpanel = w.Object(gameplay + "PickUpBoosterpanel");
   pick->ClosePickUpHintButton = w.Object(gameplay + "PickUpBoosterpanel/ClosePickUpHintButton");
+  p.random = std::move(random);
+  p.multi = std::move(multi);
+  p.pick = std::move(pick);
+}
 
-  GameObject* tutorialObject = w.Object(gameplay + "Tutorial");
+// The first level's tutorial and the dictionary's explanation.
+void MakeTutorials(SceneWiring& w, HelpParts& p) {
+  const std::string& gameplay = kGameplay;
+  const std::string& wheel = kWheel;
+  p.tutorialObject = w.Object(gameplay + "Tutorial");
   auto tutorial = std::make_unique<screens::TutorialController>();
   tutorial->tutorialPanel = w.Object(gameplay + "Tutorial/tutorialPanel");
   tutorial->pointer = w.Object(gameplay + "Tutorial/TutorialPointer");
@@ -96,23 +119,28 @@ bool WireHelp(SceneWiring& w) {
   tutorial->linehw = w.Object(gameplay + "Tutorial/tutorialPanel/linehw");
   tutorial->linewo = w.Object(gameplay + "Tutorial/tutorialPanel/linewo");
 
-  const std::string dictTuto = "Canvas/Panels/DictionaryTutorialPanel";
+  const std::string& dictTuto = kDictionaryTutorial;
   auto explanation = std::make_unique<screens::DictionaryTutorial>();
   explanation->DictionaryTutorialPanel = w.Object(dictTuto);
   explanation->pointer = w.Object(dictTuto + "/DictionaryTutorialPointer");
   explanation->from = w.Object(dictTuto + "/BG/from");
   explanation->to = w.Object(wheel + "DictionaryButton");
+  p.tutorial = std::move(tutorial);
+  p.explanation = std::move(explanation);
+}
 
-  const std::string panel = "Canvas/Panels/DictionaryPanel";
+// The dictionary panel's objects, handed to the dictionary made with the
+// level screen.
+bool WireDictionaryPanel(SceneWiring& w, words::DictionaryController& dict) {
+  words::DictionaryController* dictionary = &dict;
+  const std::string& panel = kDictionaryPanel;
   GameObject* wordTemplate = w.Object("Canvas/Templates/HelpTemplates/DictionaryWordButton");
   GameObject* listContent = w.Object(panel + "/BG/ListView/Viewport/Content");
   engine::Text* title = w.Get<engine::Text>(panel + "/BG/DictionaryTitle", "Text");
   engine::Text* definition = w.Get<engine::Text>(panel + "/BG/DefinitionView/Viewport/Content/DefinitionText", "Text");
   engine::ScrollRect* definitionScroll = w.Get<engine::ScrollRect>(panel + "/BG/DefinitionView", "ScrollRect");
   GameObject* panelObject = w.Object(panel);
-
   if (!w.ok()) return false;
-
   dictionary->DictionaryPanel = panelObject;
   dictionary->wordButtonTemplate = wordTemplate;
   dictionary->content = listContent;
@@ -120,14 +148,14 @@ bool WireHelp(SceneWiring& w) {
   dictionary->definitionText = definition;
   dictionary->definitionScroll = definitionScroll;
   panelObject->SetActive(false);
+  return true;
+}
 
-  systems->AttachComponent(std::move(block));
-  systems->AttachComponent(std::move(random));
-  systems->AttachComponent(std::move(multi));
-  systems->AttachComponent(std::move(pick));
-  systems->AttachComponent(std::move(explanation));
-  tutorialObject->AttachComponent(std::move(tutorial));
-
+void WireHelpButtons(SceneWiring& w) {
+  const std::string& gameplay = kGameplay;
+  const std::string& hints = kHints;
+  const std::string& dictTuto = kDictionaryTutorial;
+  const std::string& panel = kDictionaryPanel;
   OnClick(w, hints + "RandomHintButton", [] {
     if (auto* h = wordplay::RandomHintController::instance) h->OnClickRandomHintButton();
   });
@@ -153,6 +181,29 @@ bool WireHelp(SceneWiring& w) {
   OnClick(w, panel + "/BG/Back", [] {
     if (auto* d = words::DictionaryController::instance) d->Back();
   });
+}
+
+}  // namespace
+
+bool WireHelp(SceneWiring& w) {
+  GameObject* systems = w.Object("Canvas/Systems");
+  auto* level = wordplay::LevelManager::instance;
+  auto* dictionary = words::DictionaryController::instance;
+  if (!level) w.Fail("Main scene: the level screen is not wired before its helpers");
+  if (!dictionary) w.Fail("Main scene: the dictionary is not wired before its panel");
+  HelpParts p;
+  p.block = MakeScreenLock(w);
+  MakeBoosters(w, p);
+  MakeTutorials(w, p);
+  if (!dictionary || !WireDictionaryPanel(w, *dictionary) || !w.ok()) return false;
+
+  systems->AttachComponent(std::move(p.block));
+  systems->AttachComponent(std::move(p.random));
+  systems->AttachComponent(std::move(p.multi));
+  systems->AttachComponent(std::move(p.pick));
+  systems->AttachComponent(std::move(p.explanation));
+  p.tutorialObject->AttachComponent(std::move(p.tutorial));
+  WireHelpButtons(w);
   return w.ok();
 }
 

@@ -22,7 +22,6 @@ using engine::GameObject;
 
 namespace {
 
-
 const std::string kTop = "Canvas/GameplayScreen/TopBar/";
 const std::string kBoard = "Canvas/GameplayScreen/BoardArea/";
 const std::string kWheel = "Canvas/GameplayScreen/ControlsPanel/";

@@ -31,7 +31,6 @@ using json = nlohmann::json;
 
 namespace {
 
-
 void SetText(GameObject* obj, const std::string& text) {
   if (!obj) return;
   if (auto* t = obj->GetComponent<engine::Text>()) t->text = text;

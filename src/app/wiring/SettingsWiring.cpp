@@ -81,7 +81,6 @@ std::string Folder(std::string url) {
   return url;
 }
 
-
 }  // namespace
 
 void InstallSettingsServices(bool window, const std::filesystem::path& dataDir) {
