@@ -23,8 +23,6 @@ using economy::RemoteConfigController;
 using progress::StaticGameDataController;
 
 struct Counters {
-  int bannerRequests = 0;
-  std::map<std::string, int> answers;
   bool adsStarted = false;
   // A full-screen request of the game is waiting for its answer.
   bool requestPending = false;
@@ -47,15 +45,21 @@ const bool g_resetHook = [] {
   return true;
 }();
 
-void Count(const std::string& key) { ++C().answers[key]; }
+void Count(const std::string& key) { MyAdManager::RequestAnswered().Invoke(key); }
 }  // namespace
 
 void MyAdManager::ResetCounters() {
   C() = Counters{};
   AppOpenAdManager::IsWatchingAds = false;
 }
-int MyAdManager::bannerRequests() { return C().bannerRequests; }
-const std::map<std::string, int>& MyAdManager::answers() { return C().answers; }
+engine::Event<>& MyAdManager::BannerRequested() {
+  static engine::Event<> event;
+  return event;
+}
+engine::Event<const std::string&>& MyAdManager::RequestAnswered() {
+  static engine::Event<const std::string&> event;
+  return event;
+}
 bool MyAdManager::adsStarted() { return C().adsStarted; }
 
 void MyAdManager::Awake() {
@@ -155,7 +159,7 @@ int MyAdManager::GetInterstitialCap() { return FirebaseRemoteConfigController::I
 // ---- operations ---------------------------------------------------------------------------
 
 void MyAdManager::ShowBanner() {
-  ++C().bannerRequests;
+  BannerRequested().Invoke();
   if (auto* facade = AdManager::Instance()) facade->ShowBanner();
 }
 

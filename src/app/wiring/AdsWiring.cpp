@@ -1,5 +1,6 @@
 #include "app/wiring/AdsWiring.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
@@ -36,9 +37,20 @@ std::unique_ptr<local::LocalAdNetwork>& Network() {
 
 // A scripted restart is a new run of the app: what the network was doing for
 // the old one is dropped, its behaviour stays.
+// What the ad policy was asked and answered in this run (the "ads" field).
+struct PolicyCounts {
+  int bannerRequests = 0;
+  std::map<std::string, int> answers;
+};
+PolicyCounts& Counts() {
+  static PolicyCounts counts;
+  return counts;
+}
+
 const bool g_resetHook = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::LocalAdNetwork, [] {
     if (auto& n = Network()) n->Reset();
+    Counts() = {};
   });
   return true;
 }();
@@ -284,6 +296,12 @@ bool WireAds(SceneWiring& w) {
 
 void RegisterAdsAutomation() {
   RegisterAppOpenTuning();
+  static const bool counting = [] {
+    ads::MyAdManager::BannerRequested().AddListener([] { ++Counts().bannerRequests; });
+    ads::MyAdManager::RequestAnswered().AddListener([](const std::string& kind) { ++Counts().answers[kind]; });
+    return true;
+  }();
+  (void)counting;
   DumpFields::Register("ads", []() -> nlohmann::json {
     nlohmann::json j;
     j["started"] = ads::MyAdManager::adsStarted();
@@ -292,8 +310,8 @@ void RegisterAdsAutomation() {
     j["IsInterstitialAdReady"] = ads::MyAdManager::IsInterstitialAdReady();
     j["ShouldDisplayBannerView"] = ads::MyAdManager::ShouldDisplayBannerView();
     j["IsBannerViewVisible"] = ads::MyAdManager::IsBannerViewVisible();
-    j["bannerRequests"] = ads::MyAdManager::bannerRequests();
-    j["answers"] = ads::MyAdManager::answers();
+    j["bannerRequests"] = Counts().bannerRequests;
+    j["answers"] = Counts().answers;
     j["safeExits"] = ads::AppOpenAdManager::safeExitCalls();
     if (auto* facade = ads::AdManager::Existing()) {
       j["mediation"] = MaxState(*facade->maxAdManager());

@@ -2,6 +2,7 @@
 // screen manager, the finish panel and the language panel is, and which
 // button calls what.
 #include "app/wiring/FlowWiring.h"
+#include "app/wiring/MapWiring.h"
 
 #include <memory>
 
@@ -270,8 +271,8 @@ void RegisterScreenFlowAutomation() {
     json out;
     auto* gift = screens::SectionGiftAnimator::instance;
     out["sectionGiftBoxes"] = gift ? gift->boxesOpened() : 0;
-    out["passportStamps"] = screens::PassportController::stampRequests();
-    out["gameOverPanels"] = screens::PassportController::gameOverRequests();
+    out["passportStamps"] = PassportRequestsSoFar().stamps;
+    out["gameOverPanels"] = PassportRequestsSoFar().gameOverPanels;
     out["ratePanels"] = services::RateController::openRequests();
     out["leaderboardScore"] = services::LeaderBoardManager::lastReportedScore();
     return out;

@@ -136,18 +136,32 @@ void RegisterMapComponentTypes() {
   });
 }
 
-bool WireMap(SceneWiring& w) {
-  const std::string menu = "Canvas/Panels/MainMenuPanel/levelpanel/";
-  const std::string templates = "Canvas/Templates/MapTemplates/";
-  const std::string book = "Canvas/Panels/PassportPanel/passport/";
-  const std::string end = "Canvas/Panels/GameOverPanel/BG/";
-  auto* gm = screens::GameManager::instance;
-  auto* data = progress::GameDataController::instance;
-  if (!gm || !data) {
-    w.Fail("Main scene: the map needs the screen manager and the progress store");
-    return false;
-  }
+namespace {
 
+PassportRequests& Requests() {
+  static PassportRequests requests;
+  return requests;
+}
+
+const std::string kMenu = "Canvas/Panels/MainMenuPanel/levelpanel/";
+const std::string kMapTemplates = "Canvas/Templates/MapTemplates/";
+const std::string kBook = "Canvas/Panels/PassportPanel/passport/";
+const std::string kGameOver = "Canvas/Panels/GameOverPanel/BG/";
+
+// The templates the city list and the passport are built from.
+struct MapTemplates {
+  GameObject* city = nullptr;
+  GameObject* tile = nullptr;
+  GameObject* page = nullptr;
+  GameObject* stamp = nullptr;
+  GameObject* cover = nullptr;
+};
+
+// The level map: the city list and a city's section tiles.
+MapTemplates FindMap(SceneWiring& w, screens::GameManager& screens) {
+  const std::string& menu = kMenu;
+  const std::string& templates = kMapTemplates;
+  screens::GameManager* gm = &screens;
   gm->MainMenuPanel = w.Object("Canvas/Panels/MainMenuPanel");
   gm->MainLevelView = w.Object(menu + "MainLevel");
   gm->SubLevelView = w.Object(menu + "SubLevel");
@@ -158,25 +172,39 @@ bool WireMap(SceneWiring& w) {
   gm->GridLayoutBG = w.Get<engine::Image>(menu + "SubLevel/GridLayoutBG", "Image");
   gm->GridLayoutBGCDN = w.Get<engine::RawImage>(menu + "SubLevel/GridLayoutBGCDN", "RawImage");
   gm->PuzzleButtonPrefab = w.Object(templates + "PuzzleButtonPrefab");
-  GameObject* cityTemplate = w.Object(templates + "CityEntryTemplate");
-  GameObject* tileTemplate = w.Object(templates + "SectionTileTemplate");
-  GameObject* pageTemplate = w.Object(templates + "PassportPageTemplate");
-  GameObject* stampTemplate = w.Object(templates + "StampTemplate");
-  if (tileTemplate && !tileTemplate->GetComponent<screens::MainMenuButton>()) {
+  MapTemplates t;
+  t.city = w.Object(templates + "CityEntryTemplate");
+  t.tile = w.Object(templates + "SectionTileTemplate");
+  t.page = w.Object(templates + "PassportPageTemplate");
+  t.stamp = w.Object(templates + "StampTemplate");
+  if (t.tile && !t.tile->GetComponent<screens::MainMenuButton>()) {
     w.Fail("Main scene: \"" + templates + "SectionTileTemplate\" has no MainMenuButton");
   }
   if (gm->PuzzleButtonPrefab && !gm->PuzzleButtonPrefab->GetComponent<screens::PuzzleButton>()) {
     w.Fail("Main scene: \"" + templates + "PuzzleButtonPrefab\" has no PuzzleButton");
   }
+  return t;
+}
 
+// The passport book and the game-over panel after the last city.
+std::unique_ptr<screens::PassportController> MakePassport(SceneWiring& w, MapTemplates& t) {
+  const std::string& book = kBook;
+  const std::string& end = kGameOver;
   auto passport = std::make_unique<screens::PassportController>();
   wordplay::LevelFinisher::passport = {
-      [](std::string city) { return screens::PassportController::AnimateFast(std::move(city)); },
+      [](std::string city) {
+        ++Requests().stamps;
+        Requests().lastCity = city;
+        return screens::PassportController::AnimateFast(std::move(city));
+      },
       [] {
-        if (auto* p = screens::PassportController::instance) p->OpenGameOverPanel();
+        if (auto* p = screens::PassportController::instance) {
+          ++Requests().gameOverPanels;
+          p->OpenGameOverPanel();
+        }
       }};
   passport->passport = w.Object(book.substr(0, book.size() - 1));
-  GameObject* cover = w.Object(book + "cover");
+  t.cover = w.Object(book + "cover");
   passport->LeftPageCover = w.Object(book + "LeftPageCover");
   passport->LeftPage1 = w.Object(book + "LeftPage1");
   passport->LeftPage2 = w.Object(book + "LeftPage2");
@@ -191,22 +219,27 @@ bool WireMap(SceneWiring& w) {
   passport->City1 = w.Object(end + "City1");
   passport->City2 = w.Object(end + "City2");
   passport->ComingSoon = w.Object(end + "ComingSoon");
-  GameObject* systems = w.Object("Canvas/Systems");
-  if (!w.ok()) return false;
+  return passport;
+}
 
-  // The lists come from the level data: one city entry and one passport
-  // stamp per picture-name stem.
-  const std::vector<std::string>& stems = data->levelData().CityNamesForCDN;
-  BuildCityList(*gm->CityContainer, *cityTemplate, *tileTemplate, stems);
+// The lists come from the level data: one city entry and one passport stamp
+// per picture-name stem.
+void BuildMapLists(screens::GameManager& gm, const progress::GameDataController& data, const MapTemplates& t,
+                   screens::PassportController& passport) {
+  const std::vector<std::string>& stems = data.levelData().CityNamesForCDN;
+  BuildCityList(*gm.CityContainer, *t.city, *t.tile, stems);
   // The book holds the cities that have levels; the coming-soon cities get
   // their pages when their levels ship.
   const std::size_t withLevels =
-      std::min(stems.size(), static_cast<std::size_t>(data->LevelCount() / progress::kLevelsPerCity));
+      std::min(stems.size(), static_cast<std::size_t>(data.LevelCount() / progress::kLevelsPerCity));
   const std::vector<std::string> bookCities(stems.begin(), stems.begin() + static_cast<std::ptrdiff_t>(withLevels));
-  passport->pages = BuildPassportPages(*passport->passport, *cover, *pageTemplate, *stampTemplate, bookCities);
-  for (const auto& stem : stems) passport->cityEntryPictures.push_back(StampSprite(stem));
-  systems->AttachComponent(std::move(passport));
+  passport.pages = BuildPassportPages(*passport.passport, *t.cover, *t.page, *t.stamp, bookCities);
+  for (const auto& stem : stems) passport.cityEntryPictures.push_back(StampSprite(stem));
+}
 
+void WireMapButtons(SceneWiring& w) {
+  const std::string& menu = kMenu;
+  const std::string& end = kGameOver;
   const std::string top = "Canvas/GameplayScreen/TopBar/";
   OnClick(w, top + "LevelButton", [] {
     if (auto* g = screens::GameManager::instance) g->OpenMainLevelPanel();
@@ -231,6 +264,26 @@ bool WireMap(SceneWiring& w) {
   OnClick(w, end + "OKButton", [] {
     if (auto* p = screens::PassportController::instance) p->CloseGameoverPanel();
   });
+}
+
+}  // namespace
+
+const PassportRequests& PassportRequestsSoFar() { return Requests(); }
+
+bool WireMap(SceneWiring& w) {
+  auto* gm = screens::GameManager::instance;
+  auto* data = progress::GameDataController::instance;
+  if (!gm || !data) {
+    w.Fail("Main scene: the map needs the screen manager and the progress store");
+    return false;
+  }
+  MapTemplates templates = FindMap(w, *gm);
+  auto passport = MakePassport(w, templates);
+  GameObject* systems = w.Object("Canvas/Systems");
+  if (!w.ok()) return false;
+  BuildMapLists(*gm, *data, templates, *passport);
+  systems->AttachComponent(std::move(passport));
+  WireMapButtons(w);
   return w.ok();
 }
 

@@ -29,7 +29,7 @@ enum class LongLived {
   // ---- the game ----
   WatchOffers,          // WatchButtonController: the offer's countdown and flags
   // ---- the composition root's local stand-ins ----
-  LocalAdNetwork,       // the local ad network: reports and ads of the old run
+  LocalAdNetwork,       // the local ad network's reports and ads, and the automation's ad counts
   LocalConsentService,  // the local consent service: reports of the old run
   Count
 };
