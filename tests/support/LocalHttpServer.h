@@ -110,7 +110,7 @@ class LocalHttpServer {
         std::count_if(seen_.begin(), seen_.end(), [&](const HttpRequestSeen& r) { return r.path == path; }));
   }
 
-  // The most connections served at the same time so far.
+  // The most requests waiting for their reply at the same time so far.
   int MostAtOnce() const { return mostAtOnce_.load(); }
 
   void Stop() {
@@ -139,13 +139,7 @@ class LocalHttpServer {
       const int client = ::accept(fd, nullptr, nullptr);
       if (client < 0) continue;
       std::lock_guard lock(mutex_);
-      handlers_.emplace_back([this, client] {
-        const int now = ++active_;
-        for (int most = mostAtOnce_.load(); now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
-        }
-        Serve(client);
-        --active_;
-      });
+      handlers_.emplace_back([this, client] { Serve(client); });
     }
   }
 
@@ -222,7 +216,13 @@ class LocalHttpServer {
         reply.body = "not found";
       }
     }
+    // Counted from the whole request to the reply's first byte: a client
+    // cannot ask again on that connection meanwhile.
+    const int now = ++active_;
+    for (int most = mostAtOnce_.load(); now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
+    }
     if (reply.delayMs > 0) SleepMs(reply.delayMs);
+    --active_;
     if (reply.closeWithoutAnswer || stopping_) {
       ::close(client);
       return;

@@ -304,6 +304,52 @@ json TileJson(const GameObject& tile) {
   return t;
 }
 
+// One city entry of the list: its name, its state and its section tiles.
+json CityJson(const GameObject& child) {
+  json c;
+  c["entry"] = child.name();
+  const GameObject* name = child.Find("Name");
+  c["name"] = name ? name->GetComponent<engine::Text>()->text : "";
+  const GameObject* soon = child.Find("comingsoon");
+  c["comingSoon"] = soon && soon->activeSelf();
+  if (const auto* button = child.GetComponent<engine::Button>()) c["clickHandlers"] = button->onClick.ListenerCount();
+  json tiles = json::array();
+  if (const GameObject* sections = child.Find("Sections")) {
+    for (const auto& tile : sections->children()) tiles.push_back(TileJson(*tile));
+  }
+  c["tiles"] = tiles;
+  return c;
+}
+
+// One level button of a section.
+json LevelButtonJson(const GameObject& child, const screens::PuzzleButton& button) {
+  const screens::PuzzleButton* b = &button;
+  json j;
+  j["name"] = child.name();
+  j["index"] = b->Index;
+  j["locked"] = b->lockImage && b->lockImage->activeSelf();
+  const auto* image = child.GetComponent<engine::Image>();
+  j["highlighted"] = image && image->color == b->lastPuzzleBg;
+  std::string letters;
+  if (b->radialLayout) {
+    for (const auto& l : b->radialLayout->gameObject().children()) {
+      if (l->destroyed()) continue;
+      if (auto* text = l->GetComponentInChildren<engine::Text>(true)) letters += text->text;
+    }
+  }
+  j["letters"] = letters;
+  if (b->lockImage) {
+    if (const auto* lock = b->lockImage->GetComponent<engine::Image>()) {
+      const engine::Color c = lock->color;
+      char hex[10];
+      std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<int>(c.r * 255 + 0.5f),
+                    static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f));
+      j["lockColor"] = hex;
+    }
+  }
+  return j;
+}
+
 json MapJson() {
   auto* gm = screens::GameManager::instance;
   if (!gm || !gm->MainMenuPanel) return nullptr;
@@ -316,20 +362,7 @@ json MapJson() {
   json cities = json::array();
   if (gm->CityContainer) {
     for (const auto& child : gm->CityContainer->children()) {
-      if (!child->activeSelf()) continue;
-      json c;
-      c["entry"] = child->name();
-      const GameObject* name = child->Find("Name");
-      c["name"] = name ? name->GetComponent<engine::Text>()->text : "";
-      const GameObject* soon = child->Find("comingsoon");
-      c["comingSoon"] = soon && soon->activeSelf();
-      if (const auto* button = child->GetComponent<engine::Button>()) c["clickHandlers"] = button->onClick.ListenerCount();
-      json tiles = json::array();
-      if (const GameObject* sections = child->Find("Sections")) {
-        for (const auto& tile : sections->children()) tiles.push_back(TileJson(*tile));
-      }
-      c["tiles"] = tiles;
-      cities.push_back(c);
+      if (child->activeSelf()) cities.push_back(CityJson(*child));
     }
   }
   out["cities"] = cities;
@@ -340,32 +373,7 @@ json MapJson() {
   if (gm->GridLayout) {
     for (const auto& child : gm->GridLayout->children()) {
       if (child->destroyed()) continue;
-      const auto* b = child->GetComponent<screens::PuzzleButton>();
-      if (!b) continue;
-      json j;
-      j["name"] = child->name();
-      j["index"] = b->Index;
-      j["locked"] = b->lockImage && b->lockImage->activeSelf();
-      const auto* image = child->GetComponent<engine::Image>();
-      j["highlighted"] = image && image->color == b->lastPuzzleBg;
-      std::string letters;
-      if (b->radialLayout) {
-        for (const auto& l : b->radialLayout->gameObject().children()) {
-          if (l->destroyed()) continue;
-          if (auto* text = l->GetComponentInChildren<engine::Text>(true)) letters += text->text;
-        }
-      }
-      j["letters"] = letters;
-      if (b->lockImage) {
-        if (const auto* lock = b->lockImage->GetComponent<engine::Image>()) {
-          const engine::Color c = lock->color;
-          char hex[10];
-          std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<int>(c.r * 255 + 0.5f),
-                        static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f));
-          j["lockColor"] = hex;
-        }
-      }
-      buttons.push_back(j);
+      if (const auto* b = child->GetComponent<screens::PuzzleButton>()) buttons.push_back(LevelButtonJson(*child, *b));
     }
   }
   section["buttons"] = buttons;

@@ -350,95 +350,113 @@ bool WireSettings(SceneWiring& w) {
   return WireLeaderboard(w);
 }
 
+namespace {
+
+nlohmann::json CrossPromoTilesJson() {
+  nlohmann::json out = nlohmann::json::object();
+  for (const char* path : {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
+                           "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}) {
+    engine::GameObject* tile = engine::Engine::Get().scene().Find(path);
+    if (!tile || !tile->activeInHierarchy()) continue;
+    engine::Vec2 c[4];
+    tile->rect().GetWorldCorners(c);
+    nlohmann::json box = {std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                          std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+    out[path] = {{"box", box}, {"alpha", engine::EffectiveAlpha(*tile)}};
+  }
+  return out;
+}
+
+nlohmann::json SettingsJson() {
+  auto* s = services::SettingsController::instance;
+  if (!s) return nullptr;
+  nlohmann::json j;
+  j["open"] = s->isOpen();
+  j["languageButton"] = s->languageButton && s->languageButton->activeSelf();
+  j["AllowNotification"] = engine::PlayerPrefs::GetInt(services::kAllowNotificationKey, 1);
+  if (auto* sound = services::SoundManager::instance) {
+    j["music"] = sound->musicVolumeValue;
+    j["sound"] = sound->soundVolumeValue;
+  }
+  j["twitterPending"] = s->twitterPending();
+  return j;
+}
+
+nlohmann::json RateJson() {
+  auto* r = services::RateController::instance;
+  nlohmann::json j;
+  j["open"] = r && r->isOpen();
+  j["Rate"] = r ? r->Rate : 0;
+  j["requests"] = services::RateController::openRequests();
+  j["DontAskAgainRatePanel"] = engine::PlayerPrefs::GetInt(services::kDontAskAgainRatePanelKey, 0);
+  j["reviews"] = ReviewSlot() ? ReviewSlot()->launches : 0;
+  return j;
+}
+
+nlohmann::json LeaderboardJson() {
+  const auto e = services::LeaderBoardManager::Read();
+  nlohmann::json j;
+  j["open"] = services::LeaderboardPanel::instance && services::LeaderboardPanel::instance->gameObject().activeSelf();
+  j["best"] = e ? e->best : 0;
+  j["last"] = e ? e->last : 0;
+  return j;
+}
+
+nlohmann::json RemoteJson() {
+  nlohmann::json j;
+  if (auto* q = services::DownloadQueue::instance) {
+    j["requests"] = q->requests();
+    j["passedOver"] = q->passedOver();
+    j["pending"] = q->pending();
+  }
+  if (auto* p = services::CrossPromoController::Instance) {
+    nlohmann::json games = nlohmann::json::array();
+    for (std::size_t i = 0; i < p->Names.size(); ++i) {
+      games.push_back({{"name", p->Names[i]}, {"appId", p->AndroidAppBundleID[i]},
+                       {"ready", p->IsReady(static_cast<int>(i))}});
+    }
+    j["crossPromo"] = games;
+  }
+  return j;
+}
+
+void CmdSocial(ScriptHost&, const ScriptLine& line) {
+  auto& social = SocialSlot();
+  if (!social) throw ScriptError("social: no social service");
+  const auto& a = line.args;
+  if (a.size() == 2 && a[0] == "next" && (a[1] == "ask" || a[1] == "ok" || a[1] == "cancel" || a[1] == "error")) {
+    social->nextAnswer = a[1];
+  } else {
+    throw ScriptError("social needs \"next ask|ok|cancel|error\", got \"" + line.rest + "\"");
+  }
+}
+
+nlohmann::json SocialJson() {
+  nlohmann::json j;
+  auto& social = SocialSlot();
+  j["loggedIn"] = social && social->IsLoggedIn();
+  j["invites"] = social ? static_cast<int>(social->requests.size()) : 0;
+  j["cardOpen"] = static_cast<bool>(SocialCard().answer);
+  j["panelOpen"] = services::FacebookController::instance && services::FacebookController::instance->isOpen();
+  j["timeScale"] = engine::Time::timeScale();
+  auto* f = services::FacebookController::instance;
+  j["loginLabel"] = f && f->loginLabel ? f->loginLabel->text : "";
+  return j;
+}
+
+}  // namespace
+
 void RegisterSettingsAutomation() {
   // Where the cross-promotion tiles stand (canvas units: left, bottom,
   // right, top) and how opaque they are: a tile slides in before a sister
   // game's video is on the device to show it, so its place is known first.
-  DumpFields::Register("crossPromoTiles", []() -> nlohmann::json {
-    nlohmann::json out = nlohmann::json::object();
-    for (const char* path : {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
-                             "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}) {
-      engine::GameObject* tile = engine::Engine::Get().scene().Find(path);
-      if (!tile || !tile->activeInHierarchy()) continue;
-      engine::Vec2 c[4];
-      tile->rect().GetWorldCorners(c);
-      nlohmann::json box = {std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
-                            std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
-      out[path] = {{"box", box}, {"alpha", engine::EffectiveAlpha(*tile)}};
-    }
-    return out;
-  });
-  DumpFields::Register("settings", []() -> nlohmann::json {
-    auto* s = services::SettingsController::instance;
-    if (!s) return nullptr;
-    nlohmann::json j;
-    j["open"] = s->isOpen();
-    j["languageButton"] = s->languageButton && s->languageButton->activeSelf();
-    j["AllowNotification"] = engine::PlayerPrefs::GetInt(services::kAllowNotificationKey, 1);
-    if (auto* sound = services::SoundManager::instance) {
-      j["music"] = sound->musicVolumeValue;
-      j["sound"] = sound->soundVolumeValue;
-    }
-    j["twitterPending"] = s->twitterPending();
-    return j;
-  });
-  DumpFields::Register("rate", []() -> nlohmann::json {
-    auto* r = services::RateController::instance;
-    nlohmann::json j;
-    j["open"] = r && r->isOpen();
-    j["Rate"] = r ? r->Rate : 0;
-    j["requests"] = services::RateController::openRequests();
-    j["DontAskAgainRatePanel"] = engine::PlayerPrefs::GetInt(services::kDontAskAgainRatePanelKey, 0);
-    j["reviews"] = ReviewSlot() ? ReviewSlot()->launches : 0;
-    return j;
-  });
-  DumpFields::Register("leaderboard", []() -> nlohmann::json {
-    const auto e = services::LeaderBoardManager::Read();
-    nlohmann::json j;
-    j["open"] = services::LeaderboardPanel::instance && services::LeaderboardPanel::instance->gameObject().activeSelf();
-    j["best"] = e ? e->best : 0;
-    j["last"] = e ? e->last : 0;
-    return j;
-  });
-  DumpFields::Register("remote", []() -> nlohmann::json {
-    nlohmann::json j;
-    if (auto* q = services::DownloadQueue::instance) {
-      j["requests"] = q->requests();
-      j["passedOver"] = q->passedOver();
-      j["pending"] = q->pending();
-    }
-    if (auto* p = services::CrossPromoController::Instance) {
-      nlohmann::json games = nlohmann::json::array();
-      for (std::size_t i = 0; i < p->Names.size(); ++i) {
-        games.push_back({{"name", p->Names[i]}, {"appId", p->AndroidAppBundleID[i]},
-                         {"ready", p->IsReady(static_cast<int>(i))}});
-      }
-      j["crossPromo"] = games;
-    }
-    return j;
-  });
-  ScriptCommands::Register("social", [](ScriptHost&, const ScriptLine& line) {
-    auto& social = SocialSlot();
-    if (!social) throw ScriptError("social: no social service");
-    const auto& a = line.args;
-    if (a.size() == 2 && a[0] == "next" && (a[1] == "ask" || a[1] == "ok" || a[1] == "cancel" || a[1] == "error")) {
-      social->nextAnswer = a[1];
-    } else {
-      throw ScriptError("social needs \"next ask|ok|cancel|error\", got \"" + line.rest + "\"");
-    }
-  });
-  DumpFields::Register("social", []() -> nlohmann::json {
-    nlohmann::json j;
-    auto& social = SocialSlot();
-    j["loggedIn"] = social && social->IsLoggedIn();
-    j["invites"] = social ? static_cast<int>(social->requests.size()) : 0;
-    j["cardOpen"] = static_cast<bool>(SocialCard().answer);
-    j["panelOpen"] = services::FacebookController::instance && services::FacebookController::instance->isOpen();
-    j["timeScale"] = engine::Time::timeScale();
-    auto* f = services::FacebookController::instance;
-    j["loginLabel"] = f && f->loginLabel ? f->loginLabel->text : "";
-    return j;
-  });
+  DumpFields::Register("crossPromoTiles", CrossPromoTilesJson);
+  DumpFields::Register("settings", SettingsJson);
+  DumpFields::Register("rate", RateJson);
+  DumpFields::Register("leaderboard", LeaderboardJson);
+  DumpFields::Register("remote", RemoteJson);
+  ScriptCommands::Register("social", CmdSocial);
+  DumpFields::Register("social", SocialJson);
   DumpFields::Register("playTime", [] { return services::FraudPreventionHelper::PlayTimeSeconds(); });
   DumpFields::Register("clipboard", [] {
     nlohmann::json list = nlohmann::json::array();
