@@ -46,20 +46,15 @@ void LocalAdScreen::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker
 
 void LocalAdScreen::Start() {
   if (auto* button = closeButton ? closeButton->GetComponent<engine::Button>() : nullptr) {
-    const engine::Ref<LocalAdScreen> self(this);
-    button->onClick.AddListener([self] {
-      auto* me = self.get();
-      if (me && me->network) {
-        me->network->CloseOnScreen();
-        me->Refresh();
-      }
+    button->onClick.AddListener(this, [](LocalAdScreen& me) {
+      if (!me.network) return;
+      me.network->CloseOnScreen();
+      me.Refresh();
     });
   }
   if (auto* button = banner ? banner->GetComponent<engine::Button>() : nullptr) {
-    const engine::Ref<LocalAdScreen> self(this);
-    button->onClick.AddListener([self] {
-      auto* me = self.get();
-      if (me && me->network) me->network->ClickBanner();
+    button->onClick.AddListener(this, [](LocalAdScreen& me) {
+      if (me.network) me.network->ClickBanner();
     });
   }
   Refresh();
