@@ -1,7 +1,8 @@
 #pragma once
-// Web requests for the game: GET and HEAD over HTTP(S), run by libcurl on one
-// of a few worker threads (the requests wait their turn in the order they
-// were made), with their completion handed back to the main thread through
+// Web requests for the game: GET and HEAD over HTTP(S), run by the
+// platform's transport (libcurl on the desktop, the browser's fetch on the
+// web) on one of a few worker threads (the requests wait their turn in the
+// order they were made), with their completion handed back to the main thread through
 // ThreadDispatcher (so it runs in the main-thread phase of a frame, like any
 // other SDK report). The workers never log: what they have to say is written
 // on the main thread as the request ends. Get and Head never throw; a
