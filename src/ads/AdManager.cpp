@@ -162,15 +162,10 @@ void AdManager::Init(const AdManagerSettings& adManagerSettings, BannerPosition 
 
   // Retries and reloads of banners and interstitials follow the game's load
   // rules, so they stop when ads are removed; rewarded ads always go on.
-  const engine::Ref<AdManager> self(this);
-  auto mayLoadBanner = [self] {
-    auto* me = self.get();
-    return !me || !me->_shouldLoadBannerViewGetter || me->_shouldLoadBannerViewGetter();
-  };
-  auto mayLoadInterstitial = [self] {
-    auto* me = self.get();
-    return !me || !me->_shouldLoadInterstitialGetter || me->_shouldLoadInterstitialGetter();
-  };
+  auto mayLoadBanner = engine::BindOr(
+      this, [](Me& me) { return !me._shouldLoadBannerViewGetter || me._shouldLoadBannerViewGetter(); }, true);
+  auto mayLoadInterstitial = engine::BindOr(
+      this, [](Me& me) { return !me._shouldLoadInterstitialGetter || me._shouldLoadInterstitialGetter(); }, true);
   max.SetLoadRules(mayLoadBanner, mayLoadInterstitial);
   adMob.SetLoadRules(mayLoadBanner, mayLoadInterstitial);
   adMob.SetMuteSetter(audioMuteStateSetter);

@@ -126,13 +126,14 @@ std::string CustomGdprDescription(const std::string& language, const std::string
 
 void CustomGdpr::Awake() {
   if (acceptButton) acceptButton->onClick.AddListener([] { OrvelGdprManager::CloseCustomGdpr(); });
-  const engine::Ref<CustomGdpr> self(this);
-  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
-    auto* me = self.get();
-    if (!me || !me->gameObject().activeInHierarchy()) return false;
-    OrvelGdprManager::CloseCustomGdpr();
-    return true;
-  });
+  backKeyTaker_ = engine::Input::AddBackKeyTaker(engine::BindOr(
+      this,
+      [](CustomGdpr& me) {
+        if (!me.gameObject().activeInHierarchy()) return false;
+        OrvelGdprManager::CloseCustomGdpr();
+        return true;
+      },
+      false));
 }
 
 void CustomGdpr::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker_); }
@@ -197,11 +198,7 @@ bool ConsentForm::IsAnyOpen() { return g_openForms > 0; }
 void ConsentForm::Awake() {
   if (wired_) return;
   wired_ = true;
-  const engine::Ref<ConsentForm> self(this);
-  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
-    auto* me = self.get();
-    return me && me->isOpen();
-  });
+  backKeyTaker_ = engine::Input::AddBackKeyTaker(engine::BindOr(this, &ConsentForm::isOpen, false));
   if (agreeButton) agreeButton->onClick.AddListener(this, [](ConsentForm& me) { me.Answer(true); });
   if (refuseButton) refuseButton->onClick.AddListener(this, [](ConsentForm& me) { me.Answer(false); });
 }

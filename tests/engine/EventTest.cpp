@@ -51,13 +51,16 @@ TEST_F(EngineTest, BindCallsItsOwnerOnlyWhileItLives) {
   a.heard = &heard;
   std::function<void(int, const std::string&)> later = Bind(&a, &Listener::OnScore);
   std::function<void()> lambda = Bind(&a, [](Listener& me) { me.heard->push_back("lambda"); });
+  std::function<int(int)> answer = BindOr(&a, [](Listener&, int n) { return n * 2; }, -1);
   later(1, "first");
   lambda();
+  EXPECT_EQ(answer(21), 42);
   GameObject::Destroy(&a.gameObject());
   Frames(1);
   later(2, "after");
   lambda();
   EXPECT_EQ(heard, (std::vector<std::string>{"first:1", "lambda"}));
+  EXPECT_EQ(answer(21), -1) << "the fallback once the owner is gone";
 }
 
 // A new run clears the long-lived state in the order of its list, whatever

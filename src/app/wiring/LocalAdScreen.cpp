@@ -35,11 +35,7 @@ void SetActive(engine::GameObject* obj, bool active) {
 }  // namespace
 
 void LocalAdScreen::Awake() {
-  const engine::Ref<LocalAdScreen> self(this);
-  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
-    auto* me = self.get();
-    return me && me->TakeBackKey();
-  });
+  backKeyTaker_ = engine::Input::AddBackKeyTaker(engine::BindOr(this, &LocalAdScreen::TakeBackKey, false));
 }
 
 void LocalAdScreen::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker_); }

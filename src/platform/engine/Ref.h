@@ -57,4 +57,18 @@ auto Bind(T* owner, F f) {
   return Bind(Ref<T>(owner), std::move(f));
 }
 
+// The same for a callback that answers: `f`'s answer while the owner lives,
+// `otherwise` once it is gone.
+template <class T, class F, class R>
+auto BindOr(Ref<T> owner, F f, R otherwise) {
+  return [owner, f, otherwise](auto&&... args) -> R {
+    if (T* target = owner.get()) return std::invoke(f, *target, std::forward<decltype(args)>(args)...);
+    return otherwise;
+  };
+}
+template <class T, class F, class R>
+auto BindOr(T* owner, F f, R otherwise) {
+  return BindOr(Ref<T>(owner), std::move(f), std::move(otherwise));
+}
+
 }  // namespace engine
