@@ -61,115 +61,104 @@ const std::string kLanguage = kPanels + "LanguagePanel/";
 
 // The screen manager's screens and the welcome screen's controls.
 void FindScreens(SceneWiring& w, screens::GameManager& screens) {
-  const std::string& panels = kPanels;
-  const std::string& ui = kWelcome;
   screens::GameManager* gm = &screens;
-  gm->WellcomeScreen = w.Object(panels + "WellcomeScreen");
-  gm->WellcomeScreenUI = w.Object(panels + "WellcomeScreenUI");
+  gm->WellcomeScreen = w.Object(kPanels + "WellcomeScreen");
+  gm->WellcomeScreenUI = w.Object(kPanels + "WellcomeScreenUI");
   gm->GameplayScreen = w.Object("Canvas/GameplayScreen");
   gm->BackgroundImage = w.Object("Canvas/BackgroundImage");
-  gm->ShopButtonInWelcomeScreen = w.Object(ui + "ShopButtonInWelcomeScreen");
-  gm->ShopCreditTextInWelcomeScreen = w.Get<engine::Text>(ui + "ShopButtonInWelcomeScreen/CoinText", "Text");
-  gm->ScoreTextInMainScreen = w.Object(ui + "ScoreTextInMainScreen");
-  gm->PlayButtonInMainScreen = w.Object(ui + "PlayButtonInMainScreen");
-  gm->DailyPuzzleButtonInMainScreen = w.Object(ui + "DailyPuzzleButtonInMainScreen");
-  gm->FaceBookInviteButtonInWelcomeScreen = w.Object(ui + "FaceBookInviteButtonInWelcomeScreen");
-  gm->SettingsButtonInMainScreen = w.Object(ui + "SettingsButtonInMainScreen");
-  gm->classictext = w.Object(ui + "classictext");
-  gm->crossPromoOnMainScreen = w.Object(ui + "crossPromoOnMainScreen");
-  gm->exitConfirmPopUp = w.Object(panels + "exitConfirmPopUp");
-  gm->BonusWordInformPanel = w.Object(panels + "BonusWordInformPanel");
-  gm->ExtraWordInformPanel = w.Object(panels + "ExtraWordInformPanel");
-  gm->SecondLevelInfoPanel = w.Object(panels + "SecondLevelInfoPanel");
+  gm->ShopButtonInWelcomeScreen = w.Object(kWelcome + "ShopButtonInWelcomeScreen");
+  gm->ShopCreditTextInWelcomeScreen = w.Get<engine::Text>(kWelcome + "ShopButtonInWelcomeScreen/CoinText", "Text");
+  gm->ScoreTextInMainScreen = w.Object(kWelcome + "ScoreTextInMainScreen");
+  gm->PlayButtonInMainScreen = w.Object(kWelcome + "PlayButtonInMainScreen");
+  gm->DailyPuzzleButtonInMainScreen = w.Object(kWelcome + "DailyPuzzleButtonInMainScreen");
+  gm->FaceBookInviteButtonInWelcomeScreen = w.Object(kWelcome + "FaceBookInviteButtonInWelcomeScreen");
+  gm->SettingsButtonInMainScreen = w.Object(kWelcome + "SettingsButtonInMainScreen");
+  gm->classictext = w.Object(kWelcome + "classictext");
+  gm->crossPromoOnMainScreen = w.Object(kWelcome + "crossPromoOnMainScreen");
+  gm->exitConfirmPopUp = w.Object(kPanels + "exitConfirmPopUp");
+  gm->BonusWordInformPanel = w.Object(kPanels + "BonusWordInformPanel");
+  gm->ExtraWordInformPanel = w.Object(kPanels + "ExtraWordInformPanel");
+  gm->SecondLevelInfoPanel = w.Object(kPanels + "SecondLevelInfoPanel");
 }
 
 // The level finish: its panel's parts and the section gift's animation.
 std::unique_ptr<wordplay::FinishPanel> MakeFinishPanel(SceneWiring& w, wordplay::LevelManager& level) {
-  const std::string& panels = kPanels;
-  const std::string& finish = kFinish;
-  level.finisher.sectionText = w.Get<engine::Text>(panels + "sectionText", "Text");
+  level.finisher.sectionText = w.Get<engine::Text>(kPanels + "sectionText", "Text");
   auto parts = std::make_unique<wordplay::FinishPanel>();
-  parts->FinishLevelPanelUpplerlevel = w.Get<engine::Text>(finish + "FinishLevelPanelUpplerlevel", "Text");
-  parts->FinishLevelEpisodeText = w.Get<engine::Text>(finish + "FinishLevelEpisodeText", "Text");
-  parts->World = w.Object(finish + "World");
-  parts->Buildings = w.Object(finish + "World/Buildings");
-  parts->rlg = w.Get<engine::RadialLayout>(finish + "World/Buildings", "RadialLayout");
-  parts->PlaneContainer = w.Object(finish + "World/PlaneContainer");
-  parts->PlaneContainerrlg = w.Get<engine::RadialLayout>(finish + "World/PlaneContainer", "RadialLayout");
-  parts->Plane = w.Get<engine::Image>(finish + "World/PlaneContainer/Plane", "Image");
-  parts->PlaneRoute = w.Get<engine::Image>(finish + "World/PlaneRoute", "Image");
-  parts->FinishPuzzleSlider = w.Get<engine::Slider>(finish + "FinishPuzzleSlider", "Slider");
+  parts->FinishLevelPanelUpplerlevel = w.Get<engine::Text>(kFinish + "FinishLevelPanelUpplerlevel", "Text");
+  parts->FinishLevelEpisodeText = w.Get<engine::Text>(kFinish + "FinishLevelEpisodeText", "Text");
+  parts->World = w.Object(kFinish + "World");
+  parts->Buildings = w.Object(kFinish + "World/Buildings");
+  parts->rlg = w.Get<engine::RadialLayout>(kFinish + "World/Buildings", "RadialLayout");
+  parts->PlaneContainer = w.Object(kFinish + "World/PlaneContainer");
+  parts->PlaneContainerrlg = w.Get<engine::RadialLayout>(kFinish + "World/PlaneContainer", "RadialLayout");
+  parts->Plane = w.Get<engine::Image>(kFinish + "World/PlaneContainer/Plane", "Image");
+  parts->PlaneRoute = w.Get<engine::Image>(kFinish + "World/PlaneRoute", "Image");
+  parts->FinishPuzzleSlider = w.Get<engine::Slider>(kFinish + "FinishPuzzleSlider", "Slider");
   parts->FinishPuzzleSliderFillArea =
-      w.Get<engine::Image>(finish + "FinishPuzzleSlider/Fill Area/FinishPuzzleSliderFillArea", "Image");
-  parts->FinishPuzzleSliderText = w.Get<engine::Text>(finish + "FinishPuzzleSlider/FinishPuzzleSliderText", "Text");
-  parts->crossPromoOnFinishScreen = w.Object(finish + "crossPromoOnFinishScreen");
-  parts->SectionFinish = w.Object(finish + "SectionFinish");
+      w.Get<engine::Image>(kFinish + "FinishPuzzleSlider/Fill Area/FinishPuzzleSliderFillArea", "Image");
+  parts->FinishPuzzleSliderText = w.Get<engine::Text>(kFinish + "FinishPuzzleSlider/FinishPuzzleSliderText", "Text");
+  parts->crossPromoOnFinishScreen = w.Object(kFinish + "crossPromoOnFinishScreen");
+  parts->SectionFinish = w.Object(kFinish + "SectionFinish");
   return parts;
 }
 
 std::unique_ptr<screens::SectionGiftAnimator> MakeSectionGift(SceneWiring& w) {
-  const std::string& finish = kFinish;
   auto gift = std::make_unique<screens::SectionGiftAnimator>();
-  gift->SectionGiftBox = w.Object(finish + "SectionGiftArea/SectionGiftHolder/SectionGiftBox");
-  gift->FinishPuzzleSlider = w.Object(finish + "FinishPuzzleSlider");
+  gift->SectionGiftBox = w.Object(kFinish + "SectionGiftArea/SectionGiftHolder/SectionGiftBox");
+  gift->FinishPuzzleSlider = w.Object(kFinish + "FinishPuzzleSlider");
   return gift;
 }
 
 std::unique_ptr<words::LocalizationController> MakeLanguagePanel(SceneWiring& w) {
-  const std::string& panels = kPanels;
-  const std::string& lang = kLanguage;
   auto loc = std::make_unique<words::LocalizationController>();
-  loc->LanguagePanel = w.Object(panels + "LanguagePanel");
-  loc->LanguageButtonText = {w.Get<engine::Text>(lang + "EnglishButton/Label", "Text"),
-                             w.Get<engine::Text>(lang + "SpanishButton/Label", "Text"),
-                             w.Get<engine::Text>(lang + "PortugueseButton/Label", "Text")};
-  loc->CloseText = w.Get<engine::Text>(lang + "LanguageConfirmButton/Label", "Text");
+  loc->LanguagePanel = w.Object(kPanels + "LanguagePanel");
+  loc->LanguageButtonText = {w.Get<engine::Text>(kLanguage + "EnglishButton/Label", "Text"),
+                             w.Get<engine::Text>(kLanguage + "SpanishButton/Label", "Text"),
+                             w.Get<engine::Text>(kLanguage + "PortugueseButton/Label", "Text")};
+  loc->CloseText = w.Get<engine::Text>(kLanguage + "LanguageConfirmButton/Label", "Text");
   return loc;
 }
 
 void WireFlowButtons(SceneWiring& w) {
-  const std::string& panels = kPanels;
-  const std::string& ui = kWelcome;
-  const std::string& finish = kFinish;
-  const std::string& lang = kLanguage;
-  OnClick(w, ui + "PlayButtonInMainScreen", [] {
+  OnClick(w, kWelcome + "PlayButtonInMainScreen", [] {
     if (auto* g = Screens()) g->Play();
   });
-  OnClick(w, ui + "ShopButtonInWelcomeScreen", [] {
+  OnClick(w, kWelcome + "ShopButtonInWelcomeScreen", [] {
     if (auto* s = economy::ShopController::instance) s->OpenShopPanel();
   });
-  OnClick(w, ui + "LeaderboardButtonInMainScreen", [] {
+  OnClick(w, kWelcome + "LeaderboardButtonInMainScreen", [] {
     if (auto* g = Screens()) g->OpenLeaderBoard();
   });
-  OnClick(w, panels + "exitConfirmPopUp/BG/YesButton", [] {
+  OnClick(w, kPanels + "exitConfirmPopUp/BG/YesButton", [] {
     if (auto* g = Screens()) g->QuitGame();
   });
-  OnClick(w, panels + "exitConfirmPopUp/BG/NoButton", [] {
+  OnClick(w, kPanels + "exitConfirmPopUp/BG/NoButton", [] {
     if (auto* g = Screens()) g->CloseExitConfirmPopUp();
   });
-  OnClick(w, panels + "BonusWordInformPanel/BG/CloseButton", [] {
+  OnClick(w, kPanels + "BonusWordInformPanel/BG/CloseButton", [] {
     if (auto* g = Screens()) g->CloseBonusWordInformPanel();
   });
-  OnClick(w, panels + "ExtraWordInformPanel/BG/CloseButton", [] {
+  OnClick(w, kPanels + "ExtraWordInformPanel/BG/CloseButton", [] {
     if (auto* g = Screens()) g->CloseExtraWordInformPanel();
   });
-  OnClick(w, panels + "SecondLevelInfoPanel/BG/CloseButton", [] {
+  OnClick(w, kPanels + "SecondLevelInfoPanel/BG/CloseButton", [] {
     if (auto* g = Screens()) g->CloseSecondLevelInformPanel();
   });
   // The gift box's collect buttons (wired on each copy, see GiftsWiring) and
-  // the finish panel's own back control go through the level screen's
-  // finish-panel back action.
-  OnClick(w, finish + "FinishBackButton", [] {
+  // the kFinish panel's own back control go through the level screen's
+  // kFinish-panel back action.
+  OnClick(w, kFinish + "FinishBackButton", [] {
     if (auto* l = Level()) l->OnClickBackButton();
   });
   const std::pair<const char*, const char*> languages[] = {
       {"EnglishButton", "en"}, {"SpanishButton", "es"}, {"PortugueseButton", "pt"}};
   for (const auto& [button, code] : languages) {
-    OnClick(w, lang + button, [code = std::string(code)] {
+    OnClick(w, kLanguage + button, [code = std::string(code)] {
       if (auto* l = words::LocalizationController::instance) l->OnClickLanguageButton(code);
     });
   }
-  OnClick(w, lang + "LanguageConfirmButton", [] {
+  OnClick(w, kLanguage + "LanguageConfirmButton", [] {
     if (auto* l = words::LocalizationController::instance) l->CloseLanguagePanel();
   });
 }

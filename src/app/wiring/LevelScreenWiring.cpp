@@ -56,36 +56,31 @@ void PrepareTemplates(SceneWiring& w, LevelScreenParts& p) {
 
 // The objects of the level screen that the level manager drives.
 void FindLevelObjects(SceneWiring& w, wordplay::LevelManager& screen) {
-  const std::string& top = kTop;
-  const std::string& board = kBoard;
-  const std::string& wheel = kWheel;
-  const std::string& fx = kEffects;
-  const std::string& templates = kTemplates;
   wordplay::LevelManager* level = &screen;
   level->canvas = w.Object("Canvas");
-  level->board.glg = w.Get<engine::GridLayoutGroup>(board + "Board", "GridLayoutGroup");
-  level->board.CoinImage = w.Object(templates + "CoinTemplate");
-  level->highlightImage = w.Object(templates + "HighlightTemplate");
-  level->wordCheck.letterTemplate = w.Object(templates + "FlyingLetterTemplate");
+  level->board.glg = w.Get<engine::GridLayoutGroup>(kBoard + "Board", "GridLayoutGroup");
+  level->board.CoinImage = w.Object(kTemplates + "CoinTemplate");
+  level->highlightImage = w.Object(kTemplates + "HighlightTemplate");
+  level->wordCheck.letterTemplate = w.Object(kTemplates + "FlyingLetterTemplate");
   level->board.gamePlayBG = w.Get<engine::Image>("Canvas/BackgroundImage/gamePlayBG", "Image");
   level->board.gameplaybgRawImage = w.Get<engine::RawImage>("Canvas/BackgroundImage/gameplaybgRawImage", "RawImage");
-  level->LevelNameText = w.Get<engine::Text>(top + "LevelButton/LevelNameText", "Text");
-  level->ScoreText = w.Get<engine::Text>(top + "LevelButton/ScoreText", "Text");
-  level->ShopButton = w.Object(top + "ShopButton");
-  level->ShopCreditText = w.Get<engine::Text>(top + "ShopButton/CoinText", "Text");
-  level->BackButton = w.Object(top + "BackButton");
-  level->LevelButton = w.Object(top + "LevelButton");
-  level->SettingsButton = w.Object(top + "SettingsButton");
-  level->WordBagButton = w.Object(wheel + "WordBagButton");
-  level->WordBagCountText = w.Get<engine::Text>(wheel + "WordBagButton/Count", "Text");
-  level->ShuffleButton = w.Object(wheel + "ShuffleButton");
+  level->LevelNameText = w.Get<engine::Text>(kTop + "LevelButton/LevelNameText", "Text");
+  level->ScoreText = w.Get<engine::Text>(kTop + "LevelButton/ScoreText", "Text");
+  level->ShopButton = w.Object(kTop + "ShopButton");
+  level->ShopCreditText = w.Get<engine::Text>(kTop + "ShopButton/CoinText", "Text");
+  level->BackButton = w.Object(kTop + "BackButton");
+  level->LevelButton = w.Object(kTop + "LevelButton");
+  level->SettingsButton = w.Object(kTop + "SettingsButton");
+  level->WordBagButton = w.Object(kWheel + "WordBagButton");
+  level->WordBagCountText = w.Get<engine::Text>(kWheel + "WordBagButton/Count", "Text");
+  level->ShuffleButton = w.Object(kWheel + "ShuffleButton");
   level->ControlsPanel = w.Object("Canvas/GameplayScreen/ControlsPanel");
-  level->wordCheck.CollectedStringPanel = w.Object(wheel + "CollectedStringArea/CollectedStringPanel");
-  level->wordCheck.CollectedStringObjectsPanel = w.Object(fx + "CollectedStringObjectsPanel");
-  level->wordCheck.CelebrationPanel = w.Object(fx + "CelebrationArea/CelebrationPanel");
-  level->wordCheck.CelebrationText = w.Get<engine::Text>(fx + "CelebrationArea/CelebrationPanel/CelebrationText", "Text");
-  level->wordCheck.WarningPanel = w.Object(fx + "WarningPanel");
-  level->wordCheck.warningText = w.Get<engine::Text>(fx + "WarningPanel/warningText", "Text");
+  level->wordCheck.CollectedStringPanel = w.Object(kWheel + "CollectedStringArea/CollectedStringPanel");
+  level->wordCheck.CollectedStringObjectsPanel = w.Object(kEffects + "CollectedStringObjectsPanel");
+  level->wordCheck.CelebrationPanel = w.Object(kEffects + "CelebrationArea/CelebrationPanel");
+  level->wordCheck.CelebrationText = w.Get<engine::Text>(kEffects + "CelebrationArea/CelebrationPanel/CelebrationText", "Text");
+  level->wordCheck.WarningPanel = w.Object(kEffects + "WarningPanel");
+  level->wordCheck.warningText = w.Get<engine::Text>(kEffects + "WarningPanel/warningText", "Text");
   level->extraWords.extraWordPanel = w.Object("Canvas/Panels/extraWordPanel");
   level->extraWords.extraWordPanelText = w.Get<engine::Text>("Canvas/Panels/extraWordPanel/ExtraWordsText", "Text");
   level->finisher.FinishLevelPanel = w.Object("Canvas/Panels/FinishLevelPanel");
@@ -94,9 +89,6 @@ void FindLevelObjects(SceneWiring& w, wordplay::LevelManager& screen) {
 
 // The board's pool, the wheel, the tracing, the shop and the dictionary.
 void MakeLevelParts(SceneWiring& w, LevelScreenParts& p) {
-  const std::string& board = kBoard;
-  const std::string& wheel = kWheel;
-  const std::string& top = kTop;
   GameObject* cellTemplate = p.cellTemplate;
   GameObject* letterTemplate = p.letterTemplate;
   GameObject*& poolObject = p.poolObject;
@@ -106,29 +98,29 @@ void MakeLevelParts(SceneWiring& w, LevelScreenParts& p) {
   if (cellTemplate) {
     if (auto* image = cellTemplate->GetComponent<engine::Image>()) pool->defautlColor = image->color;
   }
-  poolObject = w.Object(board + "CellPool");
+  poolObject = w.Object(kBoard + "CellPool");
   level->board.pool = pool.get();
 
   auto letters = std::make_unique<wordplay::UILetterController>();
-  letters->LetterContainer = w.Object(wheel + "LetterContainer");
+  letters->LetterContainer = w.Object(kWheel + "LetterContainer");
   letters->LetterButtonTemplate = letterTemplate;
-  letters->radialLayout = w.Get<engine::RadialLayout>(wheel + "LetterContainer", "RadialLayout");
+  letters->radialLayout = w.Get<engine::RadialLayout>(kWheel + "LetterContainer", "RadialLayout");
 
   auto trace = std::make_unique<wordplay::TraceManager>();
   // Every word the player traces or types goes to the level screen's check.
   trace->WordSubmitted.AddListener([](const std::u16string& word) {
     if (auto* l = wordplay::LevelManager::instance) l->LookUpWordInPuzzle(word);
   });
-  trace->lineconnectorGo = w.Object(wheel + "LineConnector");
-  trace->lineRenderer = w.Get<engine::LineRenderer>(wheel + "LineConnector", "LineRenderer");
-  trace->image = w.Object(wheel + "Follower");
-  trace->CollectedText = w.Get<engine::Text>(wheel + "CollectedStringArea/CollectedStringPanel/CollectedText", "Text");
+  trace->lineconnectorGo = w.Object(kWheel + "LineConnector");
+  trace->lineRenderer = w.Get<engine::LineRenderer>(kWheel + "LineConnector", "LineRenderer");
+  trace->image = w.Object(kWheel + "Follower");
+  trace->CollectedText = w.Get<engine::Text>(kWheel + "CollectedStringArea/CollectedStringPanel/CollectedText", "Text");
 
   auto shop = std::make_unique<economy::ShopController>();
-  shop->coinposofshop = w.Object(top + "ShopButton/coinposofshop");
+  shop->coinposofshop = w.Object(kTop + "ShopButton/coinposofshop");
 
   auto dictionary = std::make_unique<words::DictionaryController>();
-  dictionary->dictionaryButton = w.Object(wheel + "DictionaryButton");
+  dictionary->dictionaryButton = w.Object(kWheel + "DictionaryButton");
   words::DictionaryController::currentLevelWords = [] {
     words::DictionaryController::LevelWords list;
     if (auto* level = wordplay::LevelManager::instance) {
@@ -161,12 +153,10 @@ void AttachLevelParts(GameObject& systems, LevelScreenParts& p) {
 }
 
 void WireLevelButtons(SceneWiring& w) {
-  const std::string& top = kTop;
-  const std::string& wheel = kWheel;
-  OnClick(w, wheel + "ShuffleButton", [] {
+  OnClick(w, kWheel + "ShuffleButton", [] {
     if (auto* wheelController = wordplay::UILetterController::instance) wheelController->ShuffleLettersLikeWordSpace();
   });
-  OnClick(w, wheel + "WordBagButton", [] {
+  OnClick(w, kWheel + "WordBagButton", [] {
     if (auto* l = wordplay::LevelManager::instance) l->ShowExtraWordsPanel();
   });
   OnClick(w, "Canvas/Panels/extraWordPanel/CloseWordBagButton", [] {
@@ -175,13 +165,13 @@ void WireLevelButtons(SceneWiring& w) {
   OnClick(w, "Canvas/Panels/FinishLevelPanel/nextButton", [] {
     if (auto* l = wordplay::LevelManager::instance) l->OnClickNext();
   });
-  OnClick(w, top + "BackButton", [] {
+  OnClick(w, kTop + "BackButton", [] {
     if (auto* gm = screens::GameManager::instance) gm->Back();
   });
-  OnClick(w, top + "ShopButton", [] {
+  OnClick(w, kTop + "ShopButton", [] {
     if (auto* s = economy::ShopController::instance) s->OpenShopPanel();
   });
-  OnClick(w, wheel + "DictionaryButton", [] {
+  OnClick(w, kWheel + "DictionaryButton", [] {
     if (auto* d = words::DictionaryController::instance) d->OpenDictionaryPanelIngameplay();
   });
 }

@@ -159,37 +159,33 @@ struct MapTemplates {
 
 // The level map: the city list and a city's section tiles.
 MapTemplates FindMap(SceneWiring& w, screens::GameManager& screens) {
-  const std::string& menu = kMenu;
-  const std::string& templates = kMapTemplates;
   screens::GameManager* gm = &screens;
   gm->MainMenuPanel = w.Object("Canvas/Panels/MainMenuPanel");
-  gm->MainLevelView = w.Object(menu + "MainLevel");
-  gm->SubLevelView = w.Object(menu + "SubLevel");
-  gm->CityContainer = w.Object(menu + "MainLevel/CityList/Viewport/CityContainer");
-  gm->scrollRect = w.Get<engine::ScrollRect>(menu + "MainLevel/CityList", "ScrollRect");
-  gm->headerText = w.Get<engine::Text>(menu + "Header/headerText", "Text");
-  gm->GridLayout = w.Object(menu + "SubLevel/GridLayout");
-  gm->GridLayoutBG = w.Get<engine::Image>(menu + "SubLevel/GridLayoutBG", "Image");
-  gm->GridLayoutBGCDN = w.Get<engine::RawImage>(menu + "SubLevel/GridLayoutBGCDN", "RawImage");
-  gm->PuzzleButtonPrefab = w.Object(templates + "PuzzleButtonPrefab");
+  gm->MainLevelView = w.Object(kMenu + "MainLevel");
+  gm->SubLevelView = w.Object(kMenu + "SubLevel");
+  gm->CityContainer = w.Object(kMenu + "MainLevel/CityList/Viewport/CityContainer");
+  gm->scrollRect = w.Get<engine::ScrollRect>(kMenu + "MainLevel/CityList", "ScrollRect");
+  gm->headerText = w.Get<engine::Text>(kMenu + "Header/headerText", "Text");
+  gm->GridLayout = w.Object(kMenu + "SubLevel/GridLayout");
+  gm->GridLayoutBG = w.Get<engine::Image>(kMenu + "SubLevel/GridLayoutBG", "Image");
+  gm->GridLayoutBGCDN = w.Get<engine::RawImage>(kMenu + "SubLevel/GridLayoutBGCDN", "RawImage");
+  gm->PuzzleButtonPrefab = w.Object(kMapTemplates + "PuzzleButtonPrefab");
   MapTemplates t;
-  t.city = w.Object(templates + "CityEntryTemplate");
-  t.tile = w.Object(templates + "SectionTileTemplate");
-  t.page = w.Object(templates + "PassportPageTemplate");
-  t.stamp = w.Object(templates + "StampTemplate");
+  t.city = w.Object(kMapTemplates + "CityEntryTemplate");
+  t.tile = w.Object(kMapTemplates + "SectionTileTemplate");
+  t.page = w.Object(kMapTemplates + "PassportPageTemplate");
+  t.stamp = w.Object(kMapTemplates + "StampTemplate");
   if (t.tile && !t.tile->GetComponent<screens::MainMenuButton>()) {
-    w.Fail("Main scene: \"" + templates + "SectionTileTemplate\" has no MainMenuButton");
+    w.Fail("Main scene: \"" + kMapTemplates + "SectionTileTemplate\" has no MainMenuButton");
   }
   if (gm->PuzzleButtonPrefab && !gm->PuzzleButtonPrefab->GetComponent<screens::PuzzleButton>()) {
-    w.Fail("Main scene: \"" + templates + "PuzzleButtonPrefab\" has no PuzzleButton");
+    w.Fail("Main scene: \"" + kMapTemplates + "PuzzleButtonPrefab\" has no PuzzleButton");
   }
   return t;
 }
 
 // The passport book and the game-over panel after the last city.
 std::unique_ptr<screens::PassportController> MakePassport(SceneWiring& w, MapTemplates& t) {
-  const std::string& book = kBook;
-  const std::string& end = kGameOver;
   auto passport = std::make_unique<screens::PassportController>();
   wordplay::LevelFinisher::passport = {
       [](std::string city) {
@@ -203,22 +199,22 @@ std::unique_ptr<screens::PassportController> MakePassport(SceneWiring& w, MapTem
           p->OpenGameOverPanel();
         }
       }};
-  passport->passport = w.Object(book.substr(0, book.size() - 1));
-  t.cover = w.Object(book + "cover");
-  passport->LeftPageCover = w.Object(book + "LeftPageCover");
-  passport->LeftPage1 = w.Object(book + "LeftPage1");
-  passport->LeftPage2 = w.Object(book + "LeftPage2");
+  passport->passport = w.Object(kBook.substr(0, kBook.size() - 1));
+  t.cover = w.Object(kBook + "cover");
+  passport->LeftPageCover = w.Object(kBook + "LeftPageCover");
+  passport->LeftPage1 = w.Object(kBook + "LeftPage1");
+  passport->LeftPage2 = w.Object(kBook + "LeftPage2");
   passport->NextButton = w.Object("Canvas/Panels/PassportPanel/NextButton");
   passport->PreButton = w.Object("Canvas/Panels/PassportPanel/PreButton");
   passport->closebutton = w.Object("Canvas/Panels/PassportPanel/closebutton");
   passport->GameOverPanel = w.Object("Canvas/Panels/GameOverPanel");
-  passport->CongText = w.Get<engine::Text>(end + "CongText", "Text");
-  passport->FinishText = w.Get<engine::Text>(end + "FinishText", "Text");
-  passport->FinishDateText = w.Get<engine::Text>(end + "FinishDateText", "Text");
-  passport->OKButton = w.Object(end + "OKButton");
-  passport->City1 = w.Object(end + "City1");
-  passport->City2 = w.Object(end + "City2");
-  passport->ComingSoon = w.Object(end + "ComingSoon");
+  passport->CongText = w.Get<engine::Text>(kGameOver + "CongText", "Text");
+  passport->FinishText = w.Get<engine::Text>(kGameOver + "FinishText", "Text");
+  passport->FinishDateText = w.Get<engine::Text>(kGameOver + "FinishDateText", "Text");
+  passport->OKButton = w.Object(kGameOver + "OKButton");
+  passport->City1 = w.Object(kGameOver + "City1");
+  passport->City2 = w.Object(kGameOver + "City2");
+  passport->ComingSoon = w.Object(kGameOver + "ComingSoon");
   return passport;
 }
 
@@ -238,19 +234,17 @@ void BuildMapLists(screens::GameManager& gm, const progress::GameDataController&
 }
 
 void WireMapButtons(SceneWiring& w) {
-  const std::string& menu = kMenu;
-  const std::string& end = kGameOver;
   const std::string top = "Canvas/GameplayScreen/TopBar/";
   OnClick(w, top + "LevelButton", [] {
     if (auto* g = screens::GameManager::instance) g->OpenMainLevelPanel();
   });
-  OnClick(w, menu + "Header/MainMenuBackButton", [] {
+  OnClick(w, kMenu + "Header/MainMenuBackButton", [] {
     if (auto* g = screens::GameManager::instance) g->BackButtonOnMainMenuPanel();
   });
   auto openPassport = [] {
     if (auto* p = screens::PassportController::instance) p->OpenPassPortPanel();
   };
-  OnClick(w, menu + "Header/PassportButtonInLevelPanel", openPassport);
+  OnClick(w, kMenu + "Header/PassportButtonInLevelPanel", openPassport);
   OnClick(w, "Canvas/Panels/WellcomeScreenUI/PassportButtonInWelcomeScreen", openPassport);
   OnClick(w, "Canvas/Panels/PassportPanel/NextButton", [] {
     if (auto* p = screens::PassportController::instance) p->TurnPageNext();
@@ -261,7 +255,7 @@ void WireMapButtons(SceneWiring& w) {
   OnClick(w, "Canvas/Panels/PassportPanel/closebutton", [] {
     if (auto* p = screens::PassportController::instance) p->ClosePassPortPanel();
   });
-  OnClick(w, end + "OKButton", [] {
+  OnClick(w, kGameOver + "OKButton", [] {
     if (auto* p = screens::PassportController::instance) p->CloseGameoverPanel();
   });
 }

@@ -110,10 +110,9 @@ const std::string kPrivacyLayer = "Canvas/PrivacyLayer/";
 // wiring failed).
 services::ConsentForm* WireConsentForm(SceneWiring& w) {
   using services::ConsentForm;
-  const std::string& layer = kPrivacyLayer;
-  engine::GameObject* formObject = w.Object(layer + "ConsentForm");
+  engine::GameObject* formObject = w.Object(kPrivacyLayer + "ConsentForm");
   if (!formObject) return nullptr;
-  const std::string card = layer + "ConsentForm/Card/";
+  const std::string card = kPrivacyLayer + "ConsentForm/Card/";
   auto form = std::make_unique<ConsentForm>();
   form->titleText = w.Get<engine::Text>(card + "Title", "Text");
   form->bodyText = w.Get<engine::Text>(card + "Body", "Text");
@@ -128,10 +127,9 @@ services::ConsentForm* WireConsentForm(SceneWiring& w) {
 // The game's own consent panel (regions that call for it).
 engine::GameObject* WireCustomPanel(SceneWiring& w) {
   using services::CustomGdpr;
-  const std::string& layer = kPrivacyLayer;
-  engine::GameObject* panelObject = w.Object(layer + "CustomGdprPanel");
+  engine::GameObject* panelObject = w.Object(kPrivacyLayer + "CustomGdprPanel");
   if (!panelObject) return nullptr;
-  const std::string bg = layer + "CustomGdprPanel/BG/";
+  const std::string bg = kPrivacyLayer + "CustomGdprPanel/BG/";
   auto panel = std::make_unique<CustomGdpr>();
   panel->headerText = w.Get<engine::Text>(bg + "Header", "Text");
   panel->descriptionText = w.Get<engine::Text>(bg + "Description", "Text");
