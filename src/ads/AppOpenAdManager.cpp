@@ -31,7 +31,6 @@ struct State {
   std::function<void(bool)> showCallback;
   engine::CoroutineHandle safeExitAutoReset;
   bool isSafeExit = false;
-  int safeExitCalls = 0;
   // The ad that is on screen (from the show until its close or failure).
   fn::AppOpenAd* showing = nullptr;
   // The number of the load this run waits for; an answer for another one
@@ -214,7 +213,7 @@ void AppOpenAdManager::SetIsSafeExit(bool value) {
 
 void AppOpenAdManager::SetSafeExit(float autoResetDelay) {
   State& s = S();
-  ++s.safeExitCalls;
+  SafeExitSet().Invoke();
   SetIsSafeExit(true);
   if (autoResetDelay > 0) {
     if (auto* component = s.component.get()) {
@@ -223,7 +222,10 @@ void AppOpenAdManager::SetSafeExit(float autoResetDelay) {
   }
 }
 
-int AppOpenAdManager::safeExitCalls() { return S().safeExitCalls; }
+engine::Event<>& AppOpenAdManager::SafeExitSet() {
+  static engine::Event<> event;
+  return event;
+}
 
 // ---- loading and showing --------------------------------------------------------------------
 

@@ -16,7 +16,6 @@ namespace services {
 RateController* RateController::instance = nullptr;
 
 namespace {
-int gOpenRequests = 0;
 using Screens = screens::ScreenState::Screens;
 
 void Click() {
@@ -47,7 +46,7 @@ void RateController::OnDestroy() {
 }
 
 void RateController::OpenRatePanel() {
-  ++gOpenRequests;
+  OpenAsked().Invoke();
   if (instance) {
     instance->Open();
   } else {
@@ -59,7 +58,10 @@ void RateController::CloseRatePanel() {
   if (instance) instance->Close();
 }
 
-int RateController::openRequests() { return gOpenRequests; }
+engine::Event<>& RateController::OpenAsked() {
+  static engine::Event<> event;
+  return event;
+}
 
 bool RateController::isOpen() const {
   auto* gm = screens::ScreenState::instance;

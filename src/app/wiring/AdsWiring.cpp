@@ -41,6 +41,7 @@ std::unique_ptr<local::LocalAdNetwork>& Network() {
 struct PolicyCounts {
   int bannerRequests = 0;
   std::map<std::string, int> answers;
+  int safeExits = 0;
 };
 PolicyCounts& Counts() {
   static PolicyCounts counts;
@@ -306,7 +307,7 @@ nlohmann::json AdsJson() {
   j["IsBannerViewVisible"] = ads::MyAdManager::IsBannerViewVisible();
   j["bannerRequests"] = Counts().bannerRequests;
   j["answers"] = Counts().answers;
-  j["safeExits"] = ads::AppOpenAdManager::safeExitCalls();
+  j["safeExits"] = Counts().safeExits;
   if (auto* facade = ads::AdManager::Existing()) {
     j["mediation"] = MaxState(*facade->maxAdManager());
     j["first"] = AdMobState(*facade->adMobManager());
@@ -374,6 +375,7 @@ void RegisterAdsAutomation() {
   static const bool counting = [] {
     ads::MyAdManager::BannerRequested().AddListener([] { ++Counts().bannerRequests; });
     ads::MyAdManager::RequestAnswered().AddListener([](const std::string& kind) { ++Counts().answers[kind]; });
+    ads::AppOpenAdManager::SafeExitSet().AddListener([] { ++Counts().safeExits; });
     return true;
   }();
   (void)counting;

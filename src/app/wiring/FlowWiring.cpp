@@ -3,6 +3,7 @@
 // button calls what.
 #include "app/wiring/FlowWiring.h"
 #include "app/wiring/MapWiring.h"
+#include "app/wiring/SettingsWiring.h"
 
 #include <memory>
 
@@ -262,7 +263,7 @@ void RegisterScreenFlowAutomation() {
     out["sectionGiftBoxes"] = gift ? gift->boxesOpened() : 0;
     out["passportStamps"] = PassportRequestsSoFar().stamps;
     out["gameOverPanels"] = PassportRequestsSoFar().gameOverPanels;
-    out["ratePanels"] = services::RateController::openRequests();
+    out["ratePanels"] = RatePanelRequests();
     out["leaderboardScore"] = services::LeaderBoardManager::lastReportedScore();
     return out;
   });

@@ -55,6 +55,11 @@ SocialCardState& SocialCard() {
   static SocialCardState s;
   return s;
 }
+// Rating panels asked for in this process (the "rate" field).
+int& RateRequests() {
+  static int requests = 0;
+  return requests;
+}
 std::unique_ptr<sdk::LocalReviewService>& ReviewSlot() {
   static std::unique_ptr<sdk::LocalReviewService> r;
   return r;
@@ -394,7 +399,7 @@ nlohmann::json RateJson() {
   nlohmann::json j;
   j["open"] = r && r->isOpen();
   j["Rate"] = r ? r->Rate : 0;
-  j["requests"] = services::RateController::openRequests();
+  j["requests"] = RatePanelRequests();
   j["DontAskAgainRatePanel"] = engine::PlayerPrefs::GetInt(services::kDontAskAgainRatePanelKey, 0);
   j["reviews"] = ReviewSlot() ? ReviewSlot()->launches : 0;
   return j;
@@ -453,7 +458,14 @@ nlohmann::json SocialJson() {
 
 }  // namespace
 
+int RatePanelRequests() { return RateRequests(); }
+
 void RegisterSettingsAutomation() {
+  static const bool counting = [] {
+    services::RateController::OpenAsked().AddListener([] { ++RateRequests(); });
+    return true;
+  }();
+  (void)counting;
   // Where the cross-promotion tiles stand (canvas units: left, bottom,
   // right, top) and how opaque they are: a tile slides in before a sister
   // game's video is on the device to show it, so its place is known first.
