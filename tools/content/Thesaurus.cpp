@@ -55,6 +55,17 @@ std::vector<Thesaurus::Sense> ReadSenses(const std::string& text, std::size_t& a
     const auto parts = SplitBars(line);
     Thesaurus::Sense s;
     // parts[0] is the part of speech (or the sense's label); the rest are synonyms.
+    if (!parts.empty()) {
+      std::string label;
+      int depth = 0;
+      for (char c : parts[0]) {
+        if (c == '(') ++depth;
+        else if (c == ')' && depth > 0) --depth;
+        else if (depth == 0) label += c;
+      }
+      label = Trim(label);
+      if (label != "-" && label != word) s.head = label;
+    }
     for (std::size_t p = 1; p < parts.size(); ++p) {
       const std::string& syn = parts[p];
       if (syn.find("(vulg.)") != std::string::npos) s.vulgar = true;
