@@ -956,7 +956,13 @@ class MeaningWriter {
             ++missed;
             continue;
           }
-          ranked.emplace_back(-fit, r, x);
+          // A synonym the thesaurus writes without its accent ("animo" for
+          // "ânimo") is shown in the most used spelling of its letters.
+          std::string shown = x;
+          if (x.find(' ') == std::string::npos) {
+            if (const auto sp = spellings_.find(Fold(x)); sp != spellings_.end() && sp->second.front() != x && Spelled(sp->second.front())) shown = sp->second.front();
+          }
+          ranked.emplace_back(-fit, r, shown);
         }
         misfits += missed;
         std::stable_sort(ranked.begin(), ranked.end());
@@ -1119,7 +1125,12 @@ class MeaningWriter {
     // used more than the word: LEVA is "he takes" (LEVAR) before "a batch",
     // BRANCA the feminine of BRANCO before a name of cane spirit.
     const int ownRank = Rank(w);
-    auto moreUsed = [&](const std::u16string& b) { return Rank(b) > 0 && (ownRank == 0 || Rank(b) < ownRank); };
+    // Only a base the word is a plain inflection of, as long as it give or
+    // take a letter (LEVANTE is no form of LEVAR, whatever the stemmer says).
+    auto moreUsed = [&](const std::u16string& b) {
+      return Rank(b) > 0 && (ownRank == 0 || Rank(b) < ownRank) && w.size() + 2 > b.size() && w.size() <= b.size() + 1 &&
+             b.size() >= 3 && w.compare(0, b.size() - 2, b, 0, b.size() - 2) == 0;
+    };
     if (ownReading && !ownGloss &&
         std::any_of(bases.begin(), bases.end(), [&](const auto& b) { return Glosses(b) != nullptr && (ownSynonyms.empty() || moreUsed(b)); })) {
       useBase = true;
