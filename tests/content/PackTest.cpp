@@ -376,6 +376,19 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   for (const std::u16string w : {u"OOH", u"NAH", u"BRO", u"SHH", u"AAH", u"AUNTIE", u"BLOKE", u"PHEW", u"HIYA"}) {
     EXPECT_TRUE(enLex.InList(w) && !enLex.Meaning(w).empty() && !enLex.IsLevelWord(w)) << gtwords::ToUtf8(w);
   }
+  // Forms of common verbs through the verb, the Brazilian thesaurus's heads
+  // as synonyms (no slang names of spirits), a typo of the dictionary
+  // mended, the cognate first; an English verb form with verb senses only.
+  EXPECT_EQ(pt.at(u"LEVA").rfind("Forma de LEVAR.", 0), 0u) << pt.at(u"LEVA");
+  EXPECT_EQ(pt.at(u"VIM").rfind("Forma de VIR.", 0), 0u) << pt.at(u"VIM");
+  ASSERT_TRUE(pt.count(u"BRANCA"));
+  EXPECT_EQ(pt.at(u"BRANCA"), "Forma de BRANCO.\nEm ingl\u00EAs: white");
+  EXPECT_NE(pt.at(u"ESTICAR").find("stretch"), std::string::npos) << pt.at(u"ESTICAR");
+  EXPECT_NE(pt.at(u"DESERTO").find("Em ingl\u00EAs: desert"), std::string::npos) << pt.at(u"DESERTO");
+  EXPECT_NE(pt.at(u"ACESSO").find("Em ingl\u00EAs: access"), std::string::npos) << pt.at(u"ACESSO");
+  EXPECT_NE(pt.at(u"ACESSO").find("entrada"), std::string::npos) << pt.at(u"ACESSO");
+  EXPECT_EQ(pt.at(u"LEVANTE").find("LEVAR"), std::string::npos) << pt.at(u"LEVANTE");
+  EXPECT_EQ(enLex.Meaning(u"PUTTING").find("(noun)"), std::string::npos) << enLex.Meaning(u"PUTTING");
   EXPECT_NE(enLex.Meaning(u"WHALE").find("cetacean"), std::string::npos);
   EXPECT_LT(enLex.Meaning(u"WHALE").find("cetacean"), enLex.Meaning(u"WHALE").find("large person"));
   // Vulgar words and their forms, and harmless words let back.
@@ -605,7 +618,9 @@ TEST(Sources, ThesaurusReadsLatin1AndMarksVulgarSenses) {
     dat << "ISO8859-1\n"
         << "ca\xF1" "a|2\n(Nombre)|junco|ca\xF1" "a|tallo (fig.)|ca\xF1" "uto (p. us.)\n(Nombre)|vaso|otra (vulg.)\n"
         << "broken line\n"
-        << "dos palabras|1\n-|algo\n";
+        << "dos palabras|1\n-|algo\n"
+        // Synonyms separated by commas; a line headed by a word.
+        << "vaso|2\n-|copa, taza,\n(Sin\xF3nimo)recipiente|recipiente|jarra\n";
   }
   Thesaurus t;
   ASSERT_TRUE(t.Load(dir / "th.dat"));
@@ -616,6 +631,12 @@ TEST(Sources, ThesaurusReadsLatin1AndMarksVulgarSenses) {
   EXPECT_TRUE(senses[1].vulgar);
   EXPECT_TRUE(t.Find("dos palabras").empty());
   EXPECT_TRUE(t.Find("broken line").empty());
+  const auto vaso = t.Find("vaso");
+  ASSERT_EQ(vaso.size(), 2u);
+  EXPECT_EQ(vaso[0].synonyms, (std::vector<std::string>{"copa", "taza"}));
+  EXPECT_EQ(vaso[0].head, "");
+  EXPECT_EQ(vaso[1].head, "recipiente");
+  EXPECT_EQ(vaso[1].synonyms, (std::vector<std::string>{"recipiente", "jarra"}));
   fs::remove_all(dir);
 }
 

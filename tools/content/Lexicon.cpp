@@ -452,8 +452,15 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     wi.score = count(lower);
     wi.mainSpelling = american.count(w) != 0;
     if (auto r = rank.find(w); r != rank.end()) wi.rank = r->second;
-    auto decent = [&](const std::string& lemma) {
-      auto senses = wordnet.Senses(lemma, 4);
+    // A verb form (PUTTING, FILED) explained through its base shows only the
+    // base's verb senses: "putting" is no option to sell a stock.
+    const bool verbForm = (lower.size() > 4 && lower.compare(lower.size() - 3, 3, "ing") == 0) ||
+                          (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0);
+    auto decent = [&](const std::string& lemma, bool verbsOnly) {
+      auto senses = wordnet.Senses(lemma, verbsOnly ? 8 : 4);
+      if (verbsOnly && std::any_of(senses.begin(), senses.end(), [](const auto& s) { return s.pos == "verb"; })) {
+        senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return s.pos != "verb"; }), senses.end());
+      }
       senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return !DecentGloss(s.gloss); }), senses.end());
       // The sense a casual player means first, where WordNet's first is
       // another (WHALE "a very large person").
@@ -469,7 +476,7 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
       if (senses.size() > 2) senses.resize(2);
       return senses;
     };
-    auto senses = decent(lower);
+    auto senses = decent(lower, false);
     std::string prefix;
     // An inflected form whose own senses nobody tagged (NEEDS "in such a
     // manner as could not be otherwise") is explained through its base.
@@ -477,7 +484,7 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     if (!senses.empty() && !bases.empty() && wordnet.TaggedCount(lower) == 0 && wordnet.TaggedCount(bases.front()) > 0) senses.clear();
     if (senses.empty()) {
       for (const auto& base : wordnet.BaseForms(lower)) {
-        senses = decent(base);
+        senses = decent(base, verbForm);
         if (!senses.empty()) {
           prefix = "A form of " + gtwords::ToUtf8(FoldWord(base, lang)) + ".\n";
           break;
@@ -1121,14 +1128,18 @@ class MeaningWriter {
     std::string ownSynonyms;
     if (ownReading) ownSynonyms = Synonyms(reading, ownEnglish, why);
     // A word of its own without an English gloss is read as the form of a
-    // base with one when it has no synonyms either, or when that base is
-    // used more than the word: LEVA is "he takes" (LEVAR) before "a batch",
-    // BRANCA the feminine of BRANCO before a name of cane spirit.
+    // base with one when it has no synonyms either, or when that base
+    // is a verb used more than the word: LEVA is "he takes" (LEVAR) before
+    // "a batch".
     const int ownRank = Rank(w);
-    // Only a base the word is a plain inflection of, as long as it give or
-    // take a letter (LEVANTE is no form of LEVAR, whatever the stemmer says).
+    // Only a verb the word is a plain inflection of, as long as it give or
+    // take a letter (LEVANTE is no form of LEVAR, whatever the stemmer says;
+    // PUESTA is a word beside PUESTO).
+    auto verb = [](const std::u16string& b) {
+      return b.size() > 2 && b.back() == u'R' && (b[b.size() - 2] == u'A' || b[b.size() - 2] == u'E' || b[b.size() - 2] == u'I');
+    };
     auto moreUsed = [&](const std::u16string& b) {
-      return Rank(b) > 0 && (ownRank == 0 || Rank(b) < ownRank) && w.size() + 2 > b.size() && w.size() <= b.size() + 1 &&
+      return verb(b) && Rank(b) > 0 && (ownRank == 0 || Rank(b) < ownRank) && w.size() + 2 > b.size() && w.size() <= b.size() + 1 &&
              b.size() >= 3 && w.compare(0, b.size() - 2, b, 0, b.size() - 2) == 0;
     };
     if (ownReading && !ownGloss &&
