@@ -706,19 +706,37 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
       }
     }
   }
+  // Every English word either direction ties to the word, widened below.
+  std::unordered_map<std::u16string, std::unordered_set<std::string>> both;
+  for (const auto& [w, g] : glosses) {
+    auto words = GlossWords(g);
+    both[w].insert(words.begin(), words.end());
+  }
+  for (auto& [w, r] : reverse) {
+    auto words = GlossWords(r);
+    both[w].insert(words.begin(), words.end());
+    if (!glosses.count(w)) glosses[w] = std::move(r);
+  }
   // The English a player would name first: the most used translations
   // first (PORTA "door" before "exit"), measured by the least used word of
   // each phrase; and first of all the cognate, where the word has one among
   // its translations either way (DESERTO "dreary, gaunt, desert" is a desert
   // first; ACESSO "promotion" is access first).
+  constexpr std::int64_t kUsedEnglish = 5;
   auto use = [&](const std::string& phrase) {
     std::int64_t least = -1;
     std::string word;
     for (std::size_t i = 0; i <= phrase.size(); ++i) {
       if (i == phrase.size() || phrase[i] == ' ' || phrase[i] == '-') {
         if (!word.empty()) {
-          auto it = counts.find(word);
-          const std::int64_t n = it == counts.end() ? 0 : it->second;
+          // The counts keep case: "ray" and "mark" are mostly counted as
+          // the names Ray and Mark.
+          std::string capital = word;
+          capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+          std::int64_t n = 0;
+          for (const auto* spelling : {&word, &capital}) {
+            if (auto it = counts.find(*spelling); it != counts.end()) n = std::max(n, it->second);
+          }
           least = least < 0 ? n : std::min(least, n);
         }
         word.clear();
@@ -730,8 +748,15 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
   };
   for (auto& [w, g] : glosses) {
     if (corrected.count(w)) continue;
+    // A translation whose words film subtitles hardly use ("attitudinize",
+    // "untroubled") is left out where a more used one is left.
     std::vector<std::pair<std::int64_t, std::string>> byUse;
-    for (auto& p : g) byUse.emplace_back(-use(p), std::move(p));
+    const bool anyUsed = std::any_of(g.begin(), g.end(), [&](const std::string& p) { return use(p) >= kUsedEnglish; });
+    for (auto& p : g) {
+      const std::int64_t n = use(p);
+      if (!anyUsed || n >= kUsedEnglish || counts.empty()) byUse.emplace_back(-n, std::move(p));
+    }
+    g.resize(byUse.size());
     // A single word before a phrase ("door" before "way out").
     for (auto& [n, p] : byUse) {
       if (p.find(' ') == std::string::npos) n -= std::int64_t{1} << 40;
@@ -747,17 +772,6 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
       auto back = std::find_if(r->second.begin(), r->second.end(), [&](const std::string& p) { return Cognate(w, p); });
       if (back != r->second.end()) g.insert(g.begin(), *back);
     }
-  }
-  // Every English word either direction ties to the word, widened below.
-  std::unordered_map<std::u16string, std::unordered_set<std::string>> both;
-  for (const auto& [w, g] : glosses) {
-    auto words = GlossWords(g);
-    both[w].insert(words.begin(), words.end());
-  }
-  for (auto& [w, r] : reverse) {
-    auto words = GlossWords(r);
-    both[w].insert(words.begin(), words.end());
-    if (!glosses.count(w)) glosses[w] = std::move(r);
   }
   for (const auto& [w, g] : glosses) out.related[w] = Sorted(GlossWords(g));
   std::unordered_set<std::string> englishWords;
