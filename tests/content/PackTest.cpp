@@ -277,7 +277,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   "aguardiente|1\n(Sin\xC3\xB3nimo)acceso|acceso|aguardiente\nboca|1\n-|entrada\ncomienzo|1\n-|entrada\n");
   // dictd: "mía" is "mine"; "dejar" comes with its words run together.
   // ESTIRAR: a typo ("strech") and a word that is no English at all;
-  // PLANETA: its cognate last.
+  // PLANETA: its cognate last and a translation hardly used.
   const std::string entries[][2] = {{"blanco", "blanco /blanko/\nwhite man, white\n"},
                                     {"planeta", "planeta /planeta/\norb, globe, planet\n"},
                                     {"estirar", "estirar /estirar/\nstrech, qzxvw\n"},
@@ -301,6 +301,11 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   write("dict.index", index);
   write("dict.dict", data);
   write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\n");
+  // Spoken-English counts: "orb" is hardly used; "Carry" mostly as a name.
+  write("counts.json", "[{\"word\": \"leave\", \"count\": 500}, {\"word\": \"behind\", \"count\": 400}, {\"word\": \"mine\", \"count\": 600}, "
+                       "{\"word\": \"take\", \"count\": 900}, {\"word\": \"carry\", \"count\": 3}, {\"word\": \"Carry\", \"count\": 300}, "
+                       "{\"word\": \"white\", \"count\": 700}, {\"word\": \"man\", \"count\": 900}, {\"word\": \"orb\", \"count\": 2}, "
+                       "{\"word\": \"globe\", \"count\": 50}, {\"word\": \"planet\", \"count\": 200}, {\"word\": \"stretch\", \"count\": 100}]");
   write("offensive.txt", "vadia\n");
   write("not_level.txt", "# names\nroma\n");
   LexiconPaths p;
@@ -310,6 +315,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   p.dictIndex = dir / "dict.index";
   p.dictData = dir / "dict.dict";
   p.englishWordList = dir / "english.txt";
+  p.wordCounts = dir / "counts.json";
   p.offensive = dir / "offensive.txt";
   p.notLevelWords = dir / "not_level.txt";
   return BuildLexicon(LanguageFor("es"), p);
@@ -344,9 +350,9 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_EQ(lex.Meaning(u"ACCESO"), "Sin\u00F3nimos: paso, entrada") << (lex.Find(u"ACCESO") ? lex.Find(u"ACCESO")->why : "not in the lexicon");
   // A typo of the dictionary mended, a phrase that is no English dropped.
   EXPECT_EQ(lex.Meaning(u"ESTIRAR"), "En ingl\u00E9s: stretch") << (lex.Find(u"ESTIRAR") ? lex.Find(u"ESTIRAR")->why : "not in the lexicon");
-  // The cognate first.
+  // The cognate first, then the most used; a translation hardly used left out.
   ASSERT_NE(lex.Find(u"PLANETA"), nullptr);
-  EXPECT_EQ(lex.Meaning(u"PLANETA"), "En ingl\u00E9s: planet, orb, globe") << lex.Find(u"PLANETA")->why;
+  EXPECT_EQ(lex.Meaning(u"PLANETA"), "En ingl\u00E9s: planet, globe") << lex.Find(u"PLANETA")->why;
   fs::remove_all(dir);
 }
 
