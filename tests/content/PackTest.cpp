@@ -395,6 +395,9 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   EXPECT_NE(pt.at(u"ACESSO").find("entrada"), std::string::npos) << pt.at(u"ACESSO");
   EXPECT_EQ(pt.at(u"LEVANTE").find("LEVAR"), std::string::npos) << pt.at(u"LEVANTE");
   EXPECT_EQ(enLex.Meaning(u"PUTTING").find("(noun)"), std::string::npos) << enLex.Meaning(u"PUTTING");
+  // No word among the very most used as a synonym beside an English line.
+  EXPECT_EQ(pt.at(u"QUANTAS"), "Forma de QUANTO.\nEm ingl\u00EAs: how much");
+  EXPECT_EQ(pt.at(u"COMO").find("Sin\u00F4nimos: que"), std::string::npos) << pt.at(u"COMO");
   EXPECT_NE(enLex.Meaning(u"WHALE").find("cetacean"), std::string::npos);
   EXPECT_LT(enLex.Meaning(u"WHALE").find("cetacean"), enLex.Meaning(u"WHALE").find("large person"));
   // Vulgar words and their forms, and harmless words let back.

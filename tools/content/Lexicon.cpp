@@ -804,6 +804,7 @@ class MeaningWriter {
 
   // A synonym counts when every word of it is among this many most used words.
   static constexpr int kCommonSynonymRank = 20000;
+  static constexpr int kMostUsedWords = 30;
   static constexpr std::size_t kSynonymsPerSense = 3, kSenses = 2;
 
   // Folded spellings, each folded once: the same words come back as bases
@@ -959,7 +960,10 @@ class MeaningWriter {
         for (const auto& x : sense.synonyms) {
           if (Fold(x) == self || !Spelled(x)) continue;
           const int r = SynonymRank(x);
-          if (r <= 0 || r > kCommonSynonymRank) continue;
+          // The very most used words ("que", "ser", "ter") say nothing of a
+          // word they are listed beside; they are left out where an English
+          // line explains the word.
+          if (r <= 0 || r > kCommonSynonymRank || (r <= kMostUsedWords && !wordEnglish.empty())) continue;
           int fit = 0;
           if (!wordEnglish.empty()) {
             if (const auto* g = heads ? Widened(Fold(x)) : Related(Fold(x))) {
