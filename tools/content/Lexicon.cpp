@@ -723,18 +723,21 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
   // its translations either way (DESERTO "dreary, gaunt, desert" is a desert
   // first; ACESSO "promotion" is access first).
   constexpr std::int64_t kUsedEnglish = 5;
-  auto use = [&](const std::string& phrase) {
+  // `withNames`: a word's count is also that of its capitalised spelling
+  // ("ray" and "mark" are mostly counted as the names Ray and Mark), which
+  // keeps such words from being dropped but does not put them first ("jack"
+  // before "cat").
+  auto use = [&](const std::string& phrase, bool withNames) {
     std::int64_t least = -1;
     std::string word;
     for (std::size_t i = 0; i <= phrase.size(); ++i) {
       if (i == phrase.size() || phrase[i] == ' ' || phrase[i] == '-') {
         if (!word.empty()) {
-          // The counts keep case: "ray" and "mark" are mostly counted as
-          // the names Ray and Mark.
           std::string capital = word;
           capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
           std::int64_t n = 0;
           for (const auto* spelling : {&word, &capital}) {
+            if (spelling == &capital && !withNames) break;
             if (auto it = counts.find(*spelling); it != counts.end()) n = std::max(n, it->second);
           }
           least = least < 0 ? n : std::min(least, n);
@@ -751,10 +754,9 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
     // A translation whose words film subtitles hardly use ("attitudinize",
     // "untroubled") is left out where a more used one is left.
     std::vector<std::pair<std::int64_t, std::string>> byUse;
-    const bool anyUsed = std::any_of(g.begin(), g.end(), [&](const std::string& p) { return use(p) >= kUsedEnglish; });
+    const bool anyUsed = std::any_of(g.begin(), g.end(), [&](const std::string& p) { return use(p, true) >= kUsedEnglish; });
     for (auto& p : g) {
-      const std::int64_t n = use(p);
-      if (!anyUsed || n >= kUsedEnglish || counts.empty()) byUse.emplace_back(-n, std::move(p));
+      if (!anyUsed || use(p, true) >= kUsedEnglish || counts.empty()) byUse.emplace_back(-use(p, false), std::move(p));
     }
     g.resize(byUse.size());
     // A single word before a phrase ("door" before "way out").
