@@ -19,7 +19,7 @@ AdManager::AnalyticsSender g_analytics;
 
 // A restarted engine starts without a facade and without settings.
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::AdFacade, [] {
     g_instance = nullptr;
     g_settings.reset();
   });
@@ -55,6 +55,35 @@ void AdManager::Awake() {
 
 void AdManager::OnDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;
+  // The adapters go with this object and will not report again: a request
+  // still waiting is answered on the next frame (an engine reset drops that
+  // answer with the rest of the old run).
+  auto interstitial = std::exchange(interstitialAnswer_, nullptr);
+  auto rewarded = std::exchange(rewardedAnswer_, nullptr);
+  if (interstitial || rewarded) {
+    engine::Engine::Get().Post([interstitial, rewarded] {
+      if (interstitial) interstitial(false);
+      if (rewarded) rewarded(RewardedAdResult::FailedToDisplay);
+    });
+  }
+}
+
+bool AdManager::fullScreenPending() const { return fullScreenPending_ || AdOnScreen(); }
+
+bool AdManager::AdOnScreen() const {
+  return (_maxAdManager && _maxAdManager->isShowingFullScreen()) ||
+         (_adMobManager && _adMobManager->isShowingFullScreen());
+}
+
+void AdManager::AnswerInterstitial(bool shown) {
+  if (shown) NoteInterstitialShown();
+  fullScreenPending_ = false;
+  if (auto answer = std::exchange(interstitialAnswer_, nullptr)) answer(shown);
+}
+
+void AdManager::AnswerRewarded(RewardedAdResult result) {
+  fullScreenPending_ = false;
+  if (auto answer = std::exchange(rewardedAnswer_, nullptr)) answer(result);
 }
 
 sdk::mediation::BannerPosition AdManager::MaxPosition(BannerPosition position) {
@@ -103,69 +132,40 @@ void AdManager::Init(const AdManagerSettings& adManagerSettings, BannerPosition 
   const bool loadBanner = _shouldLoadBannerViewGetter ? _shouldLoadBannerViewGetter() : true;
   const bool loadInterstitial = _shouldLoadInterstitialGetter ? _shouldLoadInterstitialGetter() : true;
 
-  // 3. The adapters' reports.
-  const engine::Ref<AdManager> self(this);
+  // 3. The adapters' reports; every listener goes with this facade.
+  using Me = AdManager;
   MaxAdManager& max = *_maxAdManager;
   AdMobManager& adMob = *_adMobManager;
-  max.Initialized.AddListener([self] {
-    if (auto* me = self.get()) me->MaxAdInitialized.Invoke();
+  const auto raise = [](engine::Event<> Me::*event) { return [event](Me& me) { (me.*event).Invoke(); }; };
+  max.Initialized.AddListener(this, raise(&Me::MaxAdInitialized));
+  adMob.Initialized.AddListener(this, raise(&Me::AdMobInitialized));
+  max.AdRevenuePaid.AddListener(this, &Me::OnMaxAdRevenuePaid);
+  max.BannerAdLoaded.AddListener(this, &Me::OnMaxBannerLoaded);
+  adMob.BannerViewLoaded.AddListener(this, &Me::OnAdMobBannerLoaded);
+  max.BannerAdLoadFailed.AddListener(this, [](Me& me) {
+    me.AnyBannerAdLoadFailed.Invoke();
+    me.MaxBannerAdLoadFailed.Invoke();
   });
-  adMob.Initialized.AddListener([self] {
-    if (auto* me = self.get()) me->AdMobInitialized.Invoke();
+  adMob.BannerViewLoadFailed.AddListener(this, [](Me& me) {
+    me.AnyBannerAdLoadFailed.Invoke();
+    me.AdMobBannerAdLoadFailed.Invoke();
   });
-  max.AdRevenuePaid.AddListener([self](const std::string& unit, const sdk::mediation::AdInfo& info) {
-    if (auto* me = self.get()) me->OnMaxAdRevenuePaid(unit, info);
+  max.BannerAdShown.AddListener(this, [](Me& me) {
+    if (me._adMobManager->HasBannerView()) me._adMobManager->HideBannerView();
+    me.BannerAdShown.Invoke();
   });
-  max.BannerAdLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->OnMaxBannerLoaded();
-  });
-  adMob.BannerViewLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->OnAdMobBannerLoaded();
-  });
-  max.BannerAdLoadFailed.AddListener([self] {
-    if (auto* me = self.get()) {
-      me->AnyBannerAdLoadFailed.Invoke();
-      me->MaxBannerAdLoadFailed.Invoke();
-    }
-  });
-  adMob.BannerViewLoadFailed.AddListener([self] {
-    if (auto* me = self.get()) {
-      me->AnyBannerAdLoadFailed.Invoke();
-      me->AdMobBannerAdLoadFailed.Invoke();
-    }
-  });
-  max.BannerAdShown.AddListener([self] {
-    auto* me = self.get();
-    if (!me) return;
-    if (me->_adMobManager->HasBannerView()) me->_adMobManager->HideBannerView();
-    me->BannerAdShown.Invoke();
-  });
-  adMob.BannerViewShown.AddListener([self] {
-    if (auto* me = self.get()) me->BannerAdShown.Invoke();
-  });
-  max.BannerAdClicked.AddListener([self] {
-    if (auto* me = self.get()) me->BannerAdClicked.Invoke();
-  });
-  adMob.BannerViewClicked.AddListener([self] {
-    if (auto* me = self.get()) me->BannerAdClicked.Invoke();
-  });
-  max.RewardedAdLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->RewardedAdLoaded.Invoke();
-  });
-  adMob.RewardedAdLoaded.AddListener([self] {
-    if (auto* me = self.get()) me->RewardedAdLoaded.Invoke();
-  });
+  adMob.BannerViewShown.AddListener(this, raise(&Me::BannerAdShown));
+  max.BannerAdClicked.AddListener(this, raise(&Me::BannerAdClicked));
+  adMob.BannerViewClicked.AddListener(this, raise(&Me::BannerAdClicked));
+  max.RewardedAdLoaded.AddListener(this, raise(&Me::RewardedAdLoaded));
+  adMob.RewardedAdLoaded.AddListener(this, raise(&Me::RewardedAdLoaded));
 
   // Retries and reloads of banners and interstitials follow the game's load
   // rules, so they stop when ads are removed; rewarded ads always go on.
-  auto mayLoadBanner = [self] {
-    auto* me = self.get();
-    return !me || !me->_shouldLoadBannerViewGetter || me->_shouldLoadBannerViewGetter();
-  };
-  auto mayLoadInterstitial = [self] {
-    auto* me = self.get();
-    return !me || !me->_shouldLoadInterstitialGetter || me->_shouldLoadInterstitialGetter();
-  };
+  auto mayLoadBanner = engine::BindOr(
+      this, [](Me& me) { return !me._shouldLoadBannerViewGetter || me._shouldLoadBannerViewGetter(); }, true);
+  auto mayLoadInterstitial = engine::BindOr(
+      this, [](Me& me) { return !me._shouldLoadInterstitialGetter || me._shouldLoadInterstitialGetter(); }, true);
   max.SetLoadRules(mayLoadBanner, mayLoadInterstitial);
   adMob.SetLoadRules(mayLoadBanner, mayLoadInterstitial);
   adMob.SetMuteSetter(audioMuteStateSetter);
@@ -210,50 +210,40 @@ void AdManager::NoteInterstitialShown() {
   InterstitialAdClosed.Invoke();
 }
 
+// A full-screen ad counts as pending from the request until it has closed:
+// a rewarded ad answers when the reward is earned and may stay on screen
+// after that, and no other ad may be shown over it.
+bool AdManager::RefuseFullScreen(const char* what) const {
+  if (!fullScreenPending()) return false;
+  engine::Log::Info(AdLogLine("AdManager", what, "Another full-screen ad is pending"));
+  return true;
+}
+
 void AdManager::ShowInterstitial(std::function<void(bool)> interstitialCallback) {
-  auto answer = [](const std::function<void(bool)>& cb, bool shown) {
-    if (cb) cb(shown);
-  };
-  if (fullScreenPending_) {
-    engine::Log::Info(AdLogLine("AdManager", "ShowInterstitial", "Another full-screen ad is pending"));
-    answer(interstitialCallback, false);
-    return;
-  }
-  if (!ADManagerSettings() || !ShouldShowInterstitial()) {
-    answer(interstitialCallback, false);
+  if (!interstitialCallback) interstitialCallback = [](bool) {};
+  if (RefuseFullScreen("ShowInterstitial") || !ADManagerSettings() || !ShouldShowInterstitial()) {
+    interstitialCallback(false);
     return;
   }
   fullScreenPending_ = true;
-  const engine::Ref<AdManager> self(this);
-  _maxAdManager->ShowInterstitial([self, interstitialCallback, answer](bool shown) {
-    auto* me = self.get();
-    if (!me) return;
-    if (shown) {
-      me->NoteInterstitialShown();
-      me->fullScreenPending_ = false;
-      answer(interstitialCallback, true);
-      return;
-    }
-    const AdManagerSettings* settings = ADManagerSettings();
-    if (!settings || !settings->IsAdMobInterstitialBackFillUse()) {
-      me->fullScreenPending_ = false;
-      answer(interstitialCallback, false);
-      return;
-    }
-    me->_adMobManager->ShowInterstitial([self, interstitialCallback, answer](bool backFillShown) {
-      if (auto* m = self.get()) {
-        if (backFillShown) m->NoteInterstitialShown();
-        m->fullScreenPending_ = false;
-      }
-      answer(interstitialCallback, backFillShown);
-    });
-  });
+  interstitialAnswer_ = std::move(interstitialCallback);
+  _maxAdManager->ShowInterstitial(engine::Bind(this, &AdManager::OnMediationInterstitialAnswer));
+}
+
+// The mediation network's answer; the first network fills in when it had
+// nothing and back-fill is on.
+void AdManager::OnMediationInterstitialAnswer(bool shown) {
+  const AdManagerSettings* settings = ADManagerSettings();
+  if (shown || !settings || !settings->IsAdMobInterstitialBackFillUse()) {
+    AnswerInterstitial(shown);
+    return;
+  }
+  _adMobManager->ShowInterstitial(engine::Bind(this, &AdManager::AnswerInterstitial));
 }
 
 void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete) {
   if (!onComplete) onComplete = [](RewardedAdResult) {};
-  if (fullScreenPending_) {
-    engine::Log::Info(AdLogLine("AdManager", "ShowRewardedAd", "Another full-screen ad is pending"));
+  if (RefuseFullScreen("ShowRewardedAd")) {
     onComplete(RewardedAdResult::NotLoaded);
     return;
   }
@@ -262,42 +252,28 @@ void AdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplete)
     return;
   }
   fullScreenPending_ = true;
-  const engine::Ref<AdManager> self(this);
-  _maxAdManager->ShowRewardedAd([self, onComplete](RewardedAdResult result) {
-    auto* me = self.get();
-    if (!me) return;
-    if (result == RewardedAdResult::Rewarded || result == RewardedAdResult::Cancelled) {
-      me->fullScreenPending_ = false;
-      onComplete(result);
-      return;
-    }
-    me->_adMobManager->ShowRewardedAd([self, onComplete](RewardedAdResult second) {
-      if (auto* m = self.get()) m->fullScreenPending_ = false;
-      onComplete(second);
-    });
-  });
+  rewardedAnswer_ = std::move(onComplete);
+  _maxAdManager->ShowRewardedAd(engine::Bind(this, &AdManager::OnMediationRewardedAnswer));
+}
+
+// A rewarded ad the mediation network played (to its reward or not) is the
+// answer; for anything else the first network is asked.
+void AdManager::OnMediationRewardedAnswer(RewardedAdResult result) {
+  if (result == RewardedAdResult::Rewarded || result == RewardedAdResult::Cancelled) {
+    AnswerRewarded(result);
+    return;
+  }
+  _adMobManager->ShowRewardedAd(engine::Bind(this, &AdManager::AnswerRewarded));
 }
 
 engine::Routine AdManager::ShowInterstitialAsync(std::shared_ptr<AdAnswer<bool>> answer) {
-  ShowInterstitial([answer](bool shown) {
-    answer->value = shown;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
+  return AwaitAdAnswer<bool>([this](std::function<void(bool)> done) { ShowInterstitial(std::move(done)); },
+                             std::move(answer));
 }
 
 engine::Routine AdManager::ShowRewardedAdAsync(std::shared_ptr<AdAnswer<RewardedAdResult>> answer) {
-  ShowRewardedAd([answer](RewardedAdResult result) {
-    answer->value = result;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
+  return AwaitAdAnswer<RewardedAdResult>(
+      [this](std::function<void(RewardedAdResult)> done) { ShowRewardedAd(std::move(done)); }, std::move(answer));
 }
 
 // ---- banners ------------------------------------------------------------------------

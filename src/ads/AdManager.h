@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdAnswer.h"
 #include "ads/AdManagerSettings.h"
 #include "ads/AdTypes.h"
 #include "platform/engine/Event.h"
@@ -28,14 +29,6 @@ namespace ads {
 
 class AdMobManager;
 class MaxAdManager;
-
-// What an awaitable request ends with: `answered` turns true once, with
-// `value` the answer the callback form would have given.
-template <class T>
-struct AdAnswer {
-  bool answered = false;
-  T value{};
-};
 
 class AdManager : public engine::Component {
  public:
@@ -92,7 +85,9 @@ class AdManager : public engine::Component {
 
   bool IsBannerViewVisible() const { return isBannerViewVisible_; }
   bool ShouldDisplayBannerView() const { return shouldDisplayBannerView_; }
-  bool fullScreenPending() const { return fullScreenPending_; }
+  // A full-screen request is waiting for its answer, or its ad is still on
+  // screen after the answer.
+  bool fullScreenPending() const;
 
   MaxAdManager* maxAdManager() const { return _maxAdManager; }
   AdMobManager* adMobManager() const { return _adMobManager; }
@@ -124,6 +119,12 @@ class AdManager : public engine::Component {
   void OnMaxBannerLoaded();
   void OnAdMobBannerLoaded();
   void NoteInterstitialShown();
+  bool AdOnScreen() const;
+  bool RefuseFullScreen(const char* what) const;
+  void OnMediationInterstitialAnswer(bool shown);
+  void OnMediationRewardedAnswer(RewardedAdResult result);
+  void AnswerInterstitial(bool shown);
+  void AnswerRewarded(RewardedAdResult result);
 
   BoolGetter _shouldLoadBannerViewGetter;
   BoolGetter _shouldShowBannerViewGetter;
@@ -134,6 +135,9 @@ class AdManager : public engine::Component {
   bool isBannerViewVisible_ = false;
   bool shouldDisplayBannerView_ = false;
   bool fullScreenPending_ = false;
+  // The game's callback of the full-screen request in progress.
+  std::function<void(bool)> interstitialAnswer_;
+  std::function<void(RewardedAdResult)> rewardedAnswer_;
   bool initCalled_ = false;
   bool bannerWantedBeforeInit_ = false;
   MaxAdManager* _maxAdManager = nullptr;

@@ -18,13 +18,21 @@ using orvel::utilities::TimeHelper;
 namespace fn = sdk::firstnet;
 
 namespace {
-constexpr float kReloadAfterShow = 3.0f;  // game seconds after a show ends
 constexpr float kCloseWait = 1.0f;        // real seconds a reward may lag behind the close
 
 const AdManagerSettings* Settings() { return AdManager::ADManagerSettings(); }
 
-// Hands a report of the SDK (any thread) to the main thread.
-void OnMainThread(std::function<void()> action) { ThreadDispatcher::AddAction(std::move(action)); }
+// A report handler for the SDK, which may call it on any thread: the report
+// is handed to the main thread and handled there by `handler(adapter, ...)`
+// while the adapter lives.
+template <class F>
+auto Report(AdMobManager* adapter, F handler) {
+  return [owner = engine::Ref<AdMobManager>(adapter), handler](auto... args) {
+    ThreadDispatcher::AddAction([owner, handler, args...]() mutable {
+      if (auto* me = owner.get()) handler(*me, std::move(args)...);
+    });
+  };
+}
 
 std::string Paid(const char* what, const fn::AdValue& value) {
   return std::string(what) + " paid " + std::to_string(value.valueMicros) + " " + value.currencyCode + ".";
@@ -51,21 +59,6 @@ void AdMobManager::Mute(bool mute) {
   if (muteSetter_) muteSetter_(mute);
 }
 
-void AdMobManager::OnDestroy() {
-  // The SDK may still report about these ads; the reports find no adapter.
-  if (_bannerView) {
-    _bannerView->OnBannerAdLoaded = nullptr;
-    _bannerView->OnBannerAdLoadFailed = nullptr;
-    _bannerView->OnAdClicked = nullptr;
-    _bannerView->OnAdPaid = nullptr;
-  }
-}
-
-void AdMobManager::RetryAfter(int failures, std::function<void()> again) {
-  StartCoroutine(CoroutineManager::RunDelayedCoroutine(RetryDelaySeconds(failures), std::move(again), {},
-                                                       TimeHelper::UnscaledDeltaTimeFunc()));
-}
-
 void AdMobManager::Init(fn::AdPosition bannerViewPosition, bool initializeBannerView, bool initializeInterstitialAd) {
   if (_initializationState != InitState::NotInitialized) return;
   fn::FirstAdNetworkSdk* sdk = Sdk();
@@ -76,12 +69,9 @@ void AdMobManager::Init(fn::AdPosition bannerViewPosition, bool initializeBanner
   _bannerViewPosition = bannerViewPosition;
   _initializationState = InitState::Initializing;
   sdk->SetRequestConfiguration(fn::RequestConfiguration{fn::ChildDirectedTreatment::Unspecified});
-  auto me = self();
-  sdk->Initialize([me, initializeBannerView, initializeInterstitialAd] {
-    OnMainThread([me, initializeBannerView, initializeInterstitialAd] {
-      if (auto* m = me.get()) m->OnSdkReady(initializeBannerView, initializeInterstitialAd);
-    });
-  });
+  sdk->Initialize(Report(this, [initializeBannerView, initializeInterstitialAd](AdMobManager& me) {
+    me.OnSdkReady(initializeBannerView, initializeInterstitialAd);
+  }));
 }
 
 void AdMobManager::OnSdkReady(bool initializeBannerView, bool initializeInterstitialAd) {
@@ -103,22 +93,25 @@ void AdMobManager::OnSdkReady(bool initializeBannerView, bool initializeIntersti
 }
 
 // ---- banner -----------------------------------------------------------------------
+// Every report names the view that sent it: a report of a view since
+// replaced changes nothing.
+
+void AdMobManager::DropBannerView() {
+  if (!_bannerView) return;
+  _bannerView->Destroy();
+  _bannerView.reset();
+}
 
 void AdMobManager::RequestBanner() {
   fn::FirstAdNetworkSdk* sdk = Sdk();
-  if (!sdk || bannerLoading_ || bannerRetryPending_) return;
+  if (!sdk || banner_.busy()) return;
   if (mayLoadBanner_ && !mayLoadBanner_()) {
     engine::Log::Info(AdLogLine("AdMobManager", "RequestBannerAd", "Banners are off; no new load"));
     return;
   }
   engine::Log::Info("Creating banner view.");
   if (_bannerView) {
-    _bannerView->OnBannerAdLoaded = nullptr;
-    _bannerView->OnBannerAdLoadFailed = nullptr;
-    _bannerView->OnAdClicked = nullptr;
-    _bannerView->OnAdPaid = nullptr;
-    _bannerView->Destroy();
-    _bannerView.reset();
+    DropBannerView();
     isBannerViewVisible_ = false;
     _isBannerAdLoaded = false;
   }
@@ -128,60 +121,48 @@ void AdMobManager::RequestBanner() {
     return;
   }
   _bannerView = view;
-  auto me = self();
   const fn::BannerView* id = view.get();
-  view->OnBannerAdLoaded = [me, id] {
-    OnMainThread([me, id] {
-      auto* m = me.get();
-      if (!m || m->_bannerView.get() != id) return;
-      engine::Log::Info("Banner view loaded an ad with response : " + m->_bannerView->GetResponseInfo());
-      m->bannerLoading_ = false;
-      m->_isBannerAdLoaded = true;
-      m->_retryAttemptBannerView = 0;
-      // A freshly loaded view would otherwise appear by itself.
-      if (!m->isBannerViewVisible_) m->_bannerView->Hide();
-      m->BannerViewLoaded.Invoke();
-    });
-  };
-  view->OnBannerAdLoadFailed = [me, id](const fn::AdError& error) {
-    OnMainThread([me, id, error] {
-      auto* m = me.get();
-      if (!m || m->_bannerView.get() != id) return;
-      engine::Log::Info("Banner view failed to load an ad with error : " + error.message);
-      m->bannerLoading_ = false;
-      m->_isBannerAdLoaded = false;
-      m->BannerViewLoadFailed.Invoke();
-      if (m->bannerRetryPending_) return;
-      m->bannerRetryPending_ = true;
-      m->RetryAfter(++m->_retryAttemptBannerView, [me] {
-        if (auto* again = me.get()) {
-          again->bannerRetryPending_ = false;
-          // A view destroyed meanwhile waits for the next TryShowBannerView.
-          if (again->_bannerView) again->RequestBanner();
-        }
-      });
-    });
-  };
-  view->OnAdClicked = [me, id] {
-    OnMainThread([me, id] {
-      auto* m = me.get();
-      if (m && m->_bannerView.get() == id) m->BannerViewClicked.Invoke();
-    });
-  };
-  view->OnAdPaid = [me, id](const fn::AdValue& value) {
-    OnMainThread([me, id, value] {
-      auto* m = me.get();
-      if (!m || m->_bannerView.get() != id) return;
-      engine::Log::Info(Paid("Banner view", value));
-      m->BannerViewAdPaid.Invoke();
-    });
-  };
+  view->OnBannerAdLoaded = Report(this, [id](AdMobManager& me) { me.OnBannerLoaded(id); });
+  view->OnBannerAdLoadFailed =
+      Report(this, [id](AdMobManager& me, const fn::AdError& error) { me.OnBannerLoadFailed(id, error); });
+  view->OnAdClicked = Report(this, [id](AdMobManager& me) {
+    if (me._bannerView.get() == id) me.BannerViewClicked.Invoke();
+  });
+  view->OnAdPaid = Report(this, [id](AdMobManager& me, const fn::AdValue& value) {
+    if (me._bannerView.get() != id) return;
+    engine::Log::Info(Paid("Banner view", value));
+    me.BannerViewAdPaid.Invoke();
+  });
   engine::Log::Info("Banner view created.");
   engine::Log::Info("Loading banner ad.");
-  bannerLoading_ = true;
+  banner_.Started();
   view->LoadAd();
   _bannerInitializationState = InitState::Initialized;
   BannerAdInitialized.Invoke();
+}
+
+void AdMobManager::OnBannerLoaded(const fn::BannerView* view) {
+  if (_bannerView.get() != view) return;
+  engine::Log::Info("Banner view loaded an ad with response : " + _bannerView->GetResponseInfo());
+  banner_.Succeeded();
+  _isBannerAdLoaded = true;
+  // A freshly loaded view would otherwise appear by itself.
+  if (!isBannerViewVisible_) _bannerView->Hide();
+  BannerViewLoaded.Invoke();
+}
+
+void AdMobManager::OnBannerLoadFailed(const fn::BannerView* view, const fn::AdError& error) {
+  if (_bannerView.get() != view) return;
+  engine::Log::Info("Banner view failed to load an ad with error : " + error.message);
+  banner_.Abandoned();
+  _isBannerAdLoaded = false;
+  BannerViewLoadFailed.Invoke();
+  banner_.RetryLater(*this, engine::Bind(this, &AdMobManager::RetryBanner));
+}
+
+// A view destroyed meanwhile waits for the next TryShowBannerView.
+void AdMobManager::RetryBanner() {
+  if (_bannerView) RequestBanner();
 }
 
 bool AdMobManager::TryShowBannerView() {
@@ -213,13 +194,8 @@ void AdMobManager::DestroyBannerView() {
   isBannerViewVisible_ = false;
   _isBannerAdLoaded = false;
   if (!_bannerView) return;
-  _bannerView->OnBannerAdLoaded = nullptr;
-  _bannerView->OnBannerAdLoadFailed = nullptr;
-  _bannerView->OnAdClicked = nullptr;
-  _bannerView->OnAdPaid = nullptr;
-  _bannerView->Destroy();
-  _bannerView.reset();
-  bannerLoading_ = false;
+  DropBannerView();
+  banner_.Abandoned();
   _bannerInitializationState = InitState::NotInitialized;
   BannerAdDestroyed.Invoke();
 }
@@ -229,10 +205,6 @@ void AdMobManager::DestroyBannerView() {
 void AdMobManager::DestroyInterstitial() {
   if (!_interstitialAd) return;
   engine::Log::Info("Destroying interstitial ad.");
-  _interstitialAd->OnAdFullScreenContentOpened = nullptr;
-  _interstitialAd->OnAdFullScreenContentClosed = nullptr;
-  _interstitialAd->OnAdFullScreenContentFailed = nullptr;
-  _interstitialAd->OnAdPaid = nullptr;
   _interstitialAd->Destroy();
   _interstitialAd.reset();
 }
@@ -242,7 +214,7 @@ void AdMobManager::RequestInterstitial() {
   if (!sdk || _initializationState != InitState::Initialized) return;
   // One load at a time, and an ad that is held (still good) or on screen is
   // never thrown away by a late reload.
-  if (_isInterstitialAdLoading || interstitialRetryPending_ || interstitialShowing_) return;
+  if (interstitial_.busy() || interstitialShow_.showing()) return;
   if (_interstitialAd && _interstitialAd->CanShowAd()) return;
   if (mayLoadInterstitial_ && !mayLoadInterstitial_()) {
     engine::Log::Info(AdLogLine("AdMobManager", "RequestInterstitialAd", "Interstitials are off; no new load"));
@@ -250,95 +222,75 @@ void AdMobManager::RequestInterstitial() {
   }
   DestroyInterstitial();
   engine::Log::Info("Loading interstitial ad.");
-  _isInterstitialAdLoading = true;
+  interstitial_.Started();
   const std::uint64_t request = ++interstitialRequest_;
-  auto me = self();
   try {
-    sdk->LoadInterstitialAd(InterstitialAdUnitId(),
-                            [me, request](std::shared_ptr<fn::InterstitialAd> ad, std::optional<fn::AdError> error) {
-                              OnMainThread([me, request, ad = std::move(ad), error = std::move(error)]() mutable {
-                                if (auto* m = me.get()) m->OnInterstitialLoaded(request, std::move(ad), std::move(error));
-                              });
-                            });
+    sdk->LoadInterstitialAd(
+        InterstitialAdUnitId(),
+        Report(this, [request](AdMobManager& me, std::shared_ptr<fn::InterstitialAd> ad,
+                               std::optional<fn::AdError> error) {
+          me.OnInterstitialLoaded(request, std::move(ad), std::move(error));
+        }));
   } catch (const std::exception& e) {
-    _isInterstitialAdLoading = false;
+    interstitial_.Abandoned();
     engine::Log::Error(std::string("RequestInterstitialAd() --> ") + e.what());
   }
 }
 
 void AdMobManager::OnInterstitialLoaded(std::uint64_t request, std::shared_ptr<fn::InterstitialAd> ad,
                                         std::optional<fn::AdError> error) {
-  if (request != interstitialRequest_ || !_isInterstitialAdLoading) {
+  if (request != interstitialRequest_ || !interstitial_.loading()) {
     if (ad) ad->Destroy();  // an answer to a load nobody waits for
     return;
   }
-  _isInterstitialAdLoading = false;
   if (ad && !error) {
     engine::Log::Info("Interstitial ad loaded with response : " + ad->GetResponseInfo());
+    interstitial_.Succeeded();
     _interstitialAd = ad;
-    _retryAttemptInterstitialAd = 0;
-    auto me = self();
-    const fn::InterstitialAd* id = ad.get();
-    ad->OnAdFullScreenContentOpened = [] {};
-    ad->OnAdFullScreenContentClosed = [me, id] {
-      OnMainThread([me, id] {
-        if (auto* m = me.get()) {
-          if (m->_interstitialAd.get() != id || !m->interstitialShowing_) return;
-          engine::Log::Info("Interstitial ad full screen content closed.");
-          m->EndInterstitial(id, true);
-        }
-      });
-    };
-    ad->OnAdFullScreenContentFailed = [me, id](const fn::AdError& e) {
-      OnMainThread([me, id, e] {
-        if (auto* m = me.get()) {
-          if (m->_interstitialAd.get() != id || !m->interstitialShowing_) return;
-          engine::Log::Error("Interstitial ad failed to open full screen content with error : " + e.message);
-          m->EndInterstitial(id, false);
-        }
-      });
-    };
-    ad->OnAdPaid = [me, id](const fn::AdValue& value) {
-      OnMainThread([me, id, value] {
-        if (auto* m = me.get(); m && m->_interstitialAd.get() == id) {
-          engine::Log::Info(Paid("Interstitial ad", value));
-          m->InterstitialAdPaid.Invoke();
-        }
-      });
-    };
+    AttachInterstitialReports(ad);
     return;
   }
   if (!ad && !error) engine::Log::Error("Unexpected error: Interstitial load event fired with null ad and null error.");
   else engine::Log::Info("Interstitial ad failed to load an ad with error : " + (error ? error->message : ""));
   if (ad) ad->Destroy();
-  if (interstitialRetryPending_) return;
-  interstitialRetryPending_ = true;
-  auto me = self();
-  RetryAfter(++_retryAttemptInterstitialAd, [me] {
-    if (auto* m = me.get()) {
-      m->interstitialRetryPending_ = false;
-      m->RequestInterstitial();
-    }
+  interstitial_.Failed(*this, engine::Bind(this, &AdMobManager::RequestInterstitial));
+}
+
+// Each report is matched to the ad that sent it and to a show under way.
+void AdMobManager::AttachInterstitialReports(const std::shared_ptr<fn::InterstitialAd>& ad) {
+  const fn::InterstitialAd* id = ad.get();
+  ad->OnAdFullScreenContentOpened = [] {};
+  ad->OnAdFullScreenContentClosed = Report(this, [id](AdMobManager& me) {
+    if (me._interstitialAd.get() != id || !me.interstitialShow_.showing()) return;
+    engine::Log::Info("Interstitial ad full screen content closed.");
+    me.EndInterstitial(id, true);
+  });
+  ad->OnAdFullScreenContentFailed = Report(this, [id](AdMobManager& me, const fn::AdError& e) {
+    if (me._interstitialAd.get() != id || !me.interstitialShow_.showing()) return;
+    engine::Log::Error("Interstitial ad failed to open full screen content with error : " + e.message);
+    me.EndInterstitial(id, false);
+  });
+  ad->OnAdPaid = Report(this, [id](AdMobManager& me, const fn::AdValue& value) {
+    if (me._interstitialAd.get() != id) return;
+    engine::Log::Info(Paid("Interstitial ad", value));
+    me.InterstitialAdPaid.Invoke();
   });
 }
 
 void AdMobManager::EndInterstitial(const fn::InterstitialAd*, bool shown) {
-  interstitialShowing_ = false;
+  interstitialShow_.End();
   Mute(false);
-  auto me = self();
-  StartCoroutine(CoroutineManager::RunDelayedCoroutine(kReloadAfterShow, [me] {
-    if (auto* m = me.get()) m->RequestInterstitial();
-  }));
-  if (auto done = std::exchange(_interstitialAdCallback, nullptr)) done(shown);
+  FormatLoader::ReloadAfterShow(*this, engine::Bind(this, &AdMobManager::RequestInterstitial));
+  interstitialShow_.Answer(shown);
 }
 
 bool AdMobManager::IsInterstitialReady() const {
-  return _initializationState == InitState::Initialized && !interstitialShowing_ && _interstitialAd &&
+  return _initializationState == InitState::Initialized && !interstitialShow_.showing() && _interstitialAd &&
          _interstitialAd->CanShowAd();
 }
 
 bool AdMobManager::isShowingFullScreen() const {
-  if (interstitialShowing_) return true;
+  if (interstitialShow_.showing()) return true;
   for (const auto& e : _rewardedAdElements) {
     if (e->isShowing()) return true;
   }
@@ -346,28 +298,15 @@ bool AdMobManager::isShowingFullScreen() const {
 }
 
 void AdMobManager::ShowInterstitial(std::function<void(bool)> onComplete) {
-  auto answer = [&onComplete](bool shown) {
-    if (onComplete) onComplete(shown);
-  };
-  if (_interstitialAdCallback || interstitialShowing_) {
-    engine::Log::Info(AdLogLine("AdMobManager", "ShowInterstitial", "An interstitial is already on screen"));
-    answer(false);
+  // A request while a load is in flight asks for nothing more.
+  if (!MayShowInterstitial("AdMobManager", interstitialShow_, _initializationState == InitState::Initialized,
+                           _interstitialAd && _interstitialAd->CanShowAd(), onComplete,
+                           [this] { RequestInterstitial(); })) {
     return;
   }
-  if (_initializationState != InitState::Initialized) {
-    engine::Log::Info("ShowInterstitial() --> Not initialized!");
-    answer(false);
-    return;
-  }
-  if (_interstitialAd && _interstitialAd->CanShowAd()) {
-    _interstitialAdCallback = onComplete ? std::move(onComplete) : [](bool) {};
-    interstitialShowing_ = true;
-    Mute(true);
-    _interstitialAd->Show();
-    return;
-  }
-  RequestInterstitial();  // does nothing while a load is in flight
-  answer(false);
+  interstitialShow_.Begin(std::move(onComplete));
+  Mute(true);
+  _interstitialAd->Show();
 }
 
 // ---- rewarded ---------------------------------------------------------------------------
@@ -402,9 +341,11 @@ void AdMobManager::ShowRewardedAd(std::function<void(RewardedAdResult)> callback
 }
 
 // ---- one rewarded unit ------------------------------------------------------------------
+// An element belongs to its adapter and lives as long as it: every report
+// and delay is guarded by the adapter.
 
 bool AdMobManager::RewardedAdElement::IsRewardedAdReady() const {
-  return _rewardedAd && !showing_ && _rewardedAd->CanShowAd();
+  return _rewardedAd && !show_.showing() && _rewardedAd->CanShowAd();
 }
 
 void AdMobManager::RewardedAdElement::InitRewardedElement(AdMobManager* parent, std::string rewardedAdUnitId) {
@@ -416,11 +357,7 @@ void AdMobManager::RewardedAdElement::InitRewardedElement(AdMobManager* parent, 
 void AdMobManager::RewardedAdElement::DestroyRewardedAd() {
   if (!_rewardedAd) return;
   engine::Log::Info("Destroying rewarded ad.");
-  _isRewardedAdLoading = false;
-  _rewardedAd->OnAdFullScreenContentOpened = nullptr;
-  _rewardedAd->OnAdFullScreenContentClosed = nullptr;
-  _rewardedAd->OnAdFullScreenContentFailed = nullptr;
-  _rewardedAd->OnAdPaid = nullptr;
+  loader_.Abandoned();
   _rewardedAd->Destroy();
   _rewardedAd.reset();
 }
@@ -428,107 +365,76 @@ void AdMobManager::RewardedAdElement::DestroyRewardedAd() {
 void AdMobManager::RewardedAdElement::RequestRewardedAd() {
   fn::FirstAdNetworkSdk* sdk = _parent ? _parent->Sdk() : nullptr;
   if (!sdk) return;
-  if (_isRewardedAdLoading || retryPending_ || showing_) return;
+  if (loader_.busy() || show_.showing()) return;
   if (_rewardedAd && _rewardedAd->CanShowAd()) return;
   DestroyRewardedAd();
   engine::Log::Info("Loading rewarded ad.");
-  _isRewardedAdLoading = true;
+  loader_.Started();
   const std::uint64_t request = ++request_;
-  auto parent = _parent->self();
-  RewardedAdElement* element = this;
   try {
-    sdk->LoadRewardedAd(_rewardedAdUnitId, [parent, element, request](std::shared_ptr<fn::RewardedAd> ad,
-                                                                      std::optional<fn::AdError> error) {
-      OnMainThread([parent, element, request, ad = std::move(ad), error = std::move(error)]() mutable {
-        if (parent.get()) element->OnLoaded(request, std::move(ad), std::move(error));
-      });
-    });
+    sdk->LoadRewardedAd(_rewardedAdUnitId, Report(_parent, [this, request](AdMobManager&,
+                                                                            std::shared_ptr<fn::RewardedAd> ad,
+                                                                            std::optional<fn::AdError> error) {
+                          OnLoaded(request, std::move(ad), std::move(error));
+                        }));
   } catch (const std::exception& e) {
-    _isRewardedAdLoading = false;
+    loader_.Abandoned();
     engine::Log::Error(std::string("RequestRewardedAd() --> ") + e.what());
   }
 }
 
 void AdMobManager::RewardedAdElement::OnLoaded(std::uint64_t request, std::shared_ptr<fn::RewardedAd> ad,
                                                std::optional<fn::AdError> error) {
-  if (request != request_ || !_isRewardedAdLoading) {
+  if (request != request_ || !loader_.loading()) {
     if (ad) ad->Destroy();
     return;
   }
-  _isRewardedAdLoading = false;
   if (ad && !error) {
     engine::Log::Info("Rewarded ad loaded with response : " + ad->GetResponseInfo());
+    loader_.Succeeded();
     _rewardedAd = ad;
     Register(ad);
-    _retryAttemptRewardedAd = 0;
     _parent->RewardedAdLoaded.Invoke();
     return;
   }
   if (!ad && !error) engine::Log::Error("Unexpected error: Rewarded load event fired with null ad and null error.");
   else engine::Log::Info("Rewarded ad failed to load an ad with error : " + (error ? error->message : ""));
   if (ad) ad->Destroy();
-  if (!retryPending_) {
-    retryPending_ = true;
-    RewardedAdElement* element = this;
-    auto parent = _parent->self();
-    _parent->RetryAfter(++_retryAttemptRewardedAd, [parent, element] {
-      if (!parent.get()) return;
-      element->retryPending_ = false;
-      element->RequestRewardedAd();
-    });
-  }
   // A kept callback belongs to an ad on screen, which answers from its own
   // reports; a failed load of another ad is never its answer.
+  loader_.Failed(*_parent, [this] { RequestRewardedAd(); });
 }
 
 void AdMobManager::RewardedAdElement::Register(const std::shared_ptr<fn::RewardedAd>& ad) {
-  auto parent = _parent->self();
-  RewardedAdElement* element = this;
   const fn::RewardedAd* id = ad.get();
   ad->OnAdFullScreenContentOpened = [] {};
-  ad->OnAdFullScreenContentClosed = [parent, element, id] {
-    OnMainThread([parent, element, id] {
-      if (parent.get()) element->OnClosed(id);
-    });
-  };
-  ad->OnAdFullScreenContentFailed = [parent, element, id](const fn::AdError& error) {
-    OnMainThread([parent, element, id, error] {
-      if (parent.get()) element->OnFailedToShow(id, error);
-    });
-  };
-  ad->OnAdPaid = [parent, element, id](const fn::AdValue& value) {
-    OnMainThread([parent, element, id, value] {
-      if (!parent.get() || element->_rewardedAd.get() != id) return;
-      engine::Log::Info(Paid("Rewarded ad", value));
-      element->_parent->RewardedAdPaid.Invoke();
-    });
-  };
+  ad->OnAdFullScreenContentClosed = Report(_parent, [this, id](AdMobManager&) { OnClosed(id); });
+  ad->OnAdFullScreenContentFailed =
+      Report(_parent, [this, id](AdMobManager&, const fn::AdError& error) { OnFailedToShow(id, error); });
+  ad->OnAdPaid = Report(_parent, [this, id](AdMobManager& parent, const fn::AdValue& value) {
+    if (_rewardedAd.get() != id) return;
+    engine::Log::Info(Paid("Rewarded ad", value));
+    parent.RewardedAdPaid.Invoke();
+  });
 }
 
 bool AdMobManager::RewardedAdElement::ShowRewardedAd(std::function<void(RewardedAdResult)> callback) {
-  if (showing_) return false;
+  if (show_.showing()) return false;
   _isRewardedAdRewardEarned = false;
   if (!_rewardedAd) return false;
   if (!_rewardedAd->CanShowAd()) {
     RequestRewardedAd();
     return false;
   }
-  _rewardedAdCallback = std::move(callback);
-  showing_ = true;
+  show_.Begin(std::move(callback));
   _parent->Mute(true);
-  auto parent = _parent->self();
-  RewardedAdElement* element = this;
   const fn::RewardedAd* id = _rewardedAd.get();
-  _rewardedAd->Show([parent, element, id](const fn::Reward& reward) {
-    OnMainThread([parent, element, id, reward] {
-      if (parent.get()) element->OnReward(id, reward);
-    });
-  });
+  _rewardedAd->Show(Report(_parent, [this, id](AdMobManager&, const fn::Reward& reward) { OnReward(id, reward); }));
   return true;
 }
 
 void AdMobManager::RewardedAdElement::OnReward(const fn::RewardedAd* ad, const fn::Reward& reward) {
-  if (_rewardedAd.get() != ad || !showing_) {
+  if (_rewardedAd.get() != ad || !show_.showing()) {
     engine::Log::Warning(AdLogLine("AdMobManager", "HandleUserEarnedReward",
                                    "A reward came after its ad was over; it is ignored"));
     return;
@@ -537,48 +443,40 @@ void AdMobManager::RewardedAdElement::OnReward(const fn::RewardedAd* ad, const f
   const auto written = std::to_chars(amount, amount + sizeof amount, reward.amount);
   engine::Log::Info("Rewarded ad granted a reward: " + std::string(amount, written.ptr) + " " + reward.type);
   _isRewardedAdRewardEarned = true;
-  if (auto cb = std::exchange(_rewardedAdCallback, nullptr)) cb(RewardedAdResult::Rewarded);
+  show_.Answer(RewardedAdResult::Rewarded);
 }
 
 void AdMobManager::RewardedAdElement::OnClosed(const fn::RewardedAd* ad) {
-  if (_rewardedAd.get() != ad || !showing_) return;
+  if (_rewardedAd.get() != ad || !show_.showing()) return;
   engine::Log::Info("HandleRewardedAdClosed() called");
   engine::Log::Info("Rewarded Close 1 saniye bekleyecek...");
   _parent->Mute(false);
   // The reward report may come just after the close report: wait a second of
   // real time before calling the show cancelled.
-  auto parent = _parent->self();
-  RewardedAdElement* element = this;
   _parent->StartCoroutine(CoroutineManager::RunDelayedCoroutine(
-      kCloseWait,
-      [parent, element] {
-        if (!parent.get()) return;
-        engine::Log::Info(std::string("Rewarded ad full screen content closed. : ") +
-                          (element->_isRewardedAdRewardEarned ? "True" : "False"));
-        element->showing_ = false;
-        element->ReloadLater();
-        if (!element->_isRewardedAdRewardEarned) {
-          if (auto cb = std::exchange(element->_rewardedAdCallback, nullptr)) cb(RewardedAdResult::Cancelled);
-        }
-      },
-      {}, TimeHelper::UnscaledDeltaTimeFunc()));
+      kCloseWait, [this] { OnClosedAndWaited(); }, {}, TimeHelper::UnscaledDeltaTimeFunc()));
+}
+
+void AdMobManager::RewardedAdElement::OnClosedAndWaited() {
+  engine::Log::Info(std::string("Rewarded ad full screen content closed. : ") +
+                    (_isRewardedAdRewardEarned ? "True" : "False"));
+  show_.End();
+  ReloadLater();
+  if (!_isRewardedAdRewardEarned) show_.Answer(RewardedAdResult::Cancelled);
 }
 
 void AdMobManager::RewardedAdElement::OnFailedToShow(const fn::RewardedAd* ad, const fn::AdError& error) {
-  if (_rewardedAd.get() != ad || !showing_) return;
+  if (_rewardedAd.get() != ad || !show_.showing()) return;
   engine::Log::Error("Rewarded ad failed to open full screen content with error : " + error.message);
-  showing_ = false;
+  show_.End();
   _parent->Mute(false);
   ReloadLater();
-  if (auto cb = std::exchange(_rewardedAdCallback, nullptr)) cb(RewardedAdResult::FailedToDisplay);
+  show_.Answer(RewardedAdResult::FailedToDisplay);
 }
 
+// The routines run on the adapter, which owns this element: both go together.
 void AdMobManager::RewardedAdElement::ReloadLater() {
-  auto parent = _parent->self();
-  RewardedAdElement* element = this;
-  orvel::utilities::StartCoroutine(CoroutineManager::RunDelayedCoroutine(kReloadAfterShow, [parent, element] {
-    if (parent.get()) element->RequestRewardedAd();
-  }));
+  FormatLoader::ReloadAfterShow(*_parent, [this] { RequestRewardedAd(); });
 }
 
 }  // namespace ads

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ads/AdTypes.h"
+#include "ads/FormatLoader.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/sdk/FirstAdNetworkSdk.h"
@@ -37,16 +38,17 @@ class AdMobManager : public engine::Component {
     bool ShowRewardedAd(std::function<void(RewardedAdResult)> callback);
 
     const std::string& unitId() const { return _rewardedAdUnitId; }
-    bool isLoading() const { return _isRewardedAdLoading; }
-    bool isShowing() const { return showing_; }
+    bool isLoading() const { return loader_.loading(); }
+    bool isShowing() const { return show_.showing(); }
     bool holdsAd() const { return _rewardedAd != nullptr; }
-    int retryAttempt() const { return _retryAttemptRewardedAd; }
+    int retryAttempt() const { return loader_.retryAttempt(); }
 
    private:
     void OnLoaded(std::uint64_t request, std::shared_ptr<sdk::firstnet::RewardedAd> ad,
                   std::optional<sdk::firstnet::AdError> error);
     void OnReward(const sdk::firstnet::RewardedAd* ad, const sdk::firstnet::Reward& reward);
     void OnClosed(const sdk::firstnet::RewardedAd* ad);
+    void OnClosedAndWaited();
     void OnFailedToShow(const sdk::firstnet::RewardedAd* ad, const sdk::firstnet::AdError& error);
     void Register(const std::shared_ptr<sdk::firstnet::RewardedAd>& ad);
     void ReloadLater();
@@ -54,17 +56,13 @@ class AdMobManager : public engine::Component {
     AdMobManager* _parent = nullptr;
     std::string _rewardedAdUnitId;
     std::shared_ptr<sdk::firstnet::RewardedAd> _rewardedAd;
-    std::function<void(RewardedAdResult)> _rewardedAdCallback;
-    int _retryAttemptRewardedAd = 0;
-    bool _isRewardedAdLoading = false;
+    ShowSlot<RewardedAdResult> show_;
+    FormatLoader loader_{"rewarded"};
     bool _isRewardedAdRewardEarned = false;
-    bool retryPending_ = false;
-    bool showing_ = false;
     std::uint64_t request_ = 0;
   };
 
   const char* TypeName() const override { return "AdMobManager"; }
-  void OnDestroy() override;
 
   // Once; later calls do nothing.
   void Init(sdk::firstnet::AdPosition bannerViewPosition, bool initializeBannerView, bool initializeInterstitialAd);
@@ -98,8 +96,8 @@ class AdMobManager : public engine::Component {
   bool isBannerLoaded() const { return _isBannerAdLoaded; }
   bool holdsInterstitial() const { return _interstitialAd != nullptr; }
   bool isShowingFullScreen() const;
-  int bannerRetryAttempt() const { return _retryAttemptBannerView; }
-  int interstitialRetryAttempt() const { return _retryAttemptInterstitialAd; }
+  int bannerRetryAttempt() const { return banner_.retryAttempt(); }
+  int interstitialRetryAttempt() const { return interstitial_.retryAttempt(); }
   const std::vector<std::unique_ptr<RewardedAdElement>>& rewardedElements() const { return _rewardedAdElements; }
 
   engine::Event<> Initialized;
@@ -122,12 +120,14 @@ class AdMobManager : public engine::Component {
   void RequestInterstitial();
   void OnInterstitialLoaded(std::uint64_t request, std::shared_ptr<sdk::firstnet::InterstitialAd> ad,
                             std::optional<sdk::firstnet::AdError> error);
+  void OnBannerLoaded(const sdk::firstnet::BannerView* view);
+  void OnBannerLoadFailed(const sdk::firstnet::BannerView* view, const sdk::firstnet::AdError& error);
+  void RetryBanner();
+  void DropBannerView();
+  void AttachInterstitialReports(const std::shared_ptr<sdk::firstnet::InterstitialAd>& ad);
   void EndInterstitial(const sdk::firstnet::InterstitialAd* ad, bool shown);
   void DestroyInterstitial();
-  // Waits the retry delay of `failures` on unscaled time, then runs `again`.
-  void RetryAfter(int failures, std::function<void()> again);
   void Mute(bool mute);
-  engine::Ref<AdMobManager> self() { return engine::Ref<AdMobManager>(this); }
 
   InitState _initializationState = InitState::NotInitialized;
   InitState _bannerInitializationState = InitState::NotInitialized;
@@ -135,17 +135,12 @@ class AdMobManager : public engine::Component {
   sdk::firstnet::AdPosition _bannerViewPosition = sdk::firstnet::AdPosition::Bottom;
   bool _isBannerAdLoaded = false;
   bool isBannerViewVisible_ = false;
-  bool bannerLoading_ = false;
-  bool bannerRetryPending_ = false;
-  int _retryAttemptBannerView = 0;
+  FormatLoader banner_{"banner"};
 
   std::shared_ptr<sdk::firstnet::InterstitialAd> _interstitialAd;
-  bool _isInterstitialAdLoading = false;
-  bool interstitialRetryPending_ = false;
-  bool interstitialShowing_ = false;
+  FormatLoader interstitial_{"interstitial"};
+  ShowSlot<bool> interstitialShow_;
   std::uint64_t interstitialRequest_ = 0;
-  int _retryAttemptInterstitialAd = 0;
-  std::function<void(bool)> _interstitialAdCallback;
 
   std::vector<std::unique_ptr<RewardedAdElement>> _rewardedAdElements;
   std::function<bool()> mayLoadBanner_, mayLoadInterstitial_;

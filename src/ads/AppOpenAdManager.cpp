@@ -31,11 +31,14 @@ struct State {
   std::function<void(bool)> showCallback;
   engine::CoroutineHandle safeExitAutoReset;
   bool isSafeExit = false;
-  int safeExitCalls = 0;
   // The ad that is on screen (from the show until its close or failure).
   fn::AppOpenAd* showing = nullptr;
-  // Each load gets a number; an answer for an older one is dropped.
-  int loadGeneration = 0;
+  // The number of the load this run waits for; an answer for another one
+  // is dropped. Numbers come from LoadNumbers() and are never reused, not
+  // even by the next run, so a late answer of the old run never matches.
+  std::uint64_t loadGeneration = 0;
+  // Gives up a show the network never ends.
+  engine::CoroutineHandle showTimeout;
   bool loading = false;
   // The game's music is paused under the ad on screen.
   bool covering = false;
@@ -47,8 +50,18 @@ State& S() {
   return s;
 }
 
+// Outlives every run: see State::loadGeneration.
+std::uint64_t NextLoadNumber() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+// A show opens within moments. One that has neither opened nor failed after
+// this much real time has been lost by the network.
+constexpr float kShowGiveUpSeconds = 60.0f;
+
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] { AppOpenAdManager::Reset(); });
+  engine::Engine::Get().OnNewRun(engine::LongLived::AppOpenAds, [] { AppOpenAdManager::Reset(); });
   return true;
 }();
 
@@ -62,6 +75,17 @@ void Cover(State& s, bool covering) {
   if (s.covering == covering) return;
   s.covering = covering;
   if (s.rules.coverGame) s.rules.coverGame(covering);
+}
+
+void StopShowTimeout(State& s) {
+  if (s.showTimeout) s.showTimeout.Stop();
+  s.showTimeout = {};
+}
+
+// The ad on screen has closed or failed.
+void EndShow(State& s) {
+  s.showing = nullptr;
+  StopShowTimeout(s);
 }
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
@@ -84,6 +108,11 @@ std::optional<sdk::LocalDateTime> ParseShownDate(const std::string& text) {
   // A date that does not exist (February 30th) carries over; refuse it.
   if (at.month != mo || at.day != d) return std::nullopt;
   return at;
+}
+
+engine::Routine ShowGiveUpRoutine(const fn::AppOpenAd* ad) {
+  co_await engine::WaitForSecondsRealtime{kShowGiveUpSeconds};
+  if (S().showing == ad) AppOpenAdManager::GiveUpShow();
 }
 
 engine::Routine SafeExitAutoResetRoutine(float seconds) {
@@ -184,7 +213,7 @@ void AppOpenAdManager::SetIsSafeExit(bool value) {
 
 void AppOpenAdManager::SetSafeExit(float autoResetDelay) {
   State& s = S();
-  ++s.safeExitCalls;
+  SafeExitSet().Invoke();
   SetIsSafeExit(true);
   if (autoResetDelay > 0) {
     if (auto* component = s.component.get()) {
@@ -193,7 +222,10 @@ void AppOpenAdManager::SetSafeExit(float autoResetDelay) {
   }
 }
 
-int AppOpenAdManager::safeExitCalls() { return S().safeExitCalls; }
+engine::Event<>& AppOpenAdManager::SafeExitSet() {
+  static engine::Event<> event;
+  return event;
+}
 
 // ---- loading and showing --------------------------------------------------------------------
 
@@ -214,7 +246,7 @@ void AppOpenAdManager::LoadAd(std::function<void()> onAdLoaded) {
     engine::Log::Error("Failed to load the ad. (reason: no first ad network)");
     return;
   }
-  const int generation = ++s.loadGeneration;
+  const std::uint64_t generation = s.loadGeneration = NextLoadNumber();
   s.loading = true;
   network->LoadAppOpenAd(
       AppOpenAdUnitId(), [generation, onAdLoaded = std::move(onAdLoaded)](std::shared_ptr<fn::AppOpenAd> ad,
@@ -260,7 +292,25 @@ void AppOpenAdManager::ShowAd(std::function<void(bool)> callback) {
   engine::Log::Info("Showing app open ad.");
   s.showCallback = std::move(callback);
   s.showing = s.appOpenAd.get();
+  if (auto* component = s.component.get()) {
+    s.showTimeout = component->StartCoroutine(ShowGiveUpRoutine(s.showing));
+  }
   s.appOpenAd->Show();
+}
+
+// Ends a show the network never opened nor failed, as a failure: the music
+// plays again, a waiting caller hears false, and a new ad is loaded (the old
+// one's late reports no longer match it).
+void AppOpenAdManager::GiveUpShow() {
+  State& s = S();
+  engine::Log::Warning("App open ad neither opened nor failed; the show is given up.");
+  Cover(s, false);
+  s.showing = nullptr;
+  s.showTimeout = {};
+  auto callback = std::move(s.showCallback);
+  s.showCallback = nullptr;
+  if (callback) callback(false);
+  LoadAd();
 }
 
 void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
@@ -277,6 +327,9 @@ void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
   ad->OnAdFullScreenContentOpened = [onMain] {
     onMain([](State& s) {
       engine::Log::Info("App open ad full screen content opened.");
+      // On screen now: the player may keep it up (and leave the game) for
+      // as long as they like; only its close or failure ends it.
+      StopShowTimeout(s);
       Cover(s, true);
       auto callback = std::move(s.showCallback);
       s.showCallback = nullptr;
@@ -287,7 +340,7 @@ void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
     onMain([](State& s) {
       engine::Log::Info("App open ad full screen content closed.");
       Cover(s, false);
-      s.showing = nullptr;
+      EndShow(s);
       s.lastAdShownTime = RealNow();
       SendEvent(AD_IMPRESSION_EVENT_NAME);
       LoadAd();
@@ -298,7 +351,7 @@ void AppOpenAdManager::AttachReports(const std::shared_ptr<fn::AppOpenAd>& ad) {
     onMain([message](State& s) {
       engine::Log::Error("App open ad failed to open full screen content with error : " + message);
       Cover(s, false);
-      s.showing = nullptr;
+      EndShow(s);
       auto callback = std::move(s.showCallback);
       s.showCallback = nullptr;
       if (callback) callback(false);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/sdk/FirstAdNetworkSdk.h"
 
@@ -76,8 +77,8 @@ class AppOpenAdManager : public engine::Component {
   static bool IsSafeExit();
   // Setting the flag either way stops a pending automatic reset.
   static void SetIsSafeExit(bool value);
-  // Calls of SetSafeExit in this run (the automation's "ads" field).
-  static int safeExitCalls();
+  // Raised by every SetSafeExit (the automation counts them).
+  static engine::Event<>& SafeExitSet();
 
   static bool ShouldShowAppOpenAd();
   // An ad is held, it is not older than four hours, and ads are allowed.
@@ -102,6 +103,8 @@ class AppOpenAdManager : public engine::Component {
 
   // A new run of the program.
   static void Reset();
+  // A show that neither opened nor failed within a minute ends as failed.
+  static void GiveUpShow();
 
   const char* TypeName() const override { return "AppOpenAdManager"; }
   void Awake() override;

@@ -4,17 +4,15 @@
 #include "platform/engine/Log.h"
 #include "platform/sdk/AdNetworks.h"
 #include "util/CoroutineManager.h"
-#include "util/TimeHelper.h"
 
 namespace ads {
 
+using engine::Bind;
 using orvel::utilities::CoroutineManager;
-using orvel::utilities::TimeHelper;
 namespace med = sdk::mediation;
 
 namespace {
 constexpr float kFormatSetupDelay = 5.0f;  // game seconds after the SDK is ready
-constexpr float kReloadAfterShow = 3.0f;   // game seconds after a show ends
 
 const AdManagerSettings* Settings() { return AdManager::ADManagerSettings(); }
 }  // namespace
@@ -29,9 +27,9 @@ std::string MaxAdManager::RewardedAdUnitId() const { return Settings() ? Setting
 
 int MaxAdManager::retryAttempt(const char* format) const {
   const std::string f = format;
-  if (f == "banner") return banner_.retryAttempt;
-  if (f == "interstitial") return interstitial_.retryAttempt;
-  return rewarded_.retryAttempt;
+  if (f == "banner") return banner_.retryAttempt();
+  if (f == "interstitial") return interstitial_.retryAttempt();
+  return rewarded_.retryAttempt();
 }
 
 void MaxAdManager::SetLoadRules(std::function<bool()> mayLoadBanner, std::function<bool()> mayLoadInterstitial) {
@@ -52,27 +50,10 @@ void MaxAdManager::Init(med::BannerPosition bannerPosition, bool initializeBanne
   _bannerBackgroundColor = bannerBackgroundColor;
   _audioMuteStateSetter = std::move(audioMuteStateSetter);
   _initializationState = InitState::Initializing;
-  Subscribe();
-  const engine::Ref<MaxAdManager> self(this);
-  unsubscribe_.push_back([sdk, id = sdk->OnSdkInitialized.AddListener(
-                                    [self, initializeBannerView, initializeInterstitialAd] {
-                                      if (auto* me = self.get()) {
-                                        if (me->_initializationState != InitState::Initializing) return;
-                                        if (initializeBannerView) me->SetupBanner();
-                                        if (initializeInterstitialAd) {
-                                          me->StartCoroutine(CoroutineManager::RunDelayedCoroutine(
-                                              kFormatSetupDelay, [self] {
-                                                if (auto* m = self.get()) m->SetupInterstitial();
-                                              }));
-                                        }
-                                        me->StartCoroutine(CoroutineManager::RunDelayedCoroutine(
-                                            kFormatSetupDelay, [self] {
-                                              if (auto* m = self.get()) m->SetupRewarded();
-                                            }));
-                                        me->_initializationState = InitState::Initialized;
-                                        me->Initialized.Invoke();
-                                      }
-                                    })] { sdk->OnSdkInitialized.RemoveListener(id); });
+  Subscribe(*sdk);
+  sdk->OnSdkInitialized.AddListener(this, [initializeBannerView, initializeInterstitialAd](MaxAdManager& me) {
+    me.OnSdkInitialized(initializeBannerView, initializeInterstitialAd);
+  });
   sdk->SetSdkKey(Settings() ? Settings()->MaxSdkKey() : "");
   sdk->SetHasUserConsent(hasUserConsent);
   sdk->SetDoNotSell(cmpDoNotSell);
@@ -84,168 +65,115 @@ void MaxAdManager::SetHasUserConsent(bool consent) {
   if (med::MediationAdSdk* sdk = Sdk()) sdk->SetHasUserConsent(consent);
 }
 
-void MaxAdManager::OnDestroy() { Unsubscribe(); }
-
-void MaxAdManager::Unsubscribe() {
-  for (auto& off : unsubscribe_) off();
-  unsubscribe_.clear();
+void MaxAdManager::OnSdkInitialized(bool initializeBannerView, bool initializeInterstitialAd) {
+  if (_initializationState != InitState::Initializing) return;
+  if (initializeBannerView) SetupBanner();
+  if (initializeInterstitialAd) {
+    StartCoroutine(CoroutineManager::RunDelayedCoroutine(kFormatSetupDelay, Bind(this, &MaxAdManager::SetupInterstitial)));
+  }
+  StartCoroutine(CoroutineManager::RunDelayedCoroutine(kFormatSetupDelay, Bind(this, &MaxAdManager::SetupRewarded)));
+  _initializationState = InitState::Initialized;
+  Initialized.Invoke();
 }
 
-// Every report handler checks that this adapter still lives and that the
-// report is about one of its own units.
-void MaxAdManager::Subscribe() {
-  med::MediationAdSdk* sdk = Sdk();
-  const engine::Ref<MaxAdManager> self(this);
-  auto add = [&](auto& event, auto handler) {
-    const auto id = event.AddListener(std::move(handler));
-    unsubscribe_.push_back([&event, id] { event.RemoveListener(id); });
+// Every report handler lives as long as this adapter and first checks that
+// the report is about one of its own units.
+void MaxAdManager::Subscribe(med::MediationAdSdk& sdk) {
+  using Me = MaxAdManager;
+  const auto passOnRevenue = [](Me& me, const std::string& unit, const med::AdInfo& info) {
+    me.AdRevenuePaid.Invoke(unit, info);
   };
   // ---- banner ----
-  add(sdk->OnBannerLoaded, [self](const std::string& unit, const med::AdInfo&) {
-    auto* me = self.get();
-    if (!me || unit != me->BannerAdUnitId()) return;
-    me->banner_.loading = false;
-    me->_isBannerAdLoaded = true;
-    me->banner_.retryAttempt = 0;
-    me->BannerAdLoaded.Invoke();
+  sdk.OnBannerLoaded.AddListener(this, [](Me& me, const std::string& unit, const med::AdInfo&) {
+    if (unit != me.BannerAdUnitId()) return;
+    me.banner_.Succeeded();
+    me._isBannerAdLoaded = true;
+    me.BannerAdLoaded.Invoke();
   });
-  add(sdk->OnBannerLoadFailed, [self](const std::string& unit, const med::ErrorInfo& error) {
-    auto* me = self.get();
-    if (!me || unit != me->BannerAdUnitId()) return;
-    me->banner_.loading = false;
-    me->_isBannerAdLoaded = false;
+  sdk.OnBannerLoadFailed.AddListener(this, [](Me& me, const std::string& unit, const med::ErrorInfo& error) {
+    if (unit != me.BannerAdUnitId()) return;
+    me.banner_.Abandoned();
+    me._isBannerAdLoaded = false;
     engine::Log::Info(AdLogLine("MaxAdManager", "OnBannerAdLoadFailed", error.message));
-    me->BannerAdLoadFailed.Invoke();
-    me->RetryLater(me->banner_, &MaxAdManager::LoadBanner, "banner");
+    me.BannerAdLoadFailed.Invoke();
+    me.banner_.RetryLater(me, Bind(&me, &Me::LoadBanner));
   });
-  add(sdk->OnBannerClicked, [self](const std::string& unit, const med::AdInfo&) {
-    auto* me = self.get();
-    if (me && unit == me->BannerAdUnitId()) me->BannerAdClicked.Invoke();
+  sdk.OnBannerClicked.AddListener(this, [](Me& me, const std::string& unit, const med::AdInfo&) {
+    if (unit == me.BannerAdUnitId()) me.BannerAdClicked.Invoke();
   });
-  add(sdk->OnBannerRevenuePaid, [self](const std::string& unit, const med::AdInfo& info) {
-    if (auto* me = self.get()) me->AdRevenuePaid.Invoke(unit, info);
-  });
+  sdk.OnBannerRevenuePaid.AddListener(this, passOnRevenue);
   // ---- interstitial ----
-  add(sdk->OnInterstitialLoaded, [self](const std::string& unit, const med::AdInfo&) {
-    auto* me = self.get();
-    if (!me || unit != me->InterstitialAdUnitId()) return;
-    me->interstitial_.loading = false;
-    me->interstitial_.retryAttempt = 0;
+  sdk.OnInterstitialLoaded.AddListener(this, [](Me& me, const std::string& unit, const med::AdInfo&) {
+    if (unit == me.InterstitialAdUnitId()) me.interstitial_.Succeeded();
   });
-  add(sdk->OnInterstitialLoadFailed, [self](const std::string& unit, const med::ErrorInfo& error) {
-    auto* me = self.get();
-    if (!me || unit != me->InterstitialAdUnitId()) return;
-    me->interstitial_.loading = false;
+  sdk.OnInterstitialLoadFailed.AddListener(this, [](Me& me, const std::string& unit, const med::ErrorInfo& error) {
+    if (unit != me.InterstitialAdUnitId()) return;
     engine::Log::Info(AdLogLine("MaxAdManager", "OnInterstitialLoadFailed", error.message));
     // A failed load is never the answer to an interstitial on screen.
-    me->RetryLater(me->interstitial_, &MaxAdManager::LoadInterstitial, "interstitial");
+    me.interstitial_.Failed(me, Bind(&me, &Me::LoadInterstitial));
   });
-  auto endInterstitial = [self](bool shown) {
-    auto* me = self.get();
-    if (!me || !me->interstitialShowing_) return;  // not about the show we started
-    me->interstitialShowing_ = false;
-    me->ReloadAfterShow(&MaxAdManager::LoadInterstitial);
-    me->Mute(false);
-    if (auto done = std::exchange(me->_interstitialShown, nullptr)) done(shown);
-  };
-  add(sdk->OnInterstitialDisplayFailed,
-      [self, endInterstitial](const std::string& unit, const med::ErrorInfo& error, const med::AdInfo&) {
-        auto* me = self.get();
-        if (!me || unit != me->InterstitialAdUnitId()) return;
+  sdk.OnInterstitialDisplayFailed.AddListener(
+      this, [](Me& me, const std::string& unit, const med::ErrorInfo& error, const med::AdInfo&) {
+        if (unit != me.InterstitialAdUnitId() || !me.interstitialShow_.showing()) return;
         engine::Log::Warning(AdLogLine("MaxAdManager", "OnInterstitialDisplayFailed", error.message));
-        endInterstitial(false);
+        me.EndInterstitial(false);
       });
-  add(sdk->OnInterstitialHidden, [self, endInterstitial](const std::string& unit, const med::AdInfo&) {
-    auto* me = self.get();
-    if (me && unit == me->InterstitialAdUnitId()) endInterstitial(true);
+  sdk.OnInterstitialHidden.AddListener(this, [](Me& me, const std::string& unit, const med::AdInfo&) {
+    if (unit == me.InterstitialAdUnitId() && me.interstitialShow_.showing()) me.EndInterstitial(true);
   });
-  add(sdk->OnInterstitialRevenuePaid, [self](const std::string& unit, const med::AdInfo& info) {
-    if (auto* me = self.get()) me->AdRevenuePaid.Invoke(unit, info);
-  });
+  sdk.OnInterstitialRevenuePaid.AddListener(this, passOnRevenue);
   // ---- rewarded ----
-  add(sdk->OnRewardedLoaded, [self](const std::string& unit, const med::AdInfo&) {
-    auto* me = self.get();
-    if (!me || unit != me->RewardedAdUnitId()) return;
-    me->rewarded_.loading = false;
-    me->rewarded_.retryAttempt = 0;
-    me->RewardedAdLoaded.Invoke();
+  sdk.OnRewardedLoaded.AddListener(this, [](Me& me, const std::string& unit, const med::AdInfo&) {
+    if (unit != me.RewardedAdUnitId()) return;
+    me.rewarded_.Succeeded();
+    me.RewardedAdLoaded.Invoke();
   });
-  add(sdk->OnRewardedLoadFailed, [self](const std::string& unit, const med::ErrorInfo& error) {
-    auto* me = self.get();
-    if (!me || unit != me->RewardedAdUnitId()) return;
-    me->rewarded_.loading = false;
+  sdk.OnRewardedLoadFailed.AddListener(this, [](Me& me, const std::string& unit, const med::ErrorInfo& error) {
+    if (unit != me.RewardedAdUnitId()) return;
     engine::Log::Info(AdLogLine("MaxAdManager", "OnRewardedAdLoadFailed", error.message));
-    me->RetryLater(me->rewarded_, &MaxAdManager::LoadRewarded, "rewarded");
-    // Only a show that is still waiting for its ad may be answered by a
-    // failed load; one on screen goes on and answers from its own reports.
-    if (me->_rewardedAdCallback && !me->rewardedShowing_) {
-      auto cb = std::exchange(me->_rewardedAdCallback, nullptr);
-      cb(RewardedAdResult::FailedToLoad);
-    }
+    // Never the answer of a show: a show starts only with an ad loaded, and
+    // the ad on screen answers from its own reports.
+    me.rewarded_.Failed(me, Bind(&me, &Me::LoadRewarded));
   });
-  add(sdk->OnRewardedDisplayFailed, [self](const std::string& unit, const med::ErrorInfo& error, const med::AdInfo&) {
-    auto* me = self.get();
-    if (!me || unit != me->RewardedAdUnitId() || !me->rewardedShowing_) return;
-    engine::Log::Warning(AdLogLine("MaxAdManager", "OnRewardedAdDisplayFailed", error.message));
-    me->rewardedShowing_ = false;
-    me->ReloadAfterShow(&MaxAdManager::LoadRewarded);
-    me->Mute(false);  // it may have been displayed (and muted) before failing
-    if (auto cb = std::exchange(me->_rewardedAdCallback, nullptr)) cb(RewardedAdResult::FailedToDisplay);
+  sdk.OnRewardedDisplayFailed.AddListener(
+      this, [](Me& me, const std::string& unit, const med::ErrorInfo& error, const med::AdInfo&) {
+        if (unit != me.RewardedAdUnitId() || !me.rewardedShow_.showing()) return;
+        engine::Log::Warning(AdLogLine("MaxAdManager", "OnRewardedAdDisplayFailed", error.message));
+        me.EndRewarded();  // it may have been displayed (and muted) before failing
+        me.rewardedShow_.Answer(RewardedAdResult::FailedToDisplay);
+      });
+  sdk.OnRewardedDisplayed.AddListener(this, [](Me& me, const std::string& unit, const med::AdInfo&) {
+    if (unit == me.RewardedAdUnitId() && me.rewardedShow_.showing()) me.Mute(true);
   });
-  add(sdk->OnRewardedDisplayed, [self](const std::string& unit, const med::AdInfo&) {
-    auto* me = self.get();
-    if (me && unit == me->RewardedAdUnitId() && me->rewardedShowing_) me->Mute(true);
+  sdk.OnRewardedReceivedReward.AddListener(
+      this, [](Me& me, const std::string& unit, const med::Reward&, const med::AdInfo&) {
+        if (unit != me.RewardedAdUnitId() || !me.rewardedShow_.showing()) return;
+        me._isRewarded = true;
+        me.rewardedShow_.Answer(RewardedAdResult::Rewarded);
+      });
+  sdk.OnRewardedHidden.AddListener(this, [](Me& me, const std::string& unit, const med::AdInfo&) {
+    if (unit != me.RewardedAdUnitId() || !me.rewardedShow_.showing()) return;
+    me.EndRewarded();
+    if (!me._isRewarded) me.rewardedShow_.Answer(RewardedAdResult::Cancelled);
   });
-  add(sdk->OnRewardedReceivedReward, [self](const std::string& unit, const med::Reward&, const med::AdInfo&) {
-    auto* me = self.get();
-    if (!me || unit != me->RewardedAdUnitId() || !me->rewardedShowing_) return;
-    me->_isRewarded = true;
-    if (auto cb = std::exchange(me->_rewardedAdCallback, nullptr)) cb(RewardedAdResult::Rewarded);
-  });
-  add(sdk->OnRewardedHidden, [self](const std::string& unit, const med::AdInfo&) {
-    auto* me = self.get();
-    if (!me || unit != me->RewardedAdUnitId() || !me->rewardedShowing_) return;
-    me->rewardedShowing_ = false;
-    me->ReloadAfterShow(&MaxAdManager::LoadRewarded);
-    me->Mute(false);
-    if (!me->_isRewarded) {
-      if (auto cb = std::exchange(me->_rewardedAdCallback, nullptr)) cb(RewardedAdResult::Cancelled);
-    }
-  });
-  add(sdk->OnRewardedRevenuePaid, [self](const std::string& unit, const med::AdInfo& info) {
-    if (auto* me = self.get()) me->AdRevenuePaid.Invoke(unit, info);
-  });
+  sdk.OnRewardedRevenuePaid.AddListener(this, passOnRevenue);
+}
+
+void MaxAdManager::EndInterstitial(bool shown) {
+  interstitialShow_.End();
+  FormatLoader::ReloadAfterShow(*this, Bind(this, &MaxAdManager::LoadInterstitial));
+  Mute(false);
+  interstitialShow_.Answer(shown);
+}
+
+void MaxAdManager::EndRewarded() {
+  rewardedShow_.End();
+  FormatLoader::ReloadAfterShow(*this, Bind(this, &MaxAdManager::LoadRewarded));
+  Mute(false);
 }
 
 void MaxAdManager::Mute(bool mute) {
   if (_audioMuteStateSetter) _audioMuteStateSetter(mute);
-}
-
-void MaxAdManager::RetryLater(Loader& loader, void (MaxAdManager::*load)(), const char* format) {
-  if (loader.retryPending) return;
-  ++loader.retryAttempt;
-  loader.retryPending = true;
-  const float delay = RetryDelaySeconds(loader.retryAttempt);
-  engine::Log::Info(AdLogLine("MaxAdManager", "RetryLater",
-                              std::string(format) + " load again in " + std::to_string(static_cast<int>(delay)) + " s"));
-  const engine::Ref<MaxAdManager> self(this);
-  Loader* which = &loader;
-  StartCoroutine(CoroutineManager::RunDelayedCoroutine(
-      delay,
-      [self, which, load] {
-        auto* me = self.get();
-        if (!me) return;
-        which->retryPending = false;
-        (me->*load)();
-      },
-      {}, TimeHelper::UnscaledDeltaTimeFunc()));
-}
-
-void MaxAdManager::ReloadAfterShow(void (MaxAdManager::*load)()) {
-  const engine::Ref<MaxAdManager> self(this);
-  StartCoroutine(CoroutineManager::RunDelayedCoroutine(kReloadAfterShow, [self, load] {
-    if (auto* me = self.get()) (me->*load)();
-  }));
 }
 
 // ---- banner -----------------------------------------------------------------
@@ -265,12 +193,12 @@ void MaxAdManager::SetupBanner() {
 void MaxAdManager::LoadBanner() {
   med::MediationAdSdk* sdk = Sdk();
   if (!sdk || _bannerInitializationState != InitState::Initialized) return;
-  if (banner_.loading || banner_.retryPending) return;
+  if (banner_.busy()) return;
   if (mayLoadBanner_ && !mayLoadBanner_()) {
     engine::Log::Info(AdLogLine("MaxAdManager", "LoadBanner", "Banners are off; no new load"));
     return;
   }
-  banner_.loading = true;
+  banner_.Started();
   sdk->LoadBanner(BannerAdUnitId());
 }
 
@@ -300,8 +228,7 @@ void MaxAdManager::HideBanner() {
 
 void MaxAdManager::DestroyBanner() {
   _isBannerAdLoaded = false;
-  banner_.retryAttempt = 0;
-  banner_.loading = false;
+  banner_.Forget();
   isBannerAdVisible_ = false;
   if (auto* sdk = Sdk(); sdk && _bannerInitializationState == InitState::Initialized) {
     sdk->DestroyBanner(BannerAdUnitId());
@@ -321,51 +248,35 @@ void MaxAdManager::SetupInterstitial() {
 void MaxAdManager::LoadInterstitial() {
   med::MediationAdSdk* sdk = Sdk();
   if (!sdk || _interstitialInitializationState != InitState::Initialized) return;
-  if (interstitial_.loading || interstitial_.retryPending || interstitialShowing_) return;
+  if (interstitial_.busy() || interstitialShow_.showing()) return;
   if (sdk->IsInterstitialReady(InterstitialAdUnitId())) return;  // one is held already
   if (mayLoadInterstitial_ && !mayLoadInterstitial_()) {
     engine::Log::Info(AdLogLine("MaxAdManager", "LoadInterstitial", "Interstitials are off; no new load"));
     return;
   }
-  interstitial_.loading = true;
+  interstitial_.Started();
   sdk->LoadInterstitial(InterstitialAdUnitId());
 }
 
 bool MaxAdManager::IsInterstitialReady() const {
   auto* sdk = Sdk();
-  return sdk && _interstitialInitializationState == InitState::Initialized && !interstitialShowing_ &&
+  return sdk && _interstitialInitializationState == InitState::Initialized && !interstitialShow_.showing() &&
          sdk->IsInterstitialReady(InterstitialAdUnitId());
 }
 
 void MaxAdManager::ShowInterstitial(std::function<void(bool)> onComplete) {
-  auto answer = [&onComplete](bool shown) {
-    if (onComplete) onComplete(shown);
+  const bool formatReady = _interstitialInitializationState == InitState::Initialized;
+  const auto load = [this, formatReady] {
+    if (formatReady) LoadInterstitial();
+    else SetupInterstitial();
   };
-  if (_interstitialShown || interstitialShowing_) {
-    engine::Log::Info(AdLogLine("MaxAdManager", "ShowInterstitial", "An interstitial is already on screen"));
-    answer(false);
+  if (!MayShowInterstitial("MaxAdManager", interstitialShow_, _initializationState == InitState::Initialized,
+                           IsInterstitialReady(), onComplete, load)) {
     return;
   }
-  if (_initializationState != InitState::Initialized) {
-    engine::Log::Info("ShowInterstitial() --> Not initialized!");
-    answer(false);
-    return;
-  }
-  if (_interstitialInitializationState != InitState::Initialized) {
-    SetupInterstitial();
-    answer(false);
-    return;
-  }
-  if (IsInterstitialReady()) {
-    _interstitialShown = std::move(onComplete);
-    if (!_interstitialShown) _interstitialShown = [](bool) {};
-    interstitialShowing_ = true;
-    Mute(true);
-    Sdk()->ShowInterstitial(InterstitialAdUnitId());
-    return;
-  }
-  LoadInterstitial();
-  answer(false);
+  interstitialShow_.Begin(std::move(onComplete));
+  Mute(true);
+  Sdk()->ShowInterstitial(InterstitialAdUnitId());
 }
 
 // ---- rewarded -----------------------------------------------------------------------
@@ -379,21 +290,21 @@ void MaxAdManager::SetupRewarded() {
 void MaxAdManager::LoadRewarded() {
   med::MediationAdSdk* sdk = Sdk();
   if (!sdk || _rewardedInitializationState != InitState::Initialized) return;
-  if (rewarded_.loading || rewarded_.retryPending || rewardedShowing_) return;
+  if (rewarded_.busy() || rewardedShow_.showing()) return;
   if (sdk->IsRewardedAdReady(RewardedAdUnitId())) return;
-  rewarded_.loading = true;
+  rewarded_.Started();
   sdk->LoadRewardedAd(RewardedAdUnitId());
 }
 
 bool MaxAdManager::IsRewardedReady() const {
   auto* sdk = Sdk();
-  return sdk && _rewardedInitializationState == InitState::Initialized && !rewardedShowing_ &&
+  return sdk && _rewardedInitializationState == InitState::Initialized && !rewardedShow_.showing() &&
          sdk->IsRewardedAdReady(RewardedAdUnitId());
 }
 
 void MaxAdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> rewardedAdCallback) {
   if (!rewardedAdCallback) rewardedAdCallback = [](RewardedAdResult) {};
-  if (_rewardedAdCallback || rewardedShowing_) {
+  if (rewardedShow_.busy()) {
     engine::Log::Info(AdLogLine("MaxAdManager", "ShowRewardedAd", "A rewarded ad is already on screen"));
     rewardedAdCallback(RewardedAdResult::NotLoaded);
     return;
@@ -410,8 +321,7 @@ void MaxAdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> rewarded
     return;
   }
   if (IsRewardedReady()) {
-    _rewardedAdCallback = std::move(rewardedAdCallback);
-    rewardedShowing_ = true;
+    rewardedShow_.Begin(std::move(rewardedAdCallback));
     Sdk()->ShowRewardedAd(RewardedAdUnitId());
     return;
   }

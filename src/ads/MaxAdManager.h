@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ads/AdTypes.h"
+#include "ads/FormatLoader.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/sdk/MediationAdSdk.h"
@@ -23,7 +24,6 @@ class MaxAdManager : public engine::Component {
   using MuteSetter = std::function<void(bool)>;
 
   const char* TypeName() const override { return "MaxAdManager"; }
-  void OnDestroy() override;
 
   // Once; later calls do nothing. `hasUserConsent` comes from the consent step.
   // The player changed their consent (the privacy-options form): later ad
@@ -60,7 +60,7 @@ class MaxAdManager : public engine::Component {
   InitState interstitialState() const { return _interstitialInitializationState; }
   InitState rewardedState() const { return _rewardedInitializationState; }
   bool isBannerLoaded() const { return _isBannerAdLoaded; }
-  bool isShowingFullScreen() const { return interstitialShowing_ || rewardedShowing_; }
+  bool isShowingFullScreen() const { return interstitialShow_.showing() || rewardedShow_.showing(); }
   int retryAttempt(const char* format) const;
 
   engine::Event<> Initialized;
@@ -74,27 +74,18 @@ class MaxAdManager : public engine::Component {
   engine::Event<const std::string&, const sdk::mediation::AdInfo&> AdRevenuePaid;
 
  private:
-  // One format's loading: a load in flight and a pending retry each block a
-  // new load, so offline requests never pile up.
-  struct Loader {
-    bool loading = false;
-    bool retryPending = false;
-    int retryAttempt = 0;
-  };
-
   sdk::mediation::MediationAdSdk* Sdk() const;
-  void OnSdkInitialized();
+  void OnSdkInitialized(bool initializeBannerView, bool initializeInterstitialAd);
   void SetupBanner();
   void SetupInterstitial();
   void SetupRewarded();
   void LoadBanner();
   void LoadInterstitial();
   void LoadRewarded();
-  void RetryLater(Loader& loader, void (MaxAdManager::*load)(), const char* format);
-  void ReloadAfterShow(void (MaxAdManager::*load)());
+  void EndInterstitial(bool shown);
+  void EndRewarded();
   void Mute(bool mute);
-  void Subscribe();
-  void Unsubscribe();
+  void Subscribe(sdk::mediation::MediationAdSdk& sdk);
 
   InitState _initializationState = InitState::NotInitialized;
   InitState _bannerInitializationState = InitState::NotInitialized;
@@ -105,14 +96,11 @@ class MaxAdManager : public engine::Component {
   sdk::mediation::BannerPosition _bannerPosition = sdk::mediation::BannerPosition::BottomCenter;
   std::optional<AdColor> _bannerBackgroundColor;
   MuteSetter _audioMuteStateSetter;
-  std::function<void(bool)> _interstitialShown;
-  std::function<void(RewardedAdResult)> _rewardedAdCallback;
+  ShowSlot<bool> interstitialShow_;
+  ShowSlot<RewardedAdResult> rewardedShow_;
   bool _isRewarded = false;
-  bool interstitialShowing_ = false;
-  bool rewardedShowing_ = false;
-  Loader banner_, interstitial_, rewarded_;
+  FormatLoader banner_{"banner"}, interstitial_{"interstitial"}, rewarded_{"rewarded"};
   std::function<bool()> mayLoadBanner_, mayLoadInterstitial_;
-  std::vector<std::function<void()>> unsubscribe_;
 };
 
 }  // namespace ads

@@ -23,8 +23,6 @@ using economy::RemoteConfigController;
 using progress::StaticGameDataController;
 
 struct Counters {
-  int bannerRequests = 0;
-  std::map<std::string, int> answers;
   bool adsStarted = false;
   // A full-screen request of the game is waiting for its answer.
   bool requestPending = false;
@@ -38,7 +36,7 @@ std::uint64_t g_adsRemovedHandler = 0;
 engine::Ref<progress::GameDataController> g_adsRemovedSource;
 
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::AdPolicy, [] {
     MyAdManager::instance = nullptr;
     g_registered = nullptr;
     g_adsRemovedSource = nullptr;
@@ -47,15 +45,21 @@ const bool g_resetHook = [] {
   return true;
 }();
 
-void Count(const std::string& key) { ++C().answers[key]; }
+void Count(const std::string& key) { MyAdManager::RequestAnswered().Invoke(key); }
 }  // namespace
 
 void MyAdManager::ResetCounters() {
   C() = Counters{};
   AppOpenAdManager::IsWatchingAds = false;
 }
-int MyAdManager::bannerRequests() { return C().bannerRequests; }
-const std::map<std::string, int>& MyAdManager::answers() { return C().answers; }
+engine::Event<>& MyAdManager::BannerRequested() {
+  static engine::Event<> event;
+  return event;
+}
+engine::Event<const std::string&>& MyAdManager::RequestAnswered() {
+  static engine::Event<const std::string&> event;
+  return event;
+}
 bool MyAdManager::adsStarted() { return C().adsStarted; }
 
 void MyAdManager::Awake() {
@@ -83,14 +87,11 @@ void MyAdManager::Start() {
     g_adsRemovedSource = engine::Ref<progress::GameDataController>(data);
     g_adsRemovedHandler = data->AdsRemoved.AddListener([] { MyAdManager::HideBanner(); });
   }
-  const engine::Ref<MyAdManager> self(this);
-  InstalledConsentStep().Init([self] {
-    auto* me = self.get();
-    if (!me || C().adsStarted) return;  // the consent step calls back at most once
-    me->StartCoroutine(orvel::utilities::CoroutineManager::RunDelayedCoroutine(me->startDelaySeconds, [self] {
-      if (auto* m = self.get()) m->StartAds();
-    }));
-  });
+  InstalledConsentStep().Init(engine::Bind(this, [](MyAdManager& me) {
+    if (C().adsStarted) return;  // the consent step calls back at most once
+    me.StartCoroutine(orvel::utilities::CoroutineManager::RunDelayedCoroutine(
+        me.startDelaySeconds, engine::Bind(&me, &MyAdManager::StartAds)));
+  }));
 }
 
 void MyAdManager::StartAds() {
@@ -158,7 +159,7 @@ int MyAdManager::GetInterstitialCap() { return FirebaseRemoteConfigController::I
 // ---- operations ---------------------------------------------------------------------------
 
 void MyAdManager::ShowBanner() {
-  ++C().bannerRequests;
+  BannerRequested().Invoke();
   if (auto* facade = AdManager::Instance()) facade->ShowBanner();
 }
 
@@ -242,30 +243,15 @@ void MyAdManager::ShowRewardedAd(std::function<void(RewardedAdResult)> onComplet
 // the facade's awaitable form awaits the facade.
 engine::Routine MyAdManager::ShowInterstitialAsync(std::function<void(bool)> onComplete,
                                                    std::shared_ptr<AdAnswer<bool>> answer) {
-  if (!answer) answer = std::make_shared<AdAnswer<bool>>();
-  ShowInterstitial([answer](bool shown) {
-    answer->value = shown;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
-  if (onComplete) onComplete(answer->value);
+  return AwaitAdAnswer<bool>([](std::function<void(bool)> done) { ShowInterstitial(done); }, std::move(answer),
+                             std::move(onComplete));
 }
 
 engine::Routine MyAdManager::ShowRewardedAdAsync(std::function<void(RewardedAdResult)> onComplete,
                                                  std::shared_ptr<AdAnswer<RewardedAdResult>> answer) {
-  if (!answer) answer = std::make_shared<AdAnswer<RewardedAdResult>>();
-  ShowRewardedAd([answer](RewardedAdResult result) {
-    answer->value = result;
-    answer->answered = true;
-  });
-  // A capture without a destructor: this compiler destroys the temporaries
-  // of a co_await expression twice.
-  const auto* waited = answer.get();
-  co_await engine::WaitUntil([waited] { return waited->answered; });
-  if (onComplete) onComplete(answer->value);
+  return AwaitAdAnswer<RewardedAdResult>(
+      [](std::function<void(RewardedAdResult)> done) { ShowRewardedAd(std::move(done)); }, std::move(answer),
+      std::move(onComplete));
 }
 
 engine::Event<>::Id MyAdManager::AddRewardedAdLoadedHandler(std::function<void()> handler) {

@@ -69,10 +69,12 @@ class MyAdManager : public engine::Component {
   // androidInterstitialStartLevel.
   static bool InterstitialRule();
 
-  // ---- what happened so far (the automation's "ads" field) ----
-  static int bannerRequests();
-  // Answers given, by kind ("interstitial:true", "rewarded:Cancelled", ...).
-  static const std::map<std::string, int>& answers();
+  // ---- what happens (the automation counts it) ----
+  // Raised by every ShowBanner.
+  static engine::Event<>& BannerRequested();
+  // Raised with every answer given, by kind ("interstitial:true",
+  // "rewarded:Cancelled", ...).
+  static engine::Event<const std::string&>& RequestAnswered();
   static bool adsStarted();
   // A new run of the program.
   static void ResetCounters();

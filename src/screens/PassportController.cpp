@@ -23,9 +23,6 @@ PassportController* PassportController::instance = nullptr;
 
 namespace {
 
-int gStamps = 0;
-int gGameOver = 0;
-std::string gLastCity;
 
 constexpr float kBookOutRight = 1200;
 constexpr float kBookOutLeft = -1200;
@@ -340,8 +337,6 @@ void PassportController::TurnPagePre() {
 // ---- stamping a finished city --------------------------------------------------------
 
 engine::Routine PassportController::AnimateFast(std::string city) {
-  ++gStamps;
-  gLastCity = city;
   if (!instance) {
     engine::Log::Warning("PassportController: no passport to stamp \"" + city + "\"");
     co_return;
@@ -436,7 +431,6 @@ engine::Routine PassportController::StampAnimation(engine::GameObject* stamp) {
 // ---- the end of the game ---------------------------------------------------------------
 
 void PassportController::OpenGameOverPanel() {
-  ++gGameOver;
   if (!GameOverPanel) {
     engine::Log::Warning("PassportController: no end panel to open");
     return;
@@ -563,8 +557,5 @@ void PassportController::CloseGameoverPanel() {
   });
 }
 
-int PassportController::stampRequests() { return gStamps; }
-int PassportController::gameOverRequests() { return gGameOver; }
-const std::string& PassportController::lastStampedCity() { return gLastCity; }
 
 }  // namespace screens

@@ -86,9 +86,6 @@ class PassportController : public engine::Component {
   // What the level finish calls (the static faces keep it free of the
   // passport's object).
   static engine::Routine AnimateFast(std::string city);
-  static int stampRequests();
-  static int gameOverRequests();
-  static const std::string& lastStampedCity();
 
  private:
   engine::GameObject* Container() const { return passport ? passport->parent() : nullptr; }

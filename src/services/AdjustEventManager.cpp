@@ -13,7 +13,7 @@ namespace {
 // Game time already counted into the stored play time in this run.
 double g_counted = 0;
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::Analytics, [] {
     g_counted = 0;
   });
   return true;

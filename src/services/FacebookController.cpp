@@ -30,13 +30,12 @@ void FacebookController::Start() {
     social->ActivateApp();
     return;
   }
-  const engine::Ref<FacebookController> self(this);
   social->Init(
-      [self] {
+      [refresh = engine::Bind(this, &FacebookController::SetLoginButtonOnSettingsScreen)] {
         auto* s = Social();
         if (s && s->IsInitialized()) s->ActivateApp();
         else engine::Log::Info("Failed to Initialize the Facebook SDK");
-        if (auto* me = self.get()) me->SetLoginButtonOnSettingsScreen();
+        refresh();
       },
       // The service's own card covers the game: time stands still under it.
       [](bool shown) { engine::Time::SetTimeScale(shown ? 1.0f : 0.0f); });
@@ -57,15 +56,15 @@ void FacebookController::LoginButtonOnSettingsScreen() {
     if (loginLabel) loginLabel->text = words::LocalizationController::Get("login");
     return;
   }
-  const engine::Ref<FacebookController> self(this);
-  social->LogIn([self](const sdk::SocialLoginResult& r) {
+  social->LogIn([refresh = engine::Bind(this, &FacebookController::SetLoginButtonOnSettingsScreen)](
+                    const sdk::SocialLoginResult& r) {
     if (r.loggedIn) {
       engine::Log::Info("Facebook user id " + r.userId);
       for (const auto& p : r.permissions) engine::Log::Info("Granted permission " + p);
     } else {
       engine::Log::Info("User cancelled login");
     }
-    if (auto* me = self.get()) me->SetLoginButtonOnSettingsScreen();
+    refresh();
   });
 }
 
@@ -77,34 +76,33 @@ void FacebookController::AppRequest() {
     SendRequest();
     return;
   }
-  const engine::Ref<FacebookController> self(this);
   // Logged out: log in first, then ask whatever the login answered.
-  social->LogIn([self](const sdk::SocialLoginResult&) {
-    if (auto* me = self.get()) {
-      me->SetLoginButtonOnSettingsScreen();
-      me->SendRequest();
-    }
-  });
+  social->LogIn(engine::Bind(this, [](FacebookController& me, const sdk::SocialLoginResult&) {
+    me.SetLoginButtonOnSettingsScreen();
+    me.SendRequest();
+  }));
 }
 
 void FacebookController::SendRequest() {
   auto* social = Social();
   if (!social) return;
-  const engine::Ref<FacebookController> self(this);
   social->AppRequest(words::LocalizationController::Get("fb_share_text"), "app_non_users",
-                     [self](const sdk::SocialRequestResult& r) {
+                     [shown = engine::Bind(this, &FacebookController::OnRequestAnswered)](
+                         const sdk::SocialRequestResult& r) {
                        engine::Log::Info("app request result : " + r.raw);
-                       auto* me = self.get();
-                       if (!me) return;
-                       if (r.cancelled) {
-                         if (me->InformText) me->InformText->SetActive(true);
-                         if (me->FacebookInviteButton) me->FacebookInviteButton->SetActive(true);
-                       } else if (r.error.empty()) {
-                         economy::RemoteConfigController::SendFirebaseData("ce_facebook_share_done");
-                         if (me->InformText) me->InformText->SetActive(true);
-                       }
+                       shown(r);
                      });
   economy::RemoteConfigController::SendFirebaseData("ce_facebook_share_click");
+}
+
+void FacebookController::OnRequestAnswered(const sdk::SocialRequestResult& r) {
+  if (r.cancelled) {
+    if (InformText) InformText->SetActive(true);
+    if (FacebookInviteButton) FacebookInviteButton->SetActive(true);
+  } else if (r.error.empty()) {
+    economy::RemoteConfigController::SendFirebaseData("ce_facebook_share_done");
+    if (InformText) InformText->SetActive(true);
+  }
 }
 
 bool FacebookController::isOpen() const {
@@ -134,13 +132,10 @@ void FacebookController::CloseFacebookPanel() {
   closing_ = true;
   gm->ActiveScreen = currentScreen;
   if (auto* sound = SoundManager::instance) sound->PlayButtonClick();
-  const engine::Ref<FacebookController> self(this);
-  AnimatePanelOut(*bg, backdrop, [self] {
-    auto* me = self.get();
-    if (!me) return;
-    me->closing_ = false;
-    if (!me->isOpen()) me->FacebookInvitePanel->SetActive(false);
-  });
+  AnimatePanelOut(*bg, backdrop, engine::Bind(this, [](FacebookController& me) {
+    me.closing_ = false;
+    if (!me.isOpen()) me.FacebookInvitePanel->SetActive(false);
+  }));
 }
 
 }  // namespace services

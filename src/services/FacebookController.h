@@ -5,6 +5,7 @@
 #include "flow/ScreenState.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/UI.h"
+#include "platform/sdk/SocialService.h"
 
 namespace services {
 
@@ -34,6 +35,7 @@ class FacebookController : public engine::Component {
 
  private:
   void SendRequest();
+  void OnRequestAnswered(const sdk::SocialRequestResult& r);
   bool closing_ = false;
 };
 

@@ -68,7 +68,7 @@ namespace {
 // The panel's object may never have been shown, so its component may go
 // without being told: a new run forgets it.
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] { LeaderboardPanel::instance = nullptr; });
+  engine::Engine::Get().OnNewRun(engine::LongLived::Leaderboard, [] { LeaderboardPanel::instance = nullptr; });
   return true;
 }();
 }  // namespace

@@ -47,7 +47,7 @@ Region& R() {
 }
 
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::Consent, [] {
     OrvelGdprManager::Reset();
     OrvelGdprUtilities::Reset();
   });
@@ -121,17 +121,15 @@ void OrvelGdprManager::Init(std::function<void()> initAdManager) {
     parameters.debug.geographyEea = true;
   }
   const int generation = s.generation;
-  const engine::Ref<OrvelGdprManager> self(this);
-  service->Update(parameters, [generation, self](std::optional<cs::FormError> error) {
+  const auto done = engine::Bind(this, [generation](OrvelGdprManager& me, bool failed, const std::string& message) {
+    if (generation != S().generation) return;
+    if (failed) engine::Log::Error("Consent information update error: " + message);
+    me.OnUpdateDone(failed);
+  });
+  service->Update(parameters, [done](std::optional<cs::FormError> error) {
     const bool failed = error.has_value();
     const std::string message = failed ? error->message : std::string();
-    ThreadDispatcher::AddAction([generation, self, failed, message] {
-      if (generation != S().generation) return;
-      auto* me = self.get();
-      if (!me) return;
-      if (failed) engine::Log::Error("Consent information update error: " + message);
-      me->OnUpdateDone(failed);
-    });
+    ThreadDispatcher::AddAction([done, failed, message] { done(failed, message); });
   });
 }
 
@@ -143,18 +141,16 @@ void OrvelGdprManager::OnUpdateDone(bool failed) {
   cs::ConsentService* service = Service();
   if (!service) return;
   const int generation = S().generation;
-  const engine::Ref<OrvelGdprManager> self(this);
-  service->LoadAndShowConsentFormIfRequired([generation, self](std::optional<cs::FormError> error) {
+  const auto done = engine::Bind(this, [generation](OrvelGdprManager& me, bool failed, const std::string& message) {
+    if (generation != S().generation) return;
+    if (failed) engine::Log::Error("Consent form error: " + message);
+    cs::ConsentService* svc = Service();
+    if (failed || (svc && svc->CanRequestAds())) me.HandOver();
+  });
+  service->LoadAndShowConsentFormIfRequired([done](std::optional<cs::FormError> error) {
     const bool failed = error.has_value();
     const std::string message = failed ? error->message : std::string();
-    ThreadDispatcher::AddAction([generation, self, failed, message] {
-      if (generation != S().generation) return;
-      auto* me = self.get();
-      if (!me) return;
-      if (failed) engine::Log::Error("Consent form error: " + message);
-      cs::ConsentService* svc = Service();
-      if (failed || (svc && svc->CanRequestAds())) me->HandOver();
-    });
+    ThreadDispatcher::AddAction([done, failed, message] { done(failed, message); });
   });
   if (service->CanRequestAds()) HandOver();
 }

@@ -93,25 +93,14 @@ void PrivacySettingsButton::Awake() {
   if (!label) {
     if (auto* child = gameObject().Find("Label")) label = child->GetComponent<engine::Text>();
   }
-  const engine::Ref<PrivacySettingsButton> self(this);
-  if (button) {
-    button->onClick.AddListener([self] {
-      if (auto* me = self.get()) me->OnClick();
-    });
-  }
+  if (button) button->onClick.AddListener(this, &PrivacySettingsButton::OnClick);
   OrvelGdprManager::Instance();
   if (autoLocalization && label) label->text = PrivacySettingsLabel(SystemLanguageCode());
   Refresh();
-  OrvelGdprManager::SubscribeOnInitialize([self] {
-    if (auto* me = self.get()) me->Refresh();
-  });
+  OrvelGdprManager::SubscribeOnInitialize(engine::Bind(this, &PrivacySettingsButton::Refresh));
   // A region that becomes known later in the run may call for the button.
-  regionListener_ = OrvelGdprManager::RegionKnown().AddListener([self] {
-    if (auto* me = self.get()) me->Refresh();
-  });
+  OrvelGdprManager::RegionKnown().AddListener(this, &PrivacySettingsButton::Refresh);
 }
-
-void PrivacySettingsButton::OnDestroy() { OrvelGdprManager::RegionKnown().RemoveListener(regionListener_); }
 
 void PrivacySettingsButton::Refresh() {
   const bool wanted = OrvelGdprManager::IsInitialized() && OrvelGdprManager::GdprType() != OrvelGdprType::None;
@@ -137,13 +126,14 @@ std::string CustomGdprDescription(const std::string& language, const std::string
 
 void CustomGdpr::Awake() {
   if (acceptButton) acceptButton->onClick.AddListener([] { OrvelGdprManager::CloseCustomGdpr(); });
-  const engine::Ref<CustomGdpr> self(this);
-  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
-    auto* me = self.get();
-    if (!me || !me->gameObject().activeInHierarchy()) return false;
-    OrvelGdprManager::CloseCustomGdpr();
-    return true;
-  });
+  backKeyTaker_ = engine::Input::AddBackKeyTaker(engine::BindOr(
+      this,
+      [](CustomGdpr& me) {
+        if (!me.gameObject().activeInHierarchy()) return false;
+        OrvelGdprManager::CloseCustomGdpr();
+        return true;
+      },
+      false));
 }
 
 void CustomGdpr::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker_); }
@@ -166,11 +156,8 @@ void CustomGdpr::SetTexts(const std::string& language) {
 void CustomGdprSwitchToggle::Awake() {
   if (!toggle) toggle = gameObject().GetComponent<engine::Toggle>();
   if (handle) knobOff_ = handle->transform().anchoredPosition;
-  const engine::Ref<CustomGdprSwitchToggle> self(this);
   if (toggle) {
-    toggle->onValueChanged.AddListener([self](bool on) {
-      if (auto* me = self.get()) me->OnChanged(on);
-    });
+    toggle->onValueChanged.AddListener(this, &CustomGdprSwitchToggle::OnChanged);
     const bool on = OrvelGdprManager::IsDoNotSell();
     toggle->SetIsOnWithoutNotify(on);
     OnChanged(on);
@@ -211,21 +198,9 @@ bool ConsentForm::IsAnyOpen() { return g_openForms > 0; }
 void ConsentForm::Awake() {
   if (wired_) return;
   wired_ = true;
-  const engine::Ref<ConsentForm> self(this);
-  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
-    auto* me = self.get();
-    return me && me->isOpen();
-  });
-  if (agreeButton) {
-    agreeButton->onClick.AddListener([self] {
-      if (auto* me = self.get()) me->Answer(true);
-    });
-  }
-  if (refuseButton) {
-    refuseButton->onClick.AddListener([self] {
-      if (auto* me = self.get()) me->Answer(false);
-    });
-  }
+  backKeyTaker_ = engine::Input::AddBackKeyTaker(engine::BindOr(this, &ConsentForm::isOpen, false));
+  if (agreeButton) agreeButton->onClick.AddListener(this, [](ConsentForm& me) { me.Answer(true); });
+  if (refuseButton) refuseButton->onClick.AddListener(this, [](ConsentForm& me) { me.Answer(false); });
 }
 
 void ConsentForm::OnDestroy() {

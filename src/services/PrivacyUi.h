@@ -29,14 +29,10 @@ class PrivacySettingsButton : public engine::Component {
 
   const char* TypeName() const override { return "PrivacySettingsButton"; }
   void Awake() override;
-  void OnDestroy() override;
   void OnClick();
   // Shows the button unless GdprType is None (or the consent step is still
   // running).
   void Refresh();
-
- private:
-  engine::Event<>::Id regionListener_ = 0;
 };
 
 // The custom panel: a welcome, the two links and the do-not-sell switch, in

@@ -16,7 +16,6 @@ namespace services {
 RateController* RateController::instance = nullptr;
 
 namespace {
-int gOpenRequests = 0;
 using Screens = screens::ScreenState::Screens;
 
 void Click() {
@@ -47,7 +46,7 @@ void RateController::OnDestroy() {
 }
 
 void RateController::OpenRatePanel() {
-  ++gOpenRequests;
+  OpenAsked().Invoke();
   if (instance) {
     instance->Open();
   } else {
@@ -59,7 +58,10 @@ void RateController::CloseRatePanel() {
   if (instance) instance->Close();
 }
 
-int RateController::openRequests() { return gOpenRequests; }
+engine::Event<>& RateController::OpenAsked() {
+  static engine::Event<> event;
+  return event;
+}
 
 bool RateController::isOpen() const {
   auto* gm = screens::ScreenState::instance;
@@ -142,13 +144,10 @@ void RateController::Close() {
   closing_ = true;
   gm->ActiveScreen = gm->PreScreen;
   Click();
-  const engine::Ref<RateController> self(this);
-  AnimatePanelOut(*bg, backdrop, [self] {
-    auto* me = self.get();
-    if (!me) return;
-    me->closing_ = false;
-    if (!me->isOpen()) me->panel->SetActive(false);
-  });
+  AnimatePanelOut(*bg, backdrop, engine::Bind(this, [](RateController& me) {
+    me.closing_ = false;
+    if (!me.isOpen()) me.panel->SetActive(false);
+  }));
 }
 
 void RateController::shareMessage() {

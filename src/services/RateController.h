@@ -40,7 +40,8 @@ class RateController : public engine::Component {
   static void OpenRatePanel();
   // Closes it and gives the screen in front back.
   static void CloseRatePanel();
-  static int openRequests();
+  // Raised by every OpenRatePanel (the automation counts them).
+  static engine::Event<>& OpenAsked();
 
   void Open();
   void Close();

@@ -227,7 +227,7 @@ engine::Routine DownloadQueue::Run() {
     fs::remove(part, ec);
     sdk::WebRequestOptions o;
     o.timeoutSeconds = 20;
-    o.maxBodyBytes = maxBytes;
+    o.maxDownloadBytes = maxBytes;
     o.downloadPath = part;
     ++requests_;
     sdk::WebRequest request = sdk::WebClient::Get(job.url, o);
@@ -359,10 +359,9 @@ engine::Routine RemoteImageDownloader::Run() {
       }
       engine::PlayerPrefs::DeleteKey("SavedImage" + name);
     }
-    const engine::Ref<RemoteImageDownloader> self(this);
-    queue->Add({baseUrl + name, target, true, [self, name](bool saved) {
-                  if (auto* me = self.get()) me->Reported(saved, name);
-                }});
+    queue->Add({baseUrl + name, target, true, engine::Bind(this, [name](RemoteImageDownloader& me, bool saved) {
+                  me.Reported(saved, name);
+                })});
   }
 }
 
@@ -635,17 +634,15 @@ engine::Routine ImageDownloader::Banners() {
   banners = *parsed;
   auto* queue = DownloadQueue::instance;
   if (!queue) co_return;
-  const engine::Ref<ImageDownloader> self(this);
   for (int i = 0; i < banners.count; ++i) {
     const std::string file = banners.apps[static_cast<std::size_t>(i)] + "_banner.png";
     const fs::path target = PromotionFolder() / file;
     const bool last = i + 1 == banners.count;
-    queue->Add({bannerBaseUrl + sdk::PercentEncode(file), target, true, [self, target, last](bool saved) {
-                  auto* me = self.get();
-                  if (!me) return;
-                  if (saved) me->bannerFiles.push_back(target);
-                  if (last) me->isReadyToSetImages = true;
-                }});
+    queue->Add({bannerBaseUrl + sdk::PercentEncode(file), target, true,
+                engine::Bind(this, [target, last](ImageDownloader& me, bool saved) {
+                  if (saved) me.bannerFiles.push_back(target);
+                  if (last) me.isReadyToSetImages = true;
+                })});
   }
 }
 
@@ -666,14 +663,14 @@ engine::Routine ImageDownloader::Dialog() {
   isDialogFileDownLoadCompleted = true;
   auto* queue = DownloadQueue::instance;
   if (!queue) co_return;
-  const engine::Ref<ImageDownloader> self(this);
   const char* parts[] = {"_main.png", "_yes.png", "_no.png"};
   for (int i = 0; i < 3; ++i) {
     const std::string file = dialog->app + parts[i];
     const bool last = i == 2;
-    queue->Add({dialogBaseUrl + sdk::PercentEncode(file), PromotionFolder() / file, true, [self, last](bool) {
-                  if (auto* me = self.get(); me && last) me->isReadyToSetDialogImages = true;
-                }});
+    queue->Add({dialogBaseUrl + sdk::PercentEncode(file), PromotionFolder() / file, true,
+                engine::Bind(this, [last](ImageDownloader& me, bool) {
+                  if (last) me.isReadyToSetDialogImages = true;
+                })});
   }
 }
 

@@ -123,18 +123,15 @@ void SettingsController::CloseSettingsPanel() {
     engine::PlayerPrefs::Save();
   }
   gm->ActiveScreen = currentScreen;
-  const engine::Ref<SettingsController> self(this);
-  AnimatePanelOut(*bg, backdrop, [self] {
-    auto* me = self.get();
-    if (!me) return;
-    me->closing_ = false;
-    if (me->isOpen()) return;  // opened again meanwhile
-    me->panel->SetActive(false);
+  AnimatePanelOut(*bg, backdrop, engine::Bind(this, [](SettingsController& me) {
+    me.closing_ = false;
+    if (me.isOpen()) return;  // opened again meanwhile
+    me.panel->SetActive(false);
     if (auto* sound = SoundManager::instance) {
       sound->setBgMusicVolume(sound->musicVolumeValue);
       sound->setSoundEffectsVolume(sound->soundVolumeValue);
     }
-  });
+  }));
 }
 
 void SettingsController::OnMusicSliderChange() {
@@ -191,13 +188,11 @@ void SettingsController::ShopButtonOnSettings() {
   if (!bg || !gm || gm->ActiveScreen != Screens::SettingsPanel) return;
   engine::Tween::Cancel(*bg);
   gm->ActiveScreen = currentScreen;
-  const engine::Ref<SettingsController> self(this);
-  engine::Tween::Scale(*bg, {0, 0, 1}, 0.3f).SetEase(engine::Ease::InBack).SetOnComplete([self] {
-    auto* me = self.get();
-    if (!me) return;
-    me->panel->SetActive(false);
-    if (auto* shop = economy::ShopController::instance) shop->OpenShopPanel();
-  });
+  engine::Tween::Scale(*bg, {0, 0, 1}, 0.3f).SetEase(engine::Ease::InBack).SetOnComplete(
+      engine::Bind(this, [](SettingsController& me) {
+        me.panel->SetActive(false);
+        if (auto* shop = economy::ShopController::instance) shop->OpenShopPanel();
+      }));
 }
 
 }  // namespace services

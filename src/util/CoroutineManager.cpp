@@ -18,7 +18,7 @@ engine::Ref<CoroutineManager> g_registered;
 
 // A restart of the engine starts without a host and not quitting.
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::RoutineHost, [] {
     CoroutineManager::instance = nullptr;
     CoroutineManager::isQuitting = false;
     g_registered = nullptr;

@@ -30,7 +30,8 @@ bool g_initDone = false;
 bool Registered() { return ThreadDispatcher::s_instance && g_registered.get() == ThreadDispatcher::s_instance; }
 
 // After the first scene load the dispatcher makes itself; an engine reset
-// starts that over.
+// starts that over and drops what the old run queued, so that no callback of
+// the old run executes in the new one.
 const bool g_hooks = [] {
   engine::Engine& e = engine::Engine::Get();
   e.AddSceneLoadedHook([](engine::Scene&) {
@@ -38,7 +39,12 @@ const bool g_hooks = [] {
     g_initDone = true;
     ThreadDispatcher::Init();
   });
-  e.AddResetHook([] {
+  e.OnNewRun(engine::LongLived::MainThreadQueue, [] {
+    {
+      InvokeQueue& q = Queue();
+      std::lock_guard lock(q.mutex);
+      q.actions.clear();
+    }
     g_initDone = false;
     ThreadDispatcher::s_instance = nullptr;
     g_registered = nullptr;

@@ -2,7 +2,8 @@
 // Runs callbacks handed over from other threads on the main thread. Any
 // thread may AddAction; once per frame (phase 6 of the frame) the dispatcher
 // takes the actions out in the order they were added and runs them, also the
-// ones added while it drains.
+// ones added while it drains. An engine reset drops the actions still
+// queued: they belong to the run that ended.
 //
 // The dispatcher object ("ThreadDispatcher") is made once, after the first
 // scene has finished loading, and lives across scene loads. A second

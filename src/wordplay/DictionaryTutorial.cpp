@@ -14,7 +14,6 @@ namespace screens {
 DictionaryTutorial* DictionaryTutorial::instance = nullptr;
 
 namespace {
-int gOpenRequests = 0;
 constexpr float kPopUpSeconds = 0.4f;
 
 void SetBackdropAlpha(engine::GameObject& panel, float alpha) {
@@ -40,7 +39,6 @@ void DictionaryTutorial::OnDestroy() {
 }
 
 void DictionaryTutorial::OpenDictionaryPanelInGame() {
-  ++gOpenRequests;
   if (!instance) {
     engine::Log::Warning("DictionaryTutorial: no dictionary explanation in the scene");
     return;
@@ -54,7 +52,6 @@ void DictionaryTutorial::OpenDictionaryPanelInGame() {
       [ref] { return ref && ref->isOpen(); });
 }
 
-int DictionaryTutorial::openRequests() { return gOpenRequests; }
 
 bool DictionaryTutorial::isOpen() const { return DictionaryTutorialPanel && DictionaryTutorialPanel->activeSelf(); }
 

@@ -24,7 +24,6 @@ class DictionaryTutorial : public engine::Component {
 
   // The level screen's entry point: opens the panel on the live instance.
   static void OpenDictionaryPanelInGame();
-  static int openRequests();
 
   void Open();
   void CloseDictionaryPanel();

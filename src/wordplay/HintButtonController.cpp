@@ -54,12 +54,10 @@ void HintButtonController::AddFreeUses(int count) {
 
 void HintButtonController::TakeBoughtUses() {
   if (boughtUsesListener_ != 0) return;
-  const engine::Ref<HintButtonController> self(this);
   boughtUsesListener_ = economy::ShopController::FreeHintUsesBought().AddListener(
-      [self](std::string_view key, int uses, bool& taken) {
-        auto* me = self.get();
-        if (!me || taken || key != me->freeUseKey()) return;
-        me->AddFreeUses(uses);
+      this, [](HintButtonController& me, std::string_view key, int uses, bool& taken) {
+        if (taken || key != me.freeUseKey()) return;
+        me.AddFreeUses(uses);
         taken = true;
       });
 }

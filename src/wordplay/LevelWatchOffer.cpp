@@ -47,26 +47,19 @@ void LevelManager::ShowWatchButtonInGame() {
     WatchButtonAmountText->text = "+" + std::to_string(economy::RemoteConfigController::rewarded_video_cost);
   }
   button->rect().localScale = {1, 1, 1};
-  const engine::Ref<LevelManager> self(this);
   // Three pulses, then the ring runs out. Every step is a tween of the button
   // or the ring, so a hide (which cancels both) stops the whole chain.
-  auto runRing = [self] {
-    auto* me = self.get();
-    if (!me || !me->WatchButtonInGame) return;
-    me->WatchButtonInGame->rect().localScale = {1, 1, 1};
-    Tween::DelayedCall(me->WatchButtonInGame, 0.5f, [self] {
-      auto* m = self.get();
-      if (!m || !m->WatchButtonRing) return;
-      engine::Image* ring = m->WatchButtonRing;
+  auto runRing = engine::Bind(this, [](LevelManager& me) {
+    if (!me.WatchButtonInGame) return;
+    me.WatchButtonInGame->rect().localScale = {1, 1, 1};
+    Tween::DelayedCall(me.WatchButtonInGame, 0.5f, engine::Bind(&me, [](LevelManager& m) {
+      if (!m.WatchButtonRing) return;
+      engine::Image* ring = m.WatchButtonRing;
       Tween::Value(&ring->gameObject(), 1, 0, WatchButtonController::WatchDurationToDisappear,
-                   [ringRef = engine::Ref<engine::Image>(ring)](float v) {
-                     if (auto* r = ringRef.get()) r->fillAmount = v;
-                   })
-          .SetOnComplete([self] {
-            if (auto* l = self.get()) l->HideWatchButton();
-          });
-    });
-  };
+                   engine::Bind(ring, [](engine::Image& r, float v) { r.fillAmount = v; }))
+          .SetOnComplete(engine::Bind(&m, &LevelManager::HideWatchButton));
+    }));
+  });
   Pulse(*button, 0, [button = engine::Ref<GameObject>(button), runRing] {
     if (!button) return;
     Pulse(*button, 0.075f, [button, runRing] {

@@ -224,18 +224,15 @@ void SectionGiftAnimator::RemoveBoxLater() {
 }
 
 engine::Sequence SectionGiftAnimator::FlyCoin(int coinCount, int before, std::shared_ptr<int> arrived) {
-  const engine::Ref<SectionGiftAnimator> self(this);
-  auto land = [self, coinCount, before, arrived] {
-    auto* me = self.get();
-    if (!me) return;
+  auto land = engine::Bind(this, [coinCount, before, arrived](SectionGiftAnimator& me) {
     ++*arrived;
-    me->landed_ = *arrived;
+    me.landed_ = *arrived;
     // Ten steps of a tenth of the amount, counted so that the last one lands
     // exactly on the stored balance.
     const long long shown = before + static_cast<long long>(coinCount) * *arrived / 10;
-    if (me->CoinCounter) me->CoinCounter->text = words::LocalizationController::FormatN0(shown);
+    if (me.CoinCounter) me.CoinCounter->text = words::LocalizationController::FormatN0(shown);
     Sound("coins");
-  };
+  });
   if (!CoinTemplate || !FlightCanvas || !CoinTarget) return engine::Sequence::Create().AppendCallback(land);
   GameObject& coin = GameObject::Instantiate(*CoinTemplate, FlightCanvas);
   coin.SetName("SectionGiftCoin");

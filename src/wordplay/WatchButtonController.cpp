@@ -25,7 +25,7 @@ bool WatchButtonController::isready = false;
 namespace {
 // A new run starts from the tuning defaults and with no offer on screen.
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::WatchOffers, [] {
     WatchButtonController::instance = nullptr;
     WatchButtonController::isready = false;
     WatchButtonController::showWathcButtonInGame = false;

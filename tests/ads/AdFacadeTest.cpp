@@ -281,3 +281,43 @@ TEST_F(AdTest, TheMediationNetworkHearsOfConsentOnlyWhenItWasGiven) {
     EXPECT_EQ(net().mediationHasUserConsent(), consent);
   }
 }
+
+// A rewarded ad may report its reward while it is still on screen: the
+// answer comes then, but the ad is not over. Until it closes, every other
+// full-screen request is refused at once and no second ad plays on top.
+TEST_F(AdTest, AnAdAnsweredButStillOnScreenKeepsOtherRequestsOut) {
+  for (Network shown : {Network::Mediation, Network::First}) {
+    SCOPED_TRACE(ads_test::local::ToString(shown));
+    TearDown();
+    SetUp();
+    Fill(shown, true);
+    Fill(Network::First, true);  // the back-fill network holds ads of its own
+    auto& b = Behaviour(shown, Format::Rewarded);
+    b.rewardAtSeconds = 1;
+    b.closableAfterSeconds = 5;
+    ads::AdManager& facade = StartAds();
+    Seconds(10);
+    std::vector<std::string> answers;
+    facade.ShowRewardedAd([&](RewardedAdResult r) { answers.push_back(std::string("1:") + ads::ToString(r)); });
+    Seconds(2);
+    ASSERT_EQ(answers, std::vector<std::string>{"1:Rewarded"});
+    ASSERT_TRUE(net().onScreen());
+    facade.ShowRewardedAd([&](RewardedAdResult r) { answers.push_back(std::string("2:") + ads::ToString(r)); });
+    facade.ShowInterstitial([&](bool s) { answers.push_back(s ? "3:true" : "3:false"); });
+    EXPECT_EQ(answers, (std::vector<std::string>{"1:Rewarded", "2:NotLoaded", "3:false"}));
+    EXPECT_TRUE(facade.fullScreenPending());
+    Seconds(1);
+    ASSERT_TRUE(net().onScreen());
+    EXPECT_EQ(net().onScreen()->network, shown);
+    EXPECT_EQ(net().onScreen()->format, Format::Rewarded);
+    Seconds(3);
+    net().CloseOnScreen();
+    Seconds(2);
+    EXPECT_FALSE(facade.fullScreenPending()) << "the close ends the full-screen state";
+    int shows = 0;
+    for (auto n : {Network::First, Network::Mediation}) {
+      for (auto f : {Format::Interstitial, Format::Rewarded}) shows += net().impressions(n, f);
+    }
+    EXPECT_EQ(shows, 1) << "no second ad was played over the first";
+  }
+}

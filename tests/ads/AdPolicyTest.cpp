@@ -132,3 +132,35 @@ TEST_F(RulesTest, TheAwaitableFormsEndWithTheAnswerOfTheCallbackForm) {
   EXPECT_TRUE(shown->answered);
   EXPECT_FALSE(shown->value);
 }
+
+// The ad object may go (a teardown, a destroyed root) while a request waits
+// for its answer: the game still gets exactly one answer, and the watching
+// flag does not stay up for the rest of the run.
+TEST_F(RulesTest, ARequestPendingWhenTheFacadeGoesIsStillAnsweredOnce) {
+  for (bool rewarded : {true, false}) {
+    SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+    TearDown();
+    SetUp();
+    Fill(Network::Mediation, true);
+    Behaviour(Network::Mediation, Format::Rewarded).rewardAtSeconds = 4;
+    ads::AdManager& facade = StartAds();
+    Seconds(10);
+    std::vector<std::string> answers;
+    if (rewarded) {
+      MyAdManager::ShowRewardedAd([&](RewardedAdResult r) { answers.push_back(ads::ToString(r)); });
+    } else {
+      MyAdManager::ShowInterstitial([&](bool s) { answers.push_back(s ? "true" : "false"); });
+    }
+    Seconds(0.5);
+    ASSERT_TRUE(net().onScreen());
+    ASSERT_TRUE(MyAdManager::IsWatchingAds());
+    engine::GameObject::Destroy(&facade.gameObject());
+    Seconds(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_NE(answers[0], "Rewarded");
+    EXPECT_NE(answers[0], "true");
+    EXPECT_FALSE(MyAdManager::IsWatchingAds());
+    Seconds(5);
+    EXPECT_EQ(answers.size(), 1u) << "one answer only";
+  }
+}

@@ -370,3 +370,54 @@ TEST_F(AppOpenAdTest, ReportsBeforeInitAreLoggedAndASecondInitIsRefused) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "AppOpenAdManager --> already initialized!"));
   EXPECT_EQ(network_.loads.size(), 1u);
 }
+
+// The network keeps its requests across a restart of the game's run: an
+// answer to a load of the old run is never taken for the first load of the
+// new one, however the loads are numbered.
+TEST_F(AppOpenAdTest, ALoadOfTheOldRunIsNotTakenAfterAReset) {
+  tuning_.onStart = true;
+  Init();
+  ASSERT_EQ(network_.loads.size(), 1u);
+  engine::Engine::Get().Reset();
+  orvel::utilities::ThreadDispatcher::Init();
+  Init();
+  ASSERT_EQ(network_.loads.size(), 2u);
+  auto old = network_.Fill();  // the old run's load answers first
+  Frame();
+  EXPECT_TRUE(old->destroyed) << "dropped: nobody in this run asked for it";
+  EXPECT_EQ(old->shows, 0);
+  EXPECT_FALSE(AppOpenAdManager::CanShowAd());
+  EXPECT_TRUE(AppOpenAdManager::IsLoading()) << "the new run's load is still on its way";
+  auto fresh = network_.Fill();
+  Frame();
+  EXPECT_FALSE(fresh->destroyed);
+  EXPECT_EQ(fresh->shows, 1) << "the cold-start ad of the new run, once";
+}
+
+// A network that reports neither the opening nor a failure of the ad it was
+// told to show does not keep app-open ads away for the rest of the run (an
+// ad that opened stays up as long as the player keeps it: see above).
+TEST_F(AppOpenAdTest, AShowTheNetworkNeverOpensIsGivenUpAfterAMinute) {
+  Init();
+  held_ = network_.Fill();
+  Frame();
+  Wait(60);
+  AwayAndBack(90);
+  ASSERT_EQ(held_->shows, 1);
+  ASSERT_TRUE(AppOpenAdManager::IsShowing());
+  Wait(59);
+  EXPECT_TRUE(AppOpenAdManager::IsShowing()) << "a slow network gets its minute";
+  engine::LogCapture log;
+  Wait(2);
+  EXPECT_FALSE(AppOpenAdManager::IsShowing());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "App open ad"));
+  ASSERT_EQ(network_.loads.size(), 1u) << "a new ad is loaded in its place";
+  auto next = network_.Fill();
+  Frame();
+  Wait(60);
+  AwayAndBack(90);
+  EXPECT_EQ(next->shows, 1);
+  // A late close of the given-up ad changes nothing.
+  CloseAd(*held_);
+  EXPECT_TRUE(AppOpenAdManager::IsShowing());
+}

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "app/wiring/MapWiring.h"
 #include "platform/sdk/Attribution.h"
 
 #include "tuning/RemoteConfigController.h"
@@ -263,15 +264,15 @@ TEST_F(ScreenFlow, TheLastLevelOfACityStampsThePassportAndShowsTheCityBanner) {
   SeedHighest(53);
   Boot();
   ASSERT_EQ(Data().currentPuzzleIndex(), 53);
-  const int stamps = screens::PassportController::stampRequests();
+  const int stamps = app::wiring::PassportRequestsSoFar().stamps;
   FinishLevel();
   Wait(7);
   ASSERT_TRUE(Level()->finisher.ReturnWithSectionCompletionGift) << "the city's last section is complete too";
   Level()->OnClickBackButton();
   Wait(1.2f);  // the gift box's ten coins fly (about 1.4 s), a second later the advance and the stamp
   Wait(2.1f);
-  EXPECT_EQ(screens::PassportController::stampRequests(), stamps + 1);
-  EXPECT_EQ(screens::PassportController::lastStampedCity(), Data().levelData().CityNamesForCDN[0]);
+  EXPECT_EQ(app::wiring::PassportRequestsSoFar().stamps, stamps + 1);
+  EXPECT_EQ(app::wiring::PassportRequestsSoFar().lastCity, Data().levelData().CityNamesForCDN[0]);
   ASSERT_NE(screens::PassportController::instance, nullptr);
   EXPECT_TRUE(screens::PassportController::instance->isOpen()) << "the passport slides in to be stamped";
   Wait(5.6f);  // the stamping, then the banner

@@ -110,6 +110,9 @@ class LocalHttpServer {
         std::count_if(seen_.begin(), seen_.end(), [&](const HttpRequestSeen& r) { return r.path == path; }));
   }
 
+  // The most requests waiting for their reply at the same time so far.
+  int MostAtOnce() const { return mostAtOnce_.load(); }
+
   void Stop() {
     stopping_ = true;
     Refuse();
@@ -213,7 +216,13 @@ class LocalHttpServer {
         reply.body = "not found";
       }
     }
+    // Counted from the whole request to the reply's first byte: a client
+    // cannot ask again on that connection meanwhile.
+    const int now = ++active_;
+    for (int most = mostAtOnce_.load(); now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
+    }
     if (reply.delayMs > 0) SleepMs(reply.delayMs);
+    --active_;
     if (reply.closeWithoutAnswer || stopping_) {
       ::close(client);
       return;
@@ -233,6 +242,8 @@ class LocalHttpServer {
   int listen_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> active_{0};
+  std::atomic<int> mostAtOnce_{0};
   mutable std::mutex mutex_;
   std::map<std::string, HttpReply> routes_;
   std::vector<HttpRequestSeen> seen_;

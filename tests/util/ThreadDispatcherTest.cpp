@@ -69,3 +69,20 @@ TEST_F(EngineTest, SecondDispatcherDestroysItsObjectAndTheFirstKeepsDraining) {
   Frames(1);
   EXPECT_TRUE(ran);
 }
+
+// An action the old run posted must not run in the next one: a reset drops
+// whatever is still queued, and the next run's actions run as usual.
+TEST_F(EngineTest, ResetDropsTheActionsTheOldRunQueued) {
+  Engine::Get().SetScene(std::make_unique<Scene>("Main"));
+  int oldRun = 0, newRun = 0;
+  std::thread([&] { ThreadDispatcher::AddAction([&] { ++oldRun; }); }).join();
+  ThreadDispatcher::AddAction([&] { ++oldRun; });
+  ASSERT_EQ(ThreadDispatcher::PendingCount(), 2u);
+  Engine::Get().Reset();
+  EXPECT_EQ(ThreadDispatcher::PendingCount(), 0u);
+  Engine::Get().SetScene(std::make_unique<Scene>("Main"));
+  ThreadDispatcher::AddAction([&] { ++newRun; });
+  Frames(2);
+  EXPECT_EQ(oldRun, 0);
+  EXPECT_EQ(newRun, 1);
+}

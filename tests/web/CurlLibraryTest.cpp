@@ -39,6 +39,12 @@ TEST(CurlLibraryDeathTest, AMissingLibraryFailsEveryRequestWithOneLogLine) {
       {
         engine::Log::SetEcho(false);
         engine::LogCapture capture;
+        // Log lines are written on the main thread only, never by a worker.
+        const auto mainThread = std::this_thread::get_id();
+        bool loggedOffMain = false;
+        const int sink = engine::Log::AddSink([&](engine::LogLevel, const std::string&) {
+          if (std::this_thread::get_id() != mainThread) loggedOffMain = true;
+        });
         sdk::CurlLibrary::UseFile("libglyphtrek-no-such-web-library.so.4");
         int ended = 0;
         bool allFailed = true;
@@ -61,7 +67,8 @@ TEST(CurlLibraryDeathTest, AMissingLibraryFailsEveryRequestWithOneLogLine) {
           told += line.level == engine::LogLevel::Error &&
                   line.text.find("the web library is missing") != std::string::npos;
         }
-        std::_Exit(ended == 2 && allFailed && told == 1 ? 0 : 1);
+        engine::Log::RemoveSink(sink);
+        std::_Exit(ended == 2 && allFailed && told == 1 && !loggedOffMain ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -11,6 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -322,6 +326,91 @@ TEST_F(WebClientTest, RedirectsAreFollowedOnTheSameHostOnlyAFewTimes) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u) << "no temporary file is left";
   std::filesystem::remove_all(dir);
+}
+
+// A download is capped by its own limit, not by the memory body's: a video
+// larger than the memory cap arrives whole with the default options.
+TEST_F(WebClientTest, ADownloadHasItsOwnSizeLimit) {
+  const auto dir = std::filesystem::temp_directory_path() / ("gt-web-big-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::size_t size = WebRequestOptions{}.maxBodyBytes + 4096;
+  server.Route("/video", HttpReply().Body(std::string(size, 'v')));
+  WebRequestOptions o;
+  o.downloadPath = dir / "promo.mp4";
+  const WebResponse whole = Fetch(false, server.Url("/video"), o);
+  EXPECT_TRUE(whole.ok()) << sdk::WebErrorName(whole.error) << " " << whole.errorText;
+  EXPECT_EQ(std::filesystem::file_size(dir / "promo.mp4"), size);
+  o.downloadPath = dir / "capped.mp4";
+  o.maxDownloadBytes = 1000;
+  const WebResponse capped = Fetch(false, server.Url("/video"), o);
+  EXPECT_EQ(capped.error, WebError::TooLarge);
+  EXPECT_FALSE(std::filesystem::exists(dir / "capped.mp4"));
+  // The memory cap still holds for a body kept in memory.
+  EXPECT_EQ(Fetch(false, server.Url("/video")).error, WebError::TooLarge);
+  std::filesystem::remove_all(dir);
+}
+
+// Many requests at once share a few worker threads, and each is answered.
+TEST_F(WebClientTest, ManyRequestsShareAFewWorkerThreads) {
+  server.Route("/slow-ok", HttpReply().Body("ok").Delay(100));
+  constexpr int kRequests = 16;
+  int answered = 0;
+  std::vector<WebRequest> requests;
+  for (int i = 0; i < kRequests; ++i) {
+    requests.push_back(WebClient::Get(server.Url("/slow-ok"), {}, [&](const WebResponse& r) {
+      if (r.ok() && r.body == "ok") ++answered;
+    }));
+  }
+  EXPECT_LE(WebClient::InFlight(), static_cast<std::size_t>(kRequests));
+  EXPECT_TRUE(PumpUntil([&] { return answered == kRequests; }));
+  EXPECT_EQ(answered, kRequests);
+  EXPECT_GE(server.MostAtOnce(), 2) << "requests still run side by side";
+  EXPECT_LE(server.MostAtOnce(), 4) << "no more requests at once than the pool has threads";
+  EXPECT_EQ(WebClient::InFlight(), 0u);
+}
+
+// A worker thread that cannot be made (no memory for its stack) is a failed
+// request, answered on the main thread, never an exception out of Get.
+TEST_F(WebClientTest, NoWorkerThreadIsAFailedRequestNotAnException) {
+  // Run in a fresh copy of this program: a process that has ended threads
+  // before keeps their stacks for new ones.
+  if (std::getenv("GT_WEB_NO_THREAD_CHILD")) {
+    // Room for a little more memory, not for a thread's stack.
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (2u << 20);
+    const rlimit limit{cap, cap};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(5);
+    try {
+      WebResponse got;
+      bool called = false, inside = true;
+      WebRequest r = WebClient::Get("http://127.0.0.1:9/", {}, [&](const WebResponse& res) {
+        got = res;
+        called = !inside;
+      });
+      inside = false;
+      for (int i = 0; i < 100 && !r.isDone(); ++i) ThreadDispatcher::Drain();
+      ::_exit(called && got.error == WebError::Other && !got.errorText.empty() ? 0 : 4);
+    } catch (...) {
+      ::_exit(3);
+    }
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("GT_WEB_NO_THREAD_CHILD", "1", 1);
+    ::execl("/proc/self/exe", "test_web", "--gtest_filter=WebClientTest.NoWorkerThreadIsAFailedRequestNotAnException",
+            static_cast<char*>(nullptr));
+    ::_exit(6);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: Get threw; 4: no failed answer on the main thread; 5: no limit set";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "LevelScreenHarness.h"
+#include "app/wiring/SettingsWiring.h"
 #include "app/wiring/Wiring.h"
 #include "economy/ShopController.h"
 #include "platform/engine/Input.h"
@@ -105,6 +106,35 @@ TEST_F(LevelScreenTest, AMissingSceneObjectStopsTheWiringWithItsPath) {
   app::wiring::SceneWiring w(scene);
   EXPECT_FALSE(app::wiring::WireLevelScreen(w));
   EXPECT_NE(w.error().find("Canvas/GameplayScreen/TopBar/ShopButton"), std::string::npos) << w.error();
+}
+
+// Each area's wiring stops at its first missing object with the one message,
+// also where the object is looked up below one it found (a tile's label).
+TEST_F(LevelScreenTest, EveryAreaStopsAtAMissingObjectWithItsPath) {
+  struct Case {
+    const char* path;
+    bool (*wire)(app::wiring::SceneWiring&);
+  };
+  const Case cases[] = {
+      {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen/Label", &app::wiring::WireSettings},
+      {"Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen/Label", &app::wiring::WireSettings},
+      {"Canvas/Panels/RatePanel/BG/SendRateButton", &app::wiring::WireSettings},
+      {"Canvas/Panels/LeaderboardPanel/BG/CloseLeaderboardButton", &app::wiring::WireSettings},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TearDown();
+    SetUp();
+    std::string error;
+    ASSERT_TRUE(app::LoadMainScene(error)) << error;
+    auto& scene = engine::Engine::Get().scene();
+    GameObject* gone = scene.Find(c.path);
+    ASSERT_NE(gone, nullptr);
+    gone->SetParent(nullptr, false);
+    app::wiring::SceneWiring w(scene);
+    EXPECT_FALSE(c.wire(w));
+    EXPECT_NE(w.error().find(c.path), std::string::npos) << w.error();
+  }
 }
 
 // ---- tracing ---------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/wiring/AdsWiring.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
@@ -36,9 +37,21 @@ std::unique_ptr<local::LocalAdNetwork>& Network() {
 
 // A scripted restart is a new run of the app: what the network was doing for
 // the old one is dropped, its behaviour stays.
+// What the ad policy was asked and answered in this run (the "ads" field).
+struct PolicyCounts {
+  int bannerRequests = 0;
+  std::map<std::string, int> answers;
+  int safeExits = 0;
+};
+PolicyCounts& Counts() {
+  static PolicyCounts counts;
+  return counts;
+}
+
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::LocalAdNetwork, [] {
     if (auto& n = Network()) n->Reset();
+    Counts() = {};
   });
   return true;
 }();
@@ -282,74 +295,99 @@ bool WireAds(SceneWiring& w) {
   return true;
 }
 
+namespace {
+
+nlohmann::json AdsJson() {
+  nlohmann::json j;
+  j["started"] = ads::MyAdManager::adsStarted();
+  j["IsWatchingAds"] = ads::MyAdManager::IsWatchingAds();
+  j["IsRewardedAdReady"] = ads::MyAdManager::IsRewardedAdReady();
+  j["IsInterstitialAdReady"] = ads::MyAdManager::IsInterstitialAdReady();
+  j["ShouldDisplayBannerView"] = ads::MyAdManager::ShouldDisplayBannerView();
+  j["IsBannerViewVisible"] = ads::MyAdManager::IsBannerViewVisible();
+  j["bannerRequests"] = Counts().bannerRequests;
+  j["answers"] = Counts().answers;
+  j["safeExits"] = Counts().safeExits;
+  if (auto* facade = ads::AdManager::Existing()) {
+    j["mediation"] = MaxState(*facade->maxAdManager());
+    j["first"] = AdMobState(*facade->adMobManager());
+    j["lastInterstitialShownTime"] = facade->lastInterstitialShownTime();
+  }
+  if (auto* network = Network().get()) LocalNetworkState(*network, j);
+  j["card"] = CardState();
+  return j;
+}
+
+void CmdRemoveads(ScriptHost& host, const ScriptLine&) {
+  auto* data = progress::GameDataController::instance;
+  if (!data) throw ScriptError("removeads: the game is not running");
+  data->RemoveAds();
+  host.RunFrames(1);
+}
+
+void CmdPlaypass(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1 || (line.args[0] != "on" && line.args[0] != "off")) {
+    throw ScriptError("playpass needs on or off");
+  }
+  progress::StaticGameDataController::IsPlayPassActive = line.args[0] == "on";
+  // An active play pass found takes the banner away, as the purchase
+  // handling does.
+  if (progress::StaticGameDataController::IsPlayPassActive) ads::MyAdManager::HideBanner();
+  host.RunFrames(1);
+}
+
+void CmdAdclose(ScriptHost& host, const ScriptLine&) {
+  auto* network = Network().get();
+  if (!network || !network->CloseOnScreen()) throw ScriptError("adclose: no ad is on screen");
+  host.RunFrames(1);
+}
+
+void CmdAdclick(ScriptHost& host, const ScriptLine& line) {
+  if (!line.args.empty()) throw ScriptError("adclick takes no argument, got \"" + line.rest + "\"");
+  auto* network = Network().get();
+  // A full-screen ad covers the banner: the finger lands on it first.
+  if (!network || (!network->ClickOnScreen() && !network->ClickBanner())) {
+    throw ScriptError("adclick: no ad is on screen (neither a full-screen ad nor a banner)");
+  }
+  host.RunFrames(1);
+}
+
+void CmdAdreward(ScriptHost& host, const ScriptLine&) {
+  std::ostream* out = &host.out();
+  ads::MyAdManager::ShowRewardedAd([out](ads::RewardedAdResult result) {
+    *out << "RewardedAdResult " << ads::ToString(result) << std::endl;
+  });
+  host.RunFrames(1);
+}
+
+void CmdAdinterstitial(ScriptHost& host, const ScriptLine&) {
+  std::ostream* out = &host.out();
+  ads::MyAdManager::ShowInterstitial([out](bool shown) {
+    *out << "Interstitial " << (shown ? "true" : "false") << std::endl;
+  });
+  host.RunFrames(1);
+}
+
+}  // namespace
+
 void RegisterAdsAutomation() {
   RegisterAppOpenTuning();
-  DumpFields::Register("ads", []() -> nlohmann::json {
-    nlohmann::json j;
-    j["started"] = ads::MyAdManager::adsStarted();
-    j["IsWatchingAds"] = ads::MyAdManager::IsWatchingAds();
-    j["IsRewardedAdReady"] = ads::MyAdManager::IsRewardedAdReady();
-    j["IsInterstitialAdReady"] = ads::MyAdManager::IsInterstitialAdReady();
-    j["ShouldDisplayBannerView"] = ads::MyAdManager::ShouldDisplayBannerView();
-    j["IsBannerViewVisible"] = ads::MyAdManager::IsBannerViewVisible();
-    j["bannerRequests"] = ads::MyAdManager::bannerRequests();
-    j["answers"] = ads::MyAdManager::answers();
-    j["safeExits"] = ads::AppOpenAdManager::safeExitCalls();
-    if (auto* facade = ads::AdManager::Existing()) {
-      j["mediation"] = MaxState(*facade->maxAdManager());
-      j["first"] = AdMobState(*facade->adMobManager());
-      j["lastInterstitialShownTime"] = facade->lastInterstitialShownTime();
-    }
-    if (auto* network = Network().get()) LocalNetworkState(*network, j);
-    j["card"] = CardState();
-    return j;
-  });
+  static const bool counting = [] {
+    ads::MyAdManager::BannerRequested().AddListener([] { ++Counts().bannerRequests; });
+    ads::MyAdManager::RequestAnswered().AddListener([](const std::string& kind) { ++Counts().answers[kind]; });
+    ads::AppOpenAdManager::SafeExitSet().AddListener([] { ++Counts().safeExits; });
+    return true;
+  }();
+  (void)counting;
+  DumpFields::Register("ads", AdsJson);
   ScriptCommands::Register("adnet", CmdAdNet);
   // QA aids standing in for the purchases that turn ads off.
-  ScriptCommands::Register("removeads", [](ScriptHost& host, const ScriptLine&) {
-    auto* data = progress::GameDataController::instance;
-    if (!data) throw ScriptError("removeads: the game is not running");
-    data->RemoveAds();
-    host.RunFrames(1);
-  });
-  ScriptCommands::Register("playpass", [](ScriptHost& host, const ScriptLine& line) {
-    if (line.args.size() != 1 || (line.args[0] != "on" && line.args[0] != "off")) {
-      throw ScriptError("playpass needs on or off");
-    }
-    progress::StaticGameDataController::IsPlayPassActive = line.args[0] == "on";
-    // An active play pass found takes the banner away, as the purchase
-    // handling does.
-    if (progress::StaticGameDataController::IsPlayPassActive) ads::MyAdManager::HideBanner();
-    host.RunFrames(1);
-  });
-  ScriptCommands::Register("adclose", [](ScriptHost& host, const ScriptLine&) {
-    auto* network = Network().get();
-    if (!network || !network->CloseOnScreen()) throw ScriptError("adclose: no ad is on screen");
-    host.RunFrames(1);
-  });
-  ScriptCommands::Register("adclick", [](ScriptHost& host, const ScriptLine& line) {
-    if (!line.args.empty()) throw ScriptError("adclick takes no argument, got \"" + line.rest + "\"");
-    auto* network = Network().get();
-    // A full-screen ad covers the banner: the finger lands on it first.
-    if (!network || (!network->ClickOnScreen() && !network->ClickBanner())) {
-      throw ScriptError("adclick: no ad is on screen (neither a full-screen ad nor a banner)");
-    }
-    host.RunFrames(1);
-  });
-  ScriptCommands::Register("adreward", [](ScriptHost& host, const ScriptLine&) {
-    std::ostream* out = &host.out();
-    ads::MyAdManager::ShowRewardedAd([out](ads::RewardedAdResult result) {
-      *out << "RewardedAdResult " << ads::ToString(result) << std::endl;
-    });
-    host.RunFrames(1);
-  });
-  ScriptCommands::Register("adinterstitial", [](ScriptHost& host, const ScriptLine&) {
-    std::ostream* out = &host.out();
-    ads::MyAdManager::ShowInterstitial([out](bool shown) {
-      *out << "Interstitial " << (shown ? "true" : "false") << std::endl;
-    });
-    host.RunFrames(1);
-  });
+  ScriptCommands::Register("removeads", CmdRemoveads);
+  ScriptCommands::Register("playpass", CmdPlaypass);
+  ScriptCommands::Register("adclose", CmdAdclose);
+  ScriptCommands::Register("adclick", CmdAdclick);
+  ScriptCommands::Register("adreward", CmdAdreward);
+  ScriptCommands::Register("adinterstitial", CmdAdinterstitial);
 }
 
 }  // namespace app::wiring

@@ -35,9 +35,6 @@ const std::string kPanels = "Canvas/Panels/EconomyPanels/";
 const std::string kShop = kPanels + "ShopPanel/BG/";
 const std::string kItems = kShop + "ShopList/Viewport/Content/";
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
-}
 
 economy::ShopController* Shop() { return economy::ShopController::instance; }
 economy::IAPManager* Iap() { return economy::IAPManager::instance; }
@@ -90,12 +87,9 @@ std::string ProductLabel(const sdk::Product& p) {
   return p.title.empty() ? id : p.title;
 }
 
-}  // namespace
-
-bool WireEconomy(SceneWiring& w) {
-  const std::filesystem::path dataFolder = engine::PlayerPrefs::FilePath().parent_path();
-
-  // ---- the outside services, each a fresh process's ----
+// The outside services, each a fresh process's: cloud suite, remote
+// settings and the local store.
+void StartOutsideServices(const std::filesystem::path& dataFolder) {
   sdk::CloudSuite::Reset();
   sdk::CloudSuite::Configure(dataFolder, Settings::GetString("remoteConfigUrl", ""));
   if (const auto s = sdk::DependencyStatusFromName(Settings::GetString("cloudDependencyStatus", "Available"))) {
@@ -114,45 +108,46 @@ bool WireEconomy(SceneWiring& w) {
       engine::Log::Warning("Settings: \"storeInitialization\" is neither \"ok\" nor a failure reason; ignored");
     }
   }
+}
 
-  // ---- the shop (made with the level screen) ----
-  economy::ShopController* shop = Shop();
-  if (!shop) {
-    w.Fail("Main scene: the shop was not made before the economy wiring");
-    return false;
-  }
-  shop->ShopPanel = w.Object(kPanels + "ShopPanel");
-  shop->VideoPanel = w.Object(kPanels + "WatchPanel");
-  shop->WatchButton = w.Get<engine::Button>(kPanels + "WatchPanel/BG/WatchButton", "Button");
-  shop->WatchButtonText = w.Get<engine::Text>(kPanels + "WatchPanel/BG/WatchButton/Label", "Text");
-  shop->VideoPanelText = w.Get<engine::Text>(kPanels + "WatchPanel/BG/VideoText", "Text");
-  shop->DontLikeAdsPanel = w.Object(kPanels + "DontLikeAdsPanel");
-  shop->ShopButtonMainMenu = w.Object("Canvas/GameplayScreen/TopBar/ShopButton");
-  shop->coinposofshopMainMenu = w.Object("Canvas/GameplayScreen/TopBar/ShopButton/coinposofshop");
-  shop->ShopButtonShopPanel = w.Object(kShop + "ShopButtonShopPanel");
-  shop->coinposofshopShopPanel = w.Object(kShop + "ShopButtonShopPanel/coinposofshopShopPanel");
-  shop->CoinCountText = w.Get<engine::Text>(kShop + "ShopButtonShopPanel/CoinCountText", "Text");
-  shop->ShopScroll = w.Get<engine::ScrollRect>(kShop + "ShopList", "ScrollRect");
-  shop->ShopCard = w.Object(kPanels + "ShopPanel/BG");
-  shop->ShopContent = w.Object(kItems.substr(0, kItems.size() - 1));
-  shop->Noads = w.Object(kItems + "Noads");
-  for (int k = 1; k <= 6; ++k) shop->Pack[k] = w.Object(kItems + "Pack" + std::to_string(k));
-  shop->StarterBundle = w.Object(kItems + "StarterBundle");
-  shop->DailyBundle = w.Object(kItems + "DailyBundle");
-  shop->WeeklyBundle = w.Object(kItems + "WeeklyBundle");
-  shop->SuperBundle = w.Object(kItems + "SuperBundle");
-  shop->RestoreButton = w.Object(kShop + "RestoreButton");
-  shop->CoinImageWidth = w.Object("Canvas/Templates/LevelTemplates/CoinTemplate");
-  shop->RandomHint = "Sprites/hint_random";
-  shop->MultiHint = "Sprites/hint_multi";
-  shop->PickUpHint = "Sprites/hint_pickup";
-  shop->GamePanel = w.Object("Canvas/GameplayScreen");
-  shop->FlightCanvas = w.Object("Canvas");
-  shop->CoinLabels = {w.Get<engine::Text>("Canvas/GameplayScreen/TopBar/ShopButton/CoinText", "Text"),
+// The shop's scene objects (the shop itself is made with the level screen).
+void FindShopObjects(SceneWiring& w, economy::ShopController& shop) {
+  economy::ShopController* s = &shop;
+  s->ShopPanel = w.Object(kPanels + "ShopPanel");
+  s->VideoPanel = w.Object(kPanels + "WatchPanel");
+  s->WatchButton = w.Get<engine::Button>(kPanels + "WatchPanel/BG/WatchButton", "Button");
+  s->WatchButtonText = w.Get<engine::Text>(kPanels + "WatchPanel/BG/WatchButton/Label", "Text");
+  s->VideoPanelText = w.Get<engine::Text>(kPanels + "WatchPanel/BG/VideoText", "Text");
+  s->DontLikeAdsPanel = w.Object(kPanels + "DontLikeAdsPanel");
+  s->ShopButtonMainMenu = w.Object("Canvas/GameplayScreen/TopBar/ShopButton");
+  s->coinposofshopMainMenu = w.Object("Canvas/GameplayScreen/TopBar/ShopButton/coinposofshop");
+  s->ShopButtonShopPanel = w.Object(kShop + "ShopButtonShopPanel");
+  s->coinposofshopShopPanel = w.Object(kShop + "ShopButtonShopPanel/coinposofshopShopPanel");
+  s->CoinCountText = w.Get<engine::Text>(kShop + "ShopButtonShopPanel/CoinCountText", "Text");
+  s->ShopScroll = w.Get<engine::ScrollRect>(kShop + "ShopList", "ScrollRect");
+  s->ShopCard = w.Object(kPanels + "ShopPanel/BG");
+  s->ShopContent = w.Object(kItems.substr(0, kItems.size() - 1));
+  s->Noads = w.Object(kItems + "Noads");
+  for (int k = 1; k <= 6; ++k) s->Pack[k] = w.Object(kItems + "Pack" + std::to_string(k));
+  s->StarterBundle = w.Object(kItems + "StarterBundle");
+  s->DailyBundle = w.Object(kItems + "DailyBundle");
+  s->WeeklyBundle = w.Object(kItems + "WeeklyBundle");
+  s->SuperBundle = w.Object(kItems + "SuperBundle");
+  s->RestoreButton = w.Object(kShop + "RestoreButton");
+  s->CoinImageWidth = w.Object("Canvas/Templates/LevelTemplates/CoinTemplate");
+  s->RandomHint = "Sprites/hint_random";
+  s->MultiHint = "Sprites/hint_multi";
+  s->PickUpHint = "Sprites/hint_pickup";
+  s->GamePanel = w.Object("Canvas/GameplayScreen");
+  s->FlightCanvas = w.Object("Canvas");
+  s->CoinLabels = {w.Get<engine::Text>("Canvas/GameplayScreen/TopBar/ShopButton/CoinText", "Text"),
                       w.Get<engine::Text>("Canvas/Panels/WellcomeScreenUI/ShopButtonInWelcomeScreen/CoinText", "Text"),
-                      shop->CoinCountText};
-  shop->screenDpi = static_cast<float>(Settings::GetNumber("bannerDpi", 160));
-  // The ad policy's rewarded videos; only the result Rewarded pays.
+                      s->CoinCountText};
+  s->screenDpi = static_cast<float>(Settings::GetNumber("bannerDpi", 160));
+}
+
+// The ad policy's rewarded videos; only the result Rewarded pays.
+void UseTheAdPolicysVideos() {
   economy::ShopController::rewardedVideos.isReady = [] { return ads::MyAdManager::IsRewardedAdReady(); };
   economy::ShopController::rewardedVideos.show = [](std::function<void(bool)> done) {
     ads::MyAdManager::ShowRewardedAd([done = std::move(done)](ads::RewardedAdResult result) {
@@ -162,7 +157,11 @@ bool WireEconomy(SceneWiring& w) {
   };
   // No trusted date yet in this build: bundle days wait for it.
   economy::ShopController::trustedDayOfYear = [] { return 0; };
+}
 
+// The store's components on the systems object and the test store's
+// Buy / Cancel card.
+bool WireStoreCard(SceneWiring& w) {
   GameObject* overlay = w.Object(kPanels + "IAPLoadingOverlay");
   GameObject* spinner = w.Object(kPanels + "IAPLoadingOverlay/Spinner");
   auto card = std::make_shared<ConfirmCard>();
@@ -173,7 +172,6 @@ bool WireEconomy(SceneWiring& w) {
   if (!w.ok()) return false;
   (void)overlay;
 
-  // ---- components ----
   systems->AttachComponent(std::make_unique<economy::RemoteConfigController>());
   systems->AttachComponent(std::make_unique<economy::FirebaseRemoteConfigController>());
   auto loading = std::make_unique<economy::IAPLoadingPanel>();
@@ -204,8 +202,10 @@ bool WireEconomy(SceneWiring& w) {
     }
     return economy::IAPLoadingPanel::instance && economy::IAPLoadingPanel::instance->IsOpen();
   };
+  return w.ok();
+}
 
-  // ---- buttons ----
+void WireShopButtons(SceneWiring& w) {
   OnClick(w, kShop + "CloseShopButton", [] {
     if (auto* s = Shop()) s->CloseShopPanel();
   });
@@ -242,6 +242,21 @@ bool WireEconomy(SceneWiring& w) {
     OpenOverlay();
     if (auto* i = Iap()) i->RemoveAds();
   });
+}
+
+}  // namespace
+
+bool WireEconomy(SceneWiring& w) {
+  StartOutsideServices(engine::PlayerPrefs::FilePath().parent_path());
+  economy::ShopController* shop = Shop();
+  if (!shop) {
+    w.Fail("Main scene: the shop was not made before the economy wiring");
+    return false;
+  }
+  FindShopObjects(w, *shop);
+  UseTheAdPolicysVideos();
+  if (!WireStoreCard(w)) return false;
+  WireShopButtons(w);
   return w.ok();
 }
 

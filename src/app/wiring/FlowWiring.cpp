@@ -2,6 +2,8 @@
 // screen manager, the finish panel and the language panel is, and which
 // button calls what.
 #include "app/wiring/FlowWiring.h"
+#include "app/wiring/MapWiring.h"
+#include "app/wiring/SettingsWiring.h"
 
 #include <memory>
 
@@ -29,10 +31,6 @@ using json = nlohmann::json;
 
 namespace {
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
-}
-
 screens::GameManager* Screens() { return screens::GameManager::instance; }
 wordplay::LevelManager* Level() { return wordplay::LevelManager::instance; }
 
@@ -55,12 +53,120 @@ void RegisterFlowComponentTypes() {
   });
 }
 
-bool WireScreenFlow(SceneWiring& w) {
-  const std::string panels = "Canvas/Panels/";
-  const std::string ui = panels + "WellcomeScreenUI/";
-  const std::string finish = panels + "FinishLevelPanel/";
-  const std::string lang = panels + "LanguagePanel/";
+namespace {
 
+const std::string kPanels = "Canvas/Panels/";
+const std::string kWelcome = kPanels + "WellcomeScreenUI/";
+const std::string kFinish = kPanels + "FinishLevelPanel/";
+const std::string kLanguage = kPanels + "LanguagePanel/";
+
+// The screen manager's screens and the welcome screen's controls.
+void FindScreens(SceneWiring& w, screens::GameManager& screens) {
+  screens::GameManager* gm = &screens;
+  gm->WellcomeScreen = w.Object(kPanels + "WellcomeScreen");
+  gm->WellcomeScreenUI = w.Object(kPanels + "WellcomeScreenUI");
+  gm->GameplayScreen = w.Object("Canvas/GameplayScreen");
+  gm->BackgroundImage = w.Object("Canvas/BackgroundImage");
+  gm->ShopButtonInWelcomeScreen = w.Object(kWelcome + "ShopButtonInWelcomeScreen");
+  gm->ShopCreditTextInWelcomeScreen = w.Get<engine::Text>(kWelcome + "ShopButtonInWelcomeScreen/CoinText", "Text");
+  gm->ScoreTextInMainScreen = w.Object(kWelcome + "ScoreTextInMainScreen");
+  gm->PlayButtonInMainScreen = w.Object(kWelcome + "PlayButtonInMainScreen");
+  gm->DailyPuzzleButtonInMainScreen = w.Object(kWelcome + "DailyPuzzleButtonInMainScreen");
+  gm->FaceBookInviteButtonInWelcomeScreen = w.Object(kWelcome + "FaceBookInviteButtonInWelcomeScreen");
+  gm->SettingsButtonInMainScreen = w.Object(kWelcome + "SettingsButtonInMainScreen");
+  gm->classictext = w.Object(kWelcome + "classictext");
+  gm->crossPromoOnMainScreen = w.Object(kWelcome + "crossPromoOnMainScreen");
+  gm->exitConfirmPopUp = w.Object(kPanels + "exitConfirmPopUp");
+  gm->BonusWordInformPanel = w.Object(kPanels + "BonusWordInformPanel");
+  gm->ExtraWordInformPanel = w.Object(kPanels + "ExtraWordInformPanel");
+  gm->SecondLevelInfoPanel = w.Object(kPanels + "SecondLevelInfoPanel");
+}
+
+// The level finish: its panel's parts and the section gift's animation.
+std::unique_ptr<wordplay::FinishPanel> MakeFinishPanel(SceneWiring& w, wordplay::LevelManager& level) {
+  level.finisher.sectionText = w.Get<engine::Text>(kPanels + "sectionText", "Text");
+  auto parts = std::make_unique<wordplay::FinishPanel>();
+  parts->FinishLevelPanelUpplerlevel = w.Get<engine::Text>(kFinish + "FinishLevelPanelUpplerlevel", "Text");
+  parts->FinishLevelEpisodeText = w.Get<engine::Text>(kFinish + "FinishLevelEpisodeText", "Text");
+  parts->World = w.Object(kFinish + "World");
+  parts->Buildings = w.Object(kFinish + "World/Buildings");
+  parts->rlg = w.Get<engine::RadialLayout>(kFinish + "World/Buildings", "RadialLayout");
+  parts->PlaneContainer = w.Object(kFinish + "World/PlaneContainer");
+  parts->PlaneContainerrlg = w.Get<engine::RadialLayout>(kFinish + "World/PlaneContainer", "RadialLayout");
+  parts->Plane = w.Get<engine::Image>(kFinish + "World/PlaneContainer/Plane", "Image");
+  parts->PlaneRoute = w.Get<engine::Image>(kFinish + "World/PlaneRoute", "Image");
+  parts->FinishPuzzleSlider = w.Get<engine::Slider>(kFinish + "FinishPuzzleSlider", "Slider");
+  parts->FinishPuzzleSliderFillArea =
+      w.Get<engine::Image>(kFinish + "FinishPuzzleSlider/Fill Area/FinishPuzzleSliderFillArea", "Image");
+  parts->FinishPuzzleSliderText = w.Get<engine::Text>(kFinish + "FinishPuzzleSlider/FinishPuzzleSliderText", "Text");
+  parts->crossPromoOnFinishScreen = w.Object(kFinish + "crossPromoOnFinishScreen");
+  parts->SectionFinish = w.Object(kFinish + "SectionFinish");
+  return parts;
+}
+
+std::unique_ptr<screens::SectionGiftAnimator> MakeSectionGift(SceneWiring& w) {
+  auto gift = std::make_unique<screens::SectionGiftAnimator>();
+  gift->SectionGiftBox = w.Object(kFinish + "SectionGiftArea/SectionGiftHolder/SectionGiftBox");
+  gift->FinishPuzzleSlider = w.Object(kFinish + "FinishPuzzleSlider");
+  return gift;
+}
+
+std::unique_ptr<words::LocalizationController> MakeLanguagePanel(SceneWiring& w) {
+  auto loc = std::make_unique<words::LocalizationController>();
+  loc->LanguagePanel = w.Object(kPanels + "LanguagePanel");
+  loc->LanguageButtonText = {w.Get<engine::Text>(kLanguage + "EnglishButton/Label", "Text"),
+                             w.Get<engine::Text>(kLanguage + "SpanishButton/Label", "Text"),
+                             w.Get<engine::Text>(kLanguage + "PortugueseButton/Label", "Text")};
+  loc->CloseText = w.Get<engine::Text>(kLanguage + "LanguageConfirmButton/Label", "Text");
+  return loc;
+}
+
+void WireFlowButtons(SceneWiring& w) {
+  OnClick(w, kWelcome + "PlayButtonInMainScreen", [] {
+    if (auto* g = Screens()) g->Play();
+  });
+  OnClick(w, kWelcome + "ShopButtonInWelcomeScreen", [] {
+    if (auto* s = economy::ShopController::instance) s->OpenShopPanel();
+  });
+  OnClick(w, kWelcome + "LeaderboardButtonInMainScreen", [] {
+    if (auto* g = Screens()) g->OpenLeaderBoard();
+  });
+  OnClick(w, kPanels + "exitConfirmPopUp/BG/YesButton", [] {
+    if (auto* g = Screens()) g->QuitGame();
+  });
+  OnClick(w, kPanels + "exitConfirmPopUp/BG/NoButton", [] {
+    if (auto* g = Screens()) g->CloseExitConfirmPopUp();
+  });
+  OnClick(w, kPanels + "BonusWordInformPanel/BG/CloseButton", [] {
+    if (auto* g = Screens()) g->CloseBonusWordInformPanel();
+  });
+  OnClick(w, kPanels + "ExtraWordInformPanel/BG/CloseButton", [] {
+    if (auto* g = Screens()) g->CloseExtraWordInformPanel();
+  });
+  OnClick(w, kPanels + "SecondLevelInfoPanel/BG/CloseButton", [] {
+    if (auto* g = Screens()) g->CloseSecondLevelInformPanel();
+  });
+  // The gift box's collect buttons (wired on each copy, see GiftsWiring) and
+  // the kFinish panel's own back control go through the level screen's
+  // kFinish-panel back action.
+  OnClick(w, kFinish + "FinishBackButton", [] {
+    if (auto* l = Level()) l->OnClickBackButton();
+  });
+  const std::pair<const char*, const char*> languages[] = {
+      {"EnglishButton", "en"}, {"SpanishButton", "es"}, {"PortugueseButton", "pt"}};
+  for (const auto& [button, code] : languages) {
+    OnClick(w, kLanguage + button, [code = std::string(code)] {
+      if (auto* l = words::LocalizationController::instance) l->OnClickLanguageButton(code);
+    });
+  }
+  OnClick(w, kLanguage + "LanguageConfirmButton", [] {
+    if (auto* l = words::LocalizationController::instance) l->CloseLanguagePanel();
+  });
+}
+
+}  // namespace
+
+bool WireScreenFlow(SceneWiring& w) {
   auto* gm = Screens();
   auto* level = Level();
   if (!gm || !level) {
@@ -68,105 +174,17 @@ bool WireScreenFlow(SceneWiring& w) {
     return false;
   }
   GameObject* systems = w.Object("Canvas/Systems");
-
-  // ---- screen manager ----
-  gm->WellcomeScreen = w.Object(panels + "WellcomeScreen");
-  gm->WellcomeScreenUI = w.Object(panels + "WellcomeScreenUI");
-  gm->GameplayScreen = w.Object("Canvas/GameplayScreen");
-  gm->BackgroundImage = w.Object("Canvas/BackgroundImage");
-  gm->ShopButtonInWelcomeScreen = w.Object(ui + "ShopButtonInWelcomeScreen");
-  gm->ShopCreditTextInWelcomeScreen = w.Get<engine::Text>(ui + "ShopButtonInWelcomeScreen/CoinText", "Text");
-  gm->ScoreTextInMainScreen = w.Object(ui + "ScoreTextInMainScreen");
-  gm->PlayButtonInMainScreen = w.Object(ui + "PlayButtonInMainScreen");
-  gm->DailyPuzzleButtonInMainScreen = w.Object(ui + "DailyPuzzleButtonInMainScreen");
-  gm->FaceBookInviteButtonInWelcomeScreen = w.Object(ui + "FaceBookInviteButtonInWelcomeScreen");
-  gm->SettingsButtonInMainScreen = w.Object(ui + "SettingsButtonInMainScreen");
-  gm->classictext = w.Object(ui + "classictext");
-  gm->crossPromoOnMainScreen = w.Object(ui + "crossPromoOnMainScreen");
-  gm->exitConfirmPopUp = w.Object(panels + "exitConfirmPopUp");
-  gm->BonusWordInformPanel = w.Object(panels + "BonusWordInformPanel");
-  gm->ExtraWordInformPanel = w.Object(panels + "ExtraWordInformPanel");
-  gm->SecondLevelInfoPanel = w.Object(panels + "SecondLevelInfoPanel");
-
-  // ---- level finish ----
-  level->finisher.sectionText = w.Get<engine::Text>(panels + "sectionText", "Text");
-  GameObject* finishPanel = w.Object(panels + "FinishLevelPanel");
-  auto parts = std::make_unique<wordplay::FinishPanel>();
-  parts->FinishLevelPanelUpplerlevel = w.Get<engine::Text>(finish + "FinishLevelPanelUpplerlevel", "Text");
-  parts->FinishLevelEpisodeText = w.Get<engine::Text>(finish + "FinishLevelEpisodeText", "Text");
-  parts->World = w.Object(finish + "World");
-  parts->Buildings = w.Object(finish + "World/Buildings");
-  parts->rlg = w.Get<engine::RadialLayout>(finish + "World/Buildings", "RadialLayout");
-  parts->PlaneContainer = w.Object(finish + "World/PlaneContainer");
-  parts->PlaneContainerrlg = w.Get<engine::RadialLayout>(finish + "World/PlaneContainer", "RadialLayout");
-  parts->Plane = w.Get<engine::Image>(finish + "World/PlaneContainer/Plane", "Image");
-  parts->PlaneRoute = w.Get<engine::Image>(finish + "World/PlaneRoute", "Image");
-  parts->FinishPuzzleSlider = w.Get<engine::Slider>(finish + "FinishPuzzleSlider", "Slider");
-  parts->FinishPuzzleSliderFillArea =
-      w.Get<engine::Image>(finish + "FinishPuzzleSlider/Fill Area/FinishPuzzleSliderFillArea", "Image");
-  parts->FinishPuzzleSliderText = w.Get<engine::Text>(finish + "FinishPuzzleSlider/FinishPuzzleSliderText", "Text");
-  parts->crossPromoOnFinishScreen = w.Object(finish + "crossPromoOnFinishScreen");
-  parts->SectionFinish = w.Object(finish + "SectionFinish");
-
-  auto gift = std::make_unique<screens::SectionGiftAnimator>();
-  gift->SectionGiftBox = w.Object(finish + "SectionGiftArea/SectionGiftHolder/SectionGiftBox");
-  gift->FinishPuzzleSlider = w.Object(finish + "FinishPuzzleSlider");
-
-  // ---- language panel ----
-  auto loc = std::make_unique<words::LocalizationController>();
-  loc->LanguagePanel = w.Object(panels + "LanguagePanel");
-  loc->LanguageButtonText = {w.Get<engine::Text>(lang + "EnglishButton/Label", "Text"),
-                             w.Get<engine::Text>(lang + "SpanishButton/Label", "Text"),
-                             w.Get<engine::Text>(lang + "PortugueseButton/Label", "Text")};
-  loc->CloseText = w.Get<engine::Text>(lang + "LanguageConfirmButton/Label", "Text");
-
+  FindScreens(w, *gm);
+  auto parts = MakeFinishPanel(w, *level);
+  GameObject* finishPanel = w.Object(kPanels + "FinishLevelPanel");
+  auto gift = MakeSectionGift(w);
+  auto loc = MakeLanguagePanel(w);
   if (!w.ok()) return false;
 
   systems->AttachComponent(std::move(loc));
   systems->AttachComponent(std::move(gift));
   finishPanel->AttachComponent(std::move(parts));
-
-  // ---- buttons ----
-  OnClick(w, ui + "PlayButtonInMainScreen", [] {
-    if (auto* g = Screens()) g->Play();
-  });
-  OnClick(w, ui + "ShopButtonInWelcomeScreen", [] {
-    if (auto* s = economy::ShopController::instance) s->OpenShopPanel();
-  });
-  OnClick(w, ui + "LeaderboardButtonInMainScreen", [] {
-    if (auto* g = Screens()) g->OpenLeaderBoard();
-  });
-  OnClick(w, panels + "exitConfirmPopUp/BG/YesButton", [] {
-    if (auto* g = Screens()) g->QuitGame();
-  });
-  OnClick(w, panels + "exitConfirmPopUp/BG/NoButton", [] {
-    if (auto* g = Screens()) g->CloseExitConfirmPopUp();
-  });
-  OnClick(w, panels + "BonusWordInformPanel/BG/CloseButton", [] {
-    if (auto* g = Screens()) g->CloseBonusWordInformPanel();
-  });
-  OnClick(w, panels + "ExtraWordInformPanel/BG/CloseButton", [] {
-    if (auto* g = Screens()) g->CloseExtraWordInformPanel();
-  });
-  OnClick(w, panels + "SecondLevelInfoPanel/BG/CloseButton", [] {
-    if (auto* g = Screens()) g->CloseSecondLevelInformPanel();
-  });
-  // The gift box's collect buttons (wired on each copy, see GiftsWiring) and
-  // the finish panel's own back control go through the level screen's
-  // finish-panel back action.
-  OnClick(w, finish + "FinishBackButton", [] {
-    if (auto* l = Level()) l->OnClickBackButton();
-  });
-  const std::pair<const char*, const char*> languages[] = {
-      {"EnglishButton", "en"}, {"SpanishButton", "es"}, {"PortugueseButton", "pt"}};
-  for (const auto& [button, code] : languages) {
-    OnClick(w, lang + button, [code = std::string(code)] {
-      if (auto* l = words::LocalizationController::instance) l->OnClickLanguageButton(code);
-    });
-  }
-  OnClick(w, lang + "LanguageConfirmButton", [] {
-    if (auto* l = words::LocalizationController::instance) l->CloseLanguagePanel();
-  });
+  WireFlowButtons(w);
   return w.ok();
 }
 
@@ -243,9 +261,9 @@ void RegisterScreenFlowAutomation() {
     json out;
     auto* gift = screens::SectionGiftAnimator::instance;
     out["sectionGiftBoxes"] = gift ? gift->boxesOpened() : 0;
-    out["passportStamps"] = screens::PassportController::stampRequests();
-    out["gameOverPanels"] = screens::PassportController::gameOverRequests();
-    out["ratePanels"] = services::RateController::openRequests();
+    out["passportStamps"] = PassportRequestsSoFar().stamps;
+    out["gameOverPanels"] = PassportRequestsSoFar().gameOverPanels;
+    out["ratePanels"] = RatePanelRequests();
     out["leaderboardScore"] = services::LeaderBoardManager::lastReportedScore();
     return out;
   });

@@ -40,9 +40,6 @@ TrustedTimeSetup& Time() {
 
 screens::DailyGiftController* Daily() { return screens::DailyGiftController::instance; }
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* b = w.Get<engine::Button>(path, "Button")) b->onClick.AddListener(std::move(action));
-}
 
 void WireTrustedTimeAndDailyGift(SceneWiring& w) {
   auto& scene = engine::Engine::Get().scene();
@@ -193,107 +190,121 @@ void RegisterOfferTuning() {
 
 }  // namespace
 
+namespace {
+
+void CmdTrustedtime(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1) throw ScriptError("trustedtime needs a date and time (2026-12-23T10:00:00) or fail");
+  auto* timer = screens::TimerController::instance;
+  if (line.args[0] == "fail") {
+    // The time server answers nothing usable from now on.
+    Time().url = "http://127.0.0.1:1/";
+    Time().scriptDate.reset();
+    if (timer) {
+      timer->timeUrl = Time().url;
+      timer->StartSeries();
+    }
+    host.RunFrames(1);
+    return;
+  }
+  const int offset = sdk::WallClock::Now().utcOffsetSeconds;
+  const auto date = sdk::LocalDateTime::ParseIso(line.args[0], offset);
+  if (!date) throw ScriptError("trustedtime: \"" + line.args[0] + "\" is not a date and time like 2026-12-23T10:00:00");
+  Time().scriptDate = *date;
+  if (timer) timer->SetTrustedDate(*date);
+  host.RunFrames(1);
+}
+
+void CmdNetwork(ScriptHost& host, const ScriptLine& line) {
+  if (line.args.size() != 1 || (line.args[0] != "online" && line.args[0] != "offline")) {
+    throw ScriptError("network needs online or offline");
+  }
+  screens::TimerController::networkReachable = line.args[0] == "online";
+  host.RunFrames(1);
+}
+
+nlohmann::json DailyGiftJson() {
+  nlohmann::json j;
+  auto* timer = screens::TimerController::instance;
+  const auto now = timer ? timer->TrustedNow() : std::nullopt;
+  j["trustedDate"] = now ? nlohmann::json(now->ToIso()) : nlohmann::json(nullptr);
+  j["tryingCount"] = timer ? timer->tryingCount : 0;
+  j["attempts"] = timer ? timer->attempts() : 0;
+  j["systemClock"] = timer && timer->usesSystemClock();
+  j["DR_LastDOY"] = engine::PlayerPrefs::GetInt(screens::kDailyLastDoyKey, 0);
+  j["DR_LastYear"] = engine::PlayerPrefs::HasKey(screens::kDailyLastYearKey)
+                         ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastYearKey, 0))
+                         : nlohmann::json(nullptr);
+  j["DR_LastOffset"] = engine::PlayerPrefs::HasKey(screens::kDailyLastOffsetKey)
+                           ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastOffsetKey, 0))
+                           : nlohmann::json(nullptr);
+  j["DR_LastRewardDay"] = engine::PlayerPrefs::GetInt(screens::kDailyStreakKey, 0);
+  j["owed"] = engine::PlayerPrefs::GetInt(screens::kDailyOwedKey, 0);
+  if (auto* d = Daily()) {
+    j["pending"] = d->giftPending();
+    j["panelOpen"] = d->panelOpen();
+    j["selected"] = d->selected();
+    j["credittoadd"] = d->credittoadd;
+    j["lastPaid"] = d->lastPaid();
+    j["nextGiftPanel"] = d->NextGiftPanel && d->NextGiftPanel->activeSelf();
+    j["countdown"] = d->NextGiftCountdown ? nlohmann::json(d->NextGiftCountdown->text) : nlohmann::json(nullptr);
+    j["offlineShown"] = d->OfflineText && d->OfflineText->activeInHierarchy();
+    j["doubleShown"] = d->DoubleCollectButton && d->DoubleCollectButton->activeSelf() &&
+                       d->DoubleCollectButton->rect().localScale.x > 0.5f;
+  }
+  return j;
+}
+
+nlohmann::json GiftBoxJson() {
+  auto* gift = screens::SectionGiftAnimator::instance;
+  if (!gift) return nullptr;
+  nlohmann::json j;
+  j["boxes"] = gift->boxesOpened();
+  j["offering"] = gift->offering();
+  j["paid"] = gift->paid();
+  j["coinsLanded"] = gift->coinsLanded();
+  auto shown = [](engine::GameObject* b) {
+    return b && b->activeInHierarchy() && b->rect().localScale.x > 0.5f;
+  };
+  auto enabled = [](engine::GameObject* b) {
+    auto* button = b ? b->GetComponent<engine::Button>() : nullptr;
+    return button && button->interactable;
+  };
+  auto label = [](engine::GameObject* b) -> nlohmann::json {
+    engine::GameObject* l = b ? b->Find("Label") : nullptr;
+    auto* t = l ? l->GetComponent<engine::Text>() : nullptr;
+    return t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
+  };
+  for (auto [name, b] : {std::pair{"collect", gift->CollectButton.get()}, std::pair{"double", gift->CollectDouble.get()},
+                         std::pair{"plain", gift->CollectPlain.get()}}) {
+    j[name] = {{"shown", shown(b)}, {"enabled", enabled(b)}, {"label", label(b)}};
+  }
+  engine::GameObject* coinLabel = gift->CoinImagBig ? gift->CoinImagBig->Find("Text") : nullptr;
+  auto* t = coinLabel ? coinLabel->GetComponent<engine::Text>() : nullptr;
+  j["coinLabel"] = t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
+  return j;
+}
+
+nlohmann::json WatchOfferJson() {
+  using wordplay::WatchButtonController;
+  nlohmann::json j;
+  j["shown"] = WatchButtonController::showWathcButtonInGame;
+  j["countdown"] = WatchButtonController::WatchDurationToAppear;
+  j["conditions"] = WatchButtonController::OfferConditionsHold();
+  auto* level = wordplay::LevelManager::instance;
+  j["ring"] = level && level->WatchButtonRing ? level->WatchButtonRing->fillAmount : 0.0f;
+  j["scale"] = level && level->WatchButtonInGame ? level->WatchButtonInGame->rect().localScale.x : 0.0f;
+  return j;
+}
+
+}  // namespace
+
 void RegisterGiftsAutomation() {
   RegisterOfferTuning();
-  ScriptCommands::Register("trustedtime", [](ScriptHost& host, const ScriptLine& line) {
-    if (line.args.size() != 1) throw ScriptError("trustedtime needs a date and time (2026-12-23T10:00:00) or fail");
-    auto* timer = screens::TimerController::instance;
-    if (line.args[0] == "fail") {
-      // The time server answers nothing usable from now on.
-      Time().url = "http://127.0.0.1:1/";
-      Time().scriptDate.reset();
-      if (timer) {
-        timer->timeUrl = Time().url;
-        timer->StartSeries();
-      }
-      host.RunFrames(1);
-      return;
-    }
-    const int offset = sdk::WallClock::Now().utcOffsetSeconds;
-    const auto date = sdk::LocalDateTime::ParseIso(line.args[0], offset);
-    if (!date) throw ScriptError("trustedtime: \"" + line.args[0] + "\" is not a date and time like 2026-12-23T10:00:00");
-    Time().scriptDate = *date;
-    if (timer) timer->SetTrustedDate(*date);
-    host.RunFrames(1);
-  });
-  ScriptCommands::Register("network", [](ScriptHost& host, const ScriptLine& line) {
-    if (line.args.size() != 1 || (line.args[0] != "online" && line.args[0] != "offline")) {
-      throw ScriptError("network needs online or offline");
-    }
-    screens::TimerController::networkReachable = line.args[0] == "online";
-    host.RunFrames(1);
-  });
-  DumpFields::Register("dailyGift", []() -> nlohmann::json {
-    nlohmann::json j;
-    auto* timer = screens::TimerController::instance;
-    const auto now = timer ? timer->TrustedNow() : std::nullopt;
-    j["trustedDate"] = now ? nlohmann::json(now->ToIso()) : nlohmann::json(nullptr);
-    j["tryingCount"] = timer ? timer->tryingCount : 0;
-    j["attempts"] = timer ? timer->attempts() : 0;
-    j["systemClock"] = timer && timer->usesSystemClock();
-    j["DR_LastDOY"] = engine::PlayerPrefs::GetInt(screens::kDailyLastDoyKey, 0);
-    j["DR_LastYear"] = engine::PlayerPrefs::HasKey(screens::kDailyLastYearKey)
-                           ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastYearKey, 0))
-                           : nlohmann::json(nullptr);
-    j["DR_LastOffset"] = engine::PlayerPrefs::HasKey(screens::kDailyLastOffsetKey)
-                             ? nlohmann::json(engine::PlayerPrefs::GetInt(screens::kDailyLastOffsetKey, 0))
-                             : nlohmann::json(nullptr);
-    j["DR_LastRewardDay"] = engine::PlayerPrefs::GetInt(screens::kDailyStreakKey, 0);
-    j["owed"] = engine::PlayerPrefs::GetInt(screens::kDailyOwedKey, 0);
-    if (auto* d = Daily()) {
-      j["pending"] = d->giftPending();
-      j["panelOpen"] = d->panelOpen();
-      j["selected"] = d->selected();
-      j["credittoadd"] = d->credittoadd;
-      j["lastPaid"] = d->lastPaid();
-      j["nextGiftPanel"] = d->NextGiftPanel && d->NextGiftPanel->activeSelf();
-      j["countdown"] = d->NextGiftCountdown ? nlohmann::json(d->NextGiftCountdown->text) : nlohmann::json(nullptr);
-      j["offlineShown"] = d->OfflineText && d->OfflineText->activeInHierarchy();
-      j["doubleShown"] = d->DoubleCollectButton && d->DoubleCollectButton->activeSelf() &&
-                         d->DoubleCollectButton->rect().localScale.x > 0.5f;
-    }
-    return j;
-  });
-  DumpFields::Register("giftBox", []() -> nlohmann::json {
-    auto* gift = screens::SectionGiftAnimator::instance;
-    if (!gift) return nullptr;
-    nlohmann::json j;
-    j["boxes"] = gift->boxesOpened();
-    j["offering"] = gift->offering();
-    j["paid"] = gift->paid();
-    j["coinsLanded"] = gift->coinsLanded();
-    auto shown = [](engine::GameObject* b) {
-      return b && b->activeInHierarchy() && b->rect().localScale.x > 0.5f;
-    };
-    auto enabled = [](engine::GameObject* b) {
-      auto* button = b ? b->GetComponent<engine::Button>() : nullptr;
-      return button && button->interactable;
-    };
-    auto label = [](engine::GameObject* b) -> nlohmann::json {
-      engine::GameObject* l = b ? b->Find("Label") : nullptr;
-      auto* t = l ? l->GetComponent<engine::Text>() : nullptr;
-      return t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
-    };
-    for (auto [name, b] : {std::pair{"collect", gift->CollectButton.get()}, std::pair{"double", gift->CollectDouble.get()},
-                           std::pair{"plain", gift->CollectPlain.get()}}) {
-      j[name] = {{"shown", shown(b)}, {"enabled", enabled(b)}, {"label", label(b)}};
-    }
-    engine::GameObject* coinLabel = gift->CoinImagBig ? gift->CoinImagBig->Find("Text") : nullptr;
-    auto* t = coinLabel ? coinLabel->GetComponent<engine::Text>() : nullptr;
-    j["coinLabel"] = t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
-    return j;
-  });
-  DumpFields::Register("watchOffer", []() -> nlohmann::json {
-    using wordplay::WatchButtonController;
-    nlohmann::json j;
-    j["shown"] = WatchButtonController::showWathcButtonInGame;
-    j["countdown"] = WatchButtonController::WatchDurationToAppear;
-    j["conditions"] = WatchButtonController::OfferConditionsHold();
-    auto* level = wordplay::LevelManager::instance;
-    j["ring"] = level && level->WatchButtonRing ? level->WatchButtonRing->fillAmount : 0.0f;
-    j["scale"] = level && level->WatchButtonInGame ? level->WatchButtonInGame->rect().localScale.x : 0.0f;
-    return j;
-  });
+  ScriptCommands::Register("trustedtime", CmdTrustedtime);
+  ScriptCommands::Register("network", CmdNetwork);
+  DumpFields::Register("dailyGift", DailyGiftJson);
+  DumpFields::Register("giftBox", GiftBoxJson);
+  DumpFields::Register("watchOffer", WatchOfferJson);
 }
 
 }  // namespace app::wiring

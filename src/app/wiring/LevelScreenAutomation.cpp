@@ -181,78 +181,100 @@ json LayoutJson() {
 
 }  // namespace
 
+namespace {
+
+json ActiveScreenJson() {
+  if (auto* gm = screens::GameManager::instance) return screens::ScreenName(gm->ActiveScreen);
+  return nullptr;
+}
+
+json CreditJson() {
+  if (auto* data = progress::GameDataController::instance) return data->credit();
+  return nullptr;
+}
+
+json ScoreJson() {
+  if (auto* data = progress::GameDataController::instance) return data->score();
+  return nullptr;
+}
+
+json CurrentPuzzleIndexJson() {
+  if (auto* data = progress::GameDataController::instance) return data->currentPuzzleIndex();
+  return nullptr;
+}
+
+json HintWordIndexesJson() {
+  if (auto* data = progress::GameDataController::instance) return IntList(data->savedLevel().HintWordIndexes);
+  return json::array();
+}
+
+json HintWordCharcterIndexesJson() {
+  if (auto* data = progress::GameDataController::instance) return IntList(data->savedLevel().HintWordCharcterIndexes);
+  return json::array();
+}
+
+json FoundExtraWordsJson() {
+  json out = json::array();
+  if (auto* level = wordplay::LevelManager::instance) {
+    for (const auto& w : level->foundExtraWords()) out.push_back(wordplay::ToUtf8(w));
+  }
+  return out;
+}
+
+json LevelScreenJson() {
+  auto* level = wordplay::LevelManager::instance;
+  if (!level) return nullptr;
+  json out;
+  out["boardReady"] = level->boardReady();
+  // The level's background: the section's built-in picture, and the
+  // downloaded one drawn over it when one is shown.
+  out["background"] = level->board.gamePlayBG ? json(level->board.gamePlayBG->sprite) : json(nullptr);
+  const auto* downloaded = level->board.gameplaybgRawImage;
+  out["downloadedBackground"] = downloaded && downloaded->gameObject().activeInHierarchy() ? json(downloaded->texturePath) : json(nullptr);
+  out["wordBagCount"] = level->WordBagCountText ? level->WordBagCountText->text : "";
+  out["wordBagButton"] = level->WordBagButton && level->WordBagButton->activeInHierarchy();
+  out["warning"] = level->wordCheck.warningText ? level->wordCheck.warningText->text : "";
+  out["warningY"] = level->wordCheck.WarningPanel ? level->wordCheck.WarningPanel->rect().anchoredPosition.y : 0.0f;
+  out["praise"] = level->wordCheck.CelebrationText ? level->wordCheck.CelebrationText->text : "";
+  out["extraWordPanelScale"] = level->extraWords.extraWordPanel ? level->extraWords.extraWordPanel->rect().localScale.x : 0.0f;
+  out["extraWordPanelText"] = level->extraWords.extraWordPanelText ? level->extraWords.extraWordPanelText->text : "";
+  out["backButtonDisabled"] = screens::GameManager::instance && screens::GameManager::instance->backButtonDisabled;
+  if (auto* trace = wordplay::TraceManager::instance) {
+    out["collectedString"] = wordplay::ToUtf8(trace->CollectedString);
+    // Whether the wheel takes a finger or a key now (not locked, no finger down).
+    out["wheelTakesInput"] = trace->touchEnabled && trace->mouseState == wordplay::TraceManager::MouseStates::Released;
+    out["linePoints"] = trace->lineRenderer ? trace->lineRenderer->positionCount() : 0;
+  }
+  return out;
+}
+
+json SoundsJson() {
+  json out = json::array();
+  if (auto* sound = services::SoundManager::instance) {
+    for (const auto& name : sound->played()) out.push_back(name);
+  }
+  return out;
+}
+
+}  // namespace
+
 void RegisterLevelScreenAutomation() {
   ScriptCommands::Register("trace", CmdTrace);
   DumpFields::Register("layout", LayoutJson);
-  DumpFields::Register("ActiveScreen", []() -> json {
-    if (auto* gm = screens::GameManager::instance) return screens::ScreenName(gm->ActiveScreen);
-    return nullptr;
-  });
-  DumpFields::Register("credit", []() -> json {
-    if (auto* data = progress::GameDataController::instance) return data->credit();
-    return nullptr;
-  });
-  DumpFields::Register("score", []() -> json {
-    if (auto* data = progress::GameDataController::instance) return data->score();
-    return nullptr;
-  });
-  DumpFields::Register("currentPuzzleIndex", []() -> json {
-    if (auto* data = progress::GameDataController::instance) return data->currentPuzzleIndex();
-    return nullptr;
-  });
+  DumpFields::Register("ActiveScreen", ActiveScreenJson);
+  DumpFields::Register("credit", CreditJson);
+  DumpFields::Register("score", ScoreJson);
+  DumpFields::Register("currentPuzzleIndex", CurrentPuzzleIndexJson);
   DumpFields::Register("highestPuzzleIndex",
                        []() -> json { return progress::StaticGameDataController::highestPuzzleIndex(); });
   DumpFields::Register("level", [] { return LevelJson(); });
-  DumpFields::Register("HintWordIndexes", []() -> json {
-    if (auto* data = progress::GameDataController::instance) return IntList(data->savedLevel().HintWordIndexes);
-    return json::array();
-  });
-  DumpFields::Register("HintWordCharcterIndexes", []() -> json {
-    if (auto* data = progress::GameDataController::instance) return IntList(data->savedLevel().HintWordCharcterIndexes);
-    return json::array();
-  });
-  DumpFields::Register("foundExtraWords", []() -> json {
-    json out = json::array();
-    if (auto* level = wordplay::LevelManager::instance) {
-      for (const auto& w : level->foundExtraWords()) out.push_back(wordplay::ToUtf8(w));
-    }
-    return out;
-  });
+  DumpFields::Register("HintWordIndexes", HintWordIndexesJson);
+  DumpFields::Register("HintWordCharcterIndexes", HintWordCharcterIndexesJson);
+  DumpFields::Register("foundExtraWords", FoundExtraWordsJson);
   DumpFields::Register("board", [] { return BoardJson(); });
   DumpFields::Register("coinsOnBoard", [] { return CoinsOnBoard(); });
-  DumpFields::Register("levelScreen", []() -> json {
-    auto* level = wordplay::LevelManager::instance;
-    if (!level) return nullptr;
-    json out;
-    out["boardReady"] = level->boardReady();
-    // The level's background: the section's built-in picture, and the
-    // downloaded one drawn over it when one is shown.
-    out["background"] = level->board.gamePlayBG ? json(level->board.gamePlayBG->sprite) : json(nullptr);
-    const auto* downloaded = level->board.gameplaybgRawImage;
-    out["downloadedBackground"] = downloaded && downloaded->gameObject().activeInHierarchy() ? json(downloaded->texturePath) : json(nullptr);
-    out["wordBagCount"] = level->WordBagCountText ? level->WordBagCountText->text : "";
-    out["wordBagButton"] = level->WordBagButton && level->WordBagButton->activeInHierarchy();
-    out["warning"] = level->wordCheck.warningText ? level->wordCheck.warningText->text : "";
-    out["warningY"] = level->wordCheck.WarningPanel ? level->wordCheck.WarningPanel->rect().anchoredPosition.y : 0.0f;
-    out["praise"] = level->wordCheck.CelebrationText ? level->wordCheck.CelebrationText->text : "";
-    out["extraWordPanelScale"] = level->extraWords.extraWordPanel ? level->extraWords.extraWordPanel->rect().localScale.x : 0.0f;
-    out["extraWordPanelText"] = level->extraWords.extraWordPanelText ? level->extraWords.extraWordPanelText->text : "";
-    out["backButtonDisabled"] = screens::GameManager::instance && screens::GameManager::instance->backButtonDisabled;
-    if (auto* trace = wordplay::TraceManager::instance) {
-      out["collectedString"] = wordplay::ToUtf8(trace->CollectedString);
-      // Whether the wheel takes a finger or a key now (not locked, no finger down).
-      out["wheelTakesInput"] = trace->touchEnabled && trace->mouseState == wordplay::TraceManager::MouseStates::Released;
-      out["linePoints"] = trace->lineRenderer ? trace->lineRenderer->positionCount() : 0;
-    }
-    return out;
-  });
-  DumpFields::Register("sounds", []() -> json {
-    json out = json::array();
-    if (auto* sound = services::SoundManager::instance) {
-      for (const auto& name : sound->played()) out.push_back(name);
-    }
-    return out;
-  });
+  DumpFields::Register("levelScreen", LevelScreenJson);
+  DumpFields::Register("sounds", SoundsJson);
 }
 
 }  // namespace app::wiring

@@ -35,31 +35,22 @@ void SetActive(engine::GameObject* obj, bool active) {
 }  // namespace
 
 void LocalAdScreen::Awake() {
-  const engine::Ref<LocalAdScreen> self(this);
-  backKeyTaker_ = engine::Input::AddBackKeyTaker([self] {
-    auto* me = self.get();
-    return me && me->TakeBackKey();
-  });
+  backKeyTaker_ = engine::Input::AddBackKeyTaker(engine::BindOr(this, &LocalAdScreen::TakeBackKey, false));
 }
 
 void LocalAdScreen::OnDestroy() { engine::Input::RemoveBackKeyTaker(backKeyTaker_); }
 
 void LocalAdScreen::Start() {
   if (auto* button = closeButton ? closeButton->GetComponent<engine::Button>() : nullptr) {
-    const engine::Ref<LocalAdScreen> self(this);
-    button->onClick.AddListener([self] {
-      auto* me = self.get();
-      if (me && me->network) {
-        me->network->CloseOnScreen();
-        me->Refresh();
-      }
+    button->onClick.AddListener(this, [](LocalAdScreen& me) {
+      if (!me.network) return;
+      me.network->CloseOnScreen();
+      me.Refresh();
     });
   }
   if (auto* button = banner ? banner->GetComponent<engine::Button>() : nullptr) {
-    const engine::Ref<LocalAdScreen> self(this);
-    button->onClick.AddListener([self] {
-      auto* me = self.get();
-      if (me && me->network) me->network->ClickBanner();
+    button->onClick.AddListener(this, [](LocalAdScreen& me) {
+      if (me.network) me.network->ClickBanner();
     });
   }
   Refresh();

@@ -31,10 +31,6 @@ using json = nlohmann::json;
 
 namespace {
 
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* button = w.Get<engine::Button>(path, "Button")) button->onClick.AddListener(std::move(action));
-}
-
 void SetText(GameObject* obj, const std::string& text) {
   if (!obj) return;
   if (auto* t = obj->GetComponent<engine::Text>()) t->text = text;
@@ -140,88 +136,115 @@ void RegisterMapComponentTypes() {
   });
 }
 
-bool WireMap(SceneWiring& w) {
-  const std::string menu = "Canvas/Panels/MainMenuPanel/levelpanel/";
-  const std::string templates = "Canvas/Templates/MapTemplates/";
-  const std::string book = "Canvas/Panels/PassportPanel/passport/";
-  const std::string end = "Canvas/Panels/GameOverPanel/BG/";
-  auto* gm = screens::GameManager::instance;
-  auto* data = progress::GameDataController::instance;
-  if (!gm || !data) {
-    w.Fail("Main scene: the map needs the screen manager and the progress store");
-    return false;
-  }
+namespace {
 
+PassportRequests& Requests() {
+  static PassportRequests requests;
+  return requests;
+}
+
+const std::string kMenu = "Canvas/Panels/MainMenuPanel/levelpanel/";
+const std::string kMapTemplates = "Canvas/Templates/MapTemplates/";
+const std::string kBook = "Canvas/Panels/PassportPanel/passport/";
+const std::string kGameOver = "Canvas/Panels/GameOverPanel/BG/";
+
+// The templates the city list and the passport are built from.
+struct MapTemplates {
+  GameObject* city = nullptr;
+  GameObject* tile = nullptr;
+  GameObject* page = nullptr;
+  GameObject* stamp = nullptr;
+  GameObject* cover = nullptr;
+};
+
+// The level map: the city list and a city's section tiles.
+MapTemplates FindMap(SceneWiring& w, screens::GameManager& screens) {
+  screens::GameManager* gm = &screens;
   gm->MainMenuPanel = w.Object("Canvas/Panels/MainMenuPanel");
-  gm->MainLevelView = w.Object(menu + "MainLevel");
-  gm->SubLevelView = w.Object(menu + "SubLevel");
-  gm->CityContainer = w.Object(menu + "MainLevel/CityList/Viewport/CityContainer");
-  gm->scrollRect = w.Get<engine::ScrollRect>(menu + "MainLevel/CityList", "ScrollRect");
-  gm->headerText = w.Get<engine::Text>(menu + "Header/headerText", "Text");
-  gm->GridLayout = w.Object(menu + "SubLevel/GridLayout");
-  gm->GridLayoutBG = w.Get<engine::Image>(menu + "SubLevel/GridLayoutBG", "Image");
-  gm->GridLayoutBGCDN = w.Get<engine::RawImage>(menu + "SubLevel/GridLayoutBGCDN", "RawImage");
-  gm->PuzzleButtonPrefab = w.Object(templates + "PuzzleButtonPrefab");
-  GameObject* cityTemplate = w.Object(templates + "CityEntryTemplate");
-  GameObject* tileTemplate = w.Object(templates + "SectionTileTemplate");
-  GameObject* pageTemplate = w.Object(templates + "PassportPageTemplate");
-  GameObject* stampTemplate = w.Object(templates + "StampTemplate");
-  if (tileTemplate && !tileTemplate->GetComponent<screens::MainMenuButton>()) {
-    w.Fail("Main scene: \"" + templates + "SectionTileTemplate\" has no MainMenuButton");
+  gm->MainLevelView = w.Object(kMenu + "MainLevel");
+  gm->SubLevelView = w.Object(kMenu + "SubLevel");
+  gm->CityContainer = w.Object(kMenu + "MainLevel/CityList/Viewport/CityContainer");
+  gm->scrollRect = w.Get<engine::ScrollRect>(kMenu + "MainLevel/CityList", "ScrollRect");
+  gm->headerText = w.Get<engine::Text>(kMenu + "Header/headerText", "Text");
+  gm->GridLayout = w.Object(kMenu + "SubLevel/GridLayout");
+  gm->GridLayoutBG = w.Get<engine::Image>(kMenu + "SubLevel/GridLayoutBG", "Image");
+  gm->GridLayoutBGCDN = w.Get<engine::RawImage>(kMenu + "SubLevel/GridLayoutBGCDN", "RawImage");
+  gm->PuzzleButtonPrefab = w.Object(kMapTemplates + "PuzzleButtonPrefab");
+  MapTemplates t;
+  t.city = w.Object(kMapTemplates + "CityEntryTemplate");
+  t.tile = w.Object(kMapTemplates + "SectionTileTemplate");
+  t.page = w.Object(kMapTemplates + "PassportPageTemplate");
+  t.stamp = w.Object(kMapTemplates + "StampTemplate");
+  if (t.tile && !t.tile->GetComponent<screens::MainMenuButton>()) {
+    w.Fail("Main scene: \"" + kMapTemplates + "SectionTileTemplate\" has no MainMenuButton");
   }
   if (gm->PuzzleButtonPrefab && !gm->PuzzleButtonPrefab->GetComponent<screens::PuzzleButton>()) {
-    w.Fail("Main scene: \"" + templates + "PuzzleButtonPrefab\" has no PuzzleButton");
+    w.Fail("Main scene: \"" + kMapTemplates + "PuzzleButtonPrefab\" has no PuzzleButton");
   }
+  return t;
+}
 
+// The passport book and the game-over panel after the last city.
+std::unique_ptr<screens::PassportController> MakePassport(SceneWiring& w, MapTemplates& t) {
   auto passport = std::make_unique<screens::PassportController>();
   wordplay::LevelFinisher::passport = {
-      [](std::string city) { return screens::PassportController::AnimateFast(std::move(city)); },
+      [](std::string city) {
+        ++Requests().stamps;
+        Requests().lastCity = city;
+        return screens::PassportController::AnimateFast(std::move(city));
+      },
       [] {
-        if (auto* p = screens::PassportController::instance) p->OpenGameOverPanel();
+        if (auto* p = screens::PassportController::instance) {
+          ++Requests().gameOverPanels;
+          p->OpenGameOverPanel();
+        }
       }};
-  passport->passport = w.Object(book.substr(0, book.size() - 1));
-  GameObject* cover = w.Object(book + "cover");
-  passport->LeftPageCover = w.Object(book + "LeftPageCover");
-  passport->LeftPage1 = w.Object(book + "LeftPage1");
-  passport->LeftPage2 = w.Object(book + "LeftPage2");
+  passport->passport = w.Object(kBook.substr(0, kBook.size() - 1));
+  t.cover = w.Object(kBook + "cover");
+  passport->LeftPageCover = w.Object(kBook + "LeftPageCover");
+  passport->LeftPage1 = w.Object(kBook + "LeftPage1");
+  passport->LeftPage2 = w.Object(kBook + "LeftPage2");
   passport->NextButton = w.Object("Canvas/Panels/PassportPanel/NextButton");
   passport->PreButton = w.Object("Canvas/Panels/PassportPanel/PreButton");
   passport->closebutton = w.Object("Canvas/Panels/PassportPanel/closebutton");
   passport->GameOverPanel = w.Object("Canvas/Panels/GameOverPanel");
-  passport->CongText = w.Get<engine::Text>(end + "CongText", "Text");
-  passport->FinishText = w.Get<engine::Text>(end + "FinishText", "Text");
-  passport->FinishDateText = w.Get<engine::Text>(end + "FinishDateText", "Text");
-  passport->OKButton = w.Object(end + "OKButton");
-  passport->City1 = w.Object(end + "City1");
-  passport->City2 = w.Object(end + "City2");
-  passport->ComingSoon = w.Object(end + "ComingSoon");
-  GameObject* systems = w.Object("Canvas/Systems");
-  if (!w.ok()) return false;
+  passport->CongText = w.Get<engine::Text>(kGameOver + "CongText", "Text");
+  passport->FinishText = w.Get<engine::Text>(kGameOver + "FinishText", "Text");
+  passport->FinishDateText = w.Get<engine::Text>(kGameOver + "FinishDateText", "Text");
+  passport->OKButton = w.Object(kGameOver + "OKButton");
+  passport->City1 = w.Object(kGameOver + "City1");
+  passport->City2 = w.Object(kGameOver + "City2");
+  passport->ComingSoon = w.Object(kGameOver + "ComingSoon");
+  return passport;
+}
 
-  // The lists come from the level data: one city entry and one passport
-  // stamp per picture-name stem.
-  const std::vector<std::string>& stems = data->levelData().CityNamesForCDN;
-  BuildCityList(*gm->CityContainer, *cityTemplate, *tileTemplate, stems);
+// The lists come from the level data: one city entry and one passport stamp
+// per picture-name stem.
+void BuildMapLists(screens::GameManager& gm, const progress::GameDataController& data, const MapTemplates& t,
+                   screens::PassportController& passport) {
+  const std::vector<std::string>& stems = data.levelData().CityNamesForCDN;
+  BuildCityList(*gm.CityContainer, *t.city, *t.tile, stems);
   // The book holds the cities that have levels; the coming-soon cities get
   // their pages when their levels ship.
   const std::size_t withLevels =
-      std::min(stems.size(), static_cast<std::size_t>(data->LevelCount() / progress::kLevelsPerCity));
+      std::min(stems.size(), static_cast<std::size_t>(data.LevelCount() / progress::kLevelsPerCity));
   const std::vector<std::string> bookCities(stems.begin(), stems.begin() + static_cast<std::ptrdiff_t>(withLevels));
-  passport->pages = BuildPassportPages(*passport->passport, *cover, *pageTemplate, *stampTemplate, bookCities);
-  for (const auto& stem : stems) passport->cityEntryPictures.push_back(StampSprite(stem));
-  systems->AttachComponent(std::move(passport));
+  passport.pages = BuildPassportPages(*passport.passport, *t.cover, *t.page, *t.stamp, bookCities);
+  for (const auto& stem : stems) passport.cityEntryPictures.push_back(StampSprite(stem));
+}
 
+void WireMapButtons(SceneWiring& w) {
   const std::string top = "Canvas/GameplayScreen/TopBar/";
   OnClick(w, top + "LevelButton", [] {
     if (auto* g = screens::GameManager::instance) g->OpenMainLevelPanel();
   });
-  OnClick(w, menu + "Header/MainMenuBackButton", [] {
+  OnClick(w, kMenu + "Header/MainMenuBackButton", [] {
     if (auto* g = screens::GameManager::instance) g->BackButtonOnMainMenuPanel();
   });
   auto openPassport = [] {
     if (auto* p = screens::PassportController::instance) p->OpenPassPortPanel();
   };
-  OnClick(w, menu + "Header/PassportButtonInLevelPanel", openPassport);
+  OnClick(w, kMenu + "Header/PassportButtonInLevelPanel", openPassport);
   OnClick(w, "Canvas/Panels/WellcomeScreenUI/PassportButtonInWelcomeScreen", openPassport);
   OnClick(w, "Canvas/Panels/PassportPanel/NextButton", [] {
     if (auto* p = screens::PassportController::instance) p->TurnPageNext();
@@ -232,9 +255,29 @@ bool WireMap(SceneWiring& w) {
   OnClick(w, "Canvas/Panels/PassportPanel/closebutton", [] {
     if (auto* p = screens::PassportController::instance) p->ClosePassPortPanel();
   });
-  OnClick(w, end + "OKButton", [] {
+  OnClick(w, kGameOver + "OKButton", [] {
     if (auto* p = screens::PassportController::instance) p->CloseGameoverPanel();
   });
+}
+
+}  // namespace
+
+const PassportRequests& PassportRequestsSoFar() { return Requests(); }
+
+bool WireMap(SceneWiring& w) {
+  auto* gm = screens::GameManager::instance;
+  auto* data = progress::GameDataController::instance;
+  if (!gm || !data) {
+    w.Fail("Main scene: the map needs the screen manager and the progress store");
+    return false;
+  }
+  MapTemplates templates = FindMap(w, *gm);
+  auto passport = MakePassport(w, templates);
+  GameObject* systems = w.Object("Canvas/Systems");
+  if (!w.ok()) return false;
+  BuildMapLists(*gm, *data, templates, *passport);
+  systems->AttachComponent(std::move(passport));
+  WireMapButtons(w);
   return w.ok();
 }
 
@@ -255,6 +298,52 @@ json TileJson(const GameObject& tile) {
   return t;
 }
 
+// One city entry of the list: its name, its state and its section tiles.
+json CityJson(const GameObject& child) {
+  json c;
+  c["entry"] = child.name();
+  const GameObject* name = child.Find("Name");
+  c["name"] = name ? name->GetComponent<engine::Text>()->text : "";
+  const GameObject* soon = child.Find("comingsoon");
+  c["comingSoon"] = soon && soon->activeSelf();
+  if (const auto* button = child.GetComponent<engine::Button>()) c["clickHandlers"] = button->onClick.ListenerCount();
+  json tiles = json::array();
+  if (const GameObject* sections = child.Find("Sections")) {
+    for (const auto& tile : sections->children()) tiles.push_back(TileJson(*tile));
+  }
+  c["tiles"] = tiles;
+  return c;
+}
+
+// One level button of a section.
+json LevelButtonJson(const GameObject& child, const screens::PuzzleButton& button) {
+  const screens::PuzzleButton* b = &button;
+  json j;
+  j["name"] = child.name();
+  j["index"] = b->Index;
+  j["locked"] = b->lockImage && b->lockImage->activeSelf();
+  const auto* image = child.GetComponent<engine::Image>();
+  j["highlighted"] = image && image->color == b->lastPuzzleBg;
+  std::string letters;
+  if (b->radialLayout) {
+    for (const auto& l : b->radialLayout->gameObject().children()) {
+      if (l->destroyed()) continue;
+      if (auto* text = l->GetComponentInChildren<engine::Text>(true)) letters += text->text;
+    }
+  }
+  j["letters"] = letters;
+  if (b->lockImage) {
+    if (const auto* lock = b->lockImage->GetComponent<engine::Image>()) {
+      const engine::Color c = lock->color;
+      char hex[10];
+      std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<int>(c.r * 255 + 0.5f),
+                    static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f));
+      j["lockColor"] = hex;
+    }
+  }
+  return j;
+}
+
 json MapJson() {
   auto* gm = screens::GameManager::instance;
   if (!gm || !gm->MainMenuPanel) return nullptr;
@@ -267,20 +356,7 @@ json MapJson() {
   json cities = json::array();
   if (gm->CityContainer) {
     for (const auto& child : gm->CityContainer->children()) {
-      if (!child->activeSelf()) continue;
-      json c;
-      c["entry"] = child->name();
-      const GameObject* name = child->Find("Name");
-      c["name"] = name ? name->GetComponent<engine::Text>()->text : "";
-      const GameObject* soon = child->Find("comingsoon");
-      c["comingSoon"] = soon && soon->activeSelf();
-      if (const auto* button = child->GetComponent<engine::Button>()) c["clickHandlers"] = button->onClick.ListenerCount();
-      json tiles = json::array();
-      if (const GameObject* sections = child->Find("Sections")) {
-        for (const auto& tile : sections->children()) tiles.push_back(TileJson(*tile));
-      }
-      c["tiles"] = tiles;
-      cities.push_back(c);
+      if (child->activeSelf()) cities.push_back(CityJson(*child));
     }
   }
   out["cities"] = cities;
@@ -291,32 +367,7 @@ json MapJson() {
   if (gm->GridLayout) {
     for (const auto& child : gm->GridLayout->children()) {
       if (child->destroyed()) continue;
-      const auto* b = child->GetComponent<screens::PuzzleButton>();
-      if (!b) continue;
-      json j;
-      j["name"] = child->name();
-      j["index"] = b->Index;
-      j["locked"] = b->lockImage && b->lockImage->activeSelf();
-      const auto* image = child->GetComponent<engine::Image>();
-      j["highlighted"] = image && image->color == b->lastPuzzleBg;
-      std::string letters;
-      if (b->radialLayout) {
-        for (const auto& l : b->radialLayout->gameObject().children()) {
-          if (l->destroyed()) continue;
-          if (auto* text = l->GetComponentInChildren<engine::Text>(true)) letters += text->text;
-        }
-      }
-      j["letters"] = letters;
-      if (b->lockImage) {
-        if (const auto* lock = b->lockImage->GetComponent<engine::Image>()) {
-          const engine::Color c = lock->color;
-          char hex[10];
-          std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<int>(c.r * 255 + 0.5f),
-                        static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f));
-          j["lockColor"] = hex;
-        }
-      }
-      buttons.push_back(j);
+      if (const auto* b = child->GetComponent<screens::PuzzleButton>()) buttons.push_back(LevelButtonJson(*child, *b));
     }
   }
   section["buttons"] = buttons;

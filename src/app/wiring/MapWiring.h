@@ -17,4 +17,13 @@ bool WireMap(SceneWiring& w);
 // The `scrollto` command and the `map` and `passport` dump fields.
 void RegisterMapAutomation();
 
+// What the level finish asked of the passport in this process: cities to
+// stamp (the last of them) and end-of-game panels.
+struct PassportRequests {
+  int stamps = 0;
+  int gameOverPanels = 0;
+  std::string lastCity;
+};
+const PassportRequests& PassportRequestsSoFar();
+
 }  // namespace app::wiring

@@ -43,7 +43,7 @@ class ConsentServiceTicker : public engine::Component {
 };
 
 const bool g_resetHook = [] {
-  engine::Engine::Get().AddResetHook([] {
+  engine::Engine::Get().OnNewRun(engine::LongLived::LocalConsentService, [] {
     // A new run: reports still on their way belong to the old one.
     if (auto& s = Service()) s->Reset();
   });
@@ -101,28 +101,35 @@ void UninstallPrivacy() {
   Service().reset();
 }
 
-bool WirePrivacy(SceneWiring& w) {
-  using services::ConsentForm;
-  using services::CustomGdpr;
-  const std::string layer = "Canvas/PrivacyLayer/";
+namespace {
 
-  engine::GameObject* formObject = w.Object(layer + "ConsentForm");
-  if (!formObject) return false;
-  const std::string card = layer + "ConsentForm/Card/";
+const std::string kPrivacyLayer = "Canvas/PrivacyLayer/";
+
+// The local consent service's form. Its object stays inactive until it is
+// asked for, so the presenter holds the component itself (nullptr: the
+// wiring failed).
+services::ConsentForm* WireConsentForm(SceneWiring& w) {
+  using services::ConsentForm;
+  engine::GameObject* formObject = w.Object(kPrivacyLayer + "ConsentForm");
+  if (!formObject) return nullptr;
+  const std::string card = kPrivacyLayer + "ConsentForm/Card/";
   auto form = std::make_unique<ConsentForm>();
   form->titleText = w.Get<engine::Text>(card + "Title", "Text");
   form->bodyText = w.Get<engine::Text>(card + "Body", "Text");
   form->agreeButton = w.Get<engine::Button>(card + "ConsentAgreeButton", "Button");
   form->refuseButton = w.Get<engine::Button>(card + "ConsentRefuseButton", "Button");
-  if (!form->titleText || !form->bodyText || !form->agreeButton || !form->refuseButton) return false;
-  // The form's object stays inactive until it is asked for, so the
-  // presenter holds the component itself.
-  const engine::Ref<ConsentForm> formRef(form.get());
+  if (!form->titleText || !form->bodyText || !form->agreeButton || !form->refuseButton) return nullptr;
+  ConsentForm* made = form.get();
   formObject->AttachComponent(std::move(form));
+  return made;
+}
 
-  engine::GameObject* panelObject = w.Object(layer + "CustomGdprPanel");
-  if (!panelObject) return false;
-  const std::string bg = layer + "CustomGdprPanel/BG/";
+// The game's own consent panel (regions that call for it).
+engine::GameObject* WireCustomPanel(SceneWiring& w) {
+  using services::CustomGdpr;
+  engine::GameObject* panelObject = w.Object(kPrivacyLayer + "CustomGdprPanel");
+  if (!panelObject) return nullptr;
+  const std::string bg = kPrivacyLayer + "CustomGdprPanel/BG/";
   auto panel = std::make_unique<CustomGdpr>();
   panel->headerText = w.Get<engine::Text>(bg + "Header", "Text");
   panel->descriptionText = w.Get<engine::Text>(bg + "Description", "Text");
@@ -133,7 +140,7 @@ bool WirePrivacy(SceneWiring& w) {
   engine::GameObject* handle = w.Object(bg + "DoNotSellRow/DoNotSellToggle/Handle");
   if (!panel->headerText || !panel->descriptionText || !panel->consentText || !panel->acceptButton ||
       !panel->acceptText || !toggleObject || !handle) {
-    return false;
+    return nullptr;
   }
   engine::GameObject* description = &panel->descriptionText->gameObject();
   auto links = std::make_unique<services::CustomGdprTermsAndPrivacyTMP>();
@@ -143,10 +150,15 @@ bool WirePrivacy(SceneWiring& w) {
   toggle->toggle = w.Get<engine::Toggle>(bg + "DoNotSellRow/DoNotSellToggle", "Toggle");
   toggle->backgroundImage = w.Get<engine::Image>(bg + "DoNotSellRow/DoNotSellToggle", "Image");
   toggle->handle = handle;
-  if (!toggle->toggle || !toggle->backgroundImage) return false;
+  if (!toggle->toggle || !toggle->backgroundImage) return nullptr;
   toggleObject->AttachComponent(std::move(toggle));
   panelObject->AttachComponent(std::move(panel));
+  return panelObject;
+}
 
+// The welcome screen's privacy button.
+bool WirePrivacyButton(SceneWiring& w, engine::GameObject& customPanel) {
+  engine::GameObject* panelObject = &customPanel;
   engine::GameObject* buttonObject = w.Object("Canvas/Panels/WellcomeScreenUI/PrivacySettingsButton");
   if (!buttonObject) return false;
   auto button = std::make_unique<services::PrivacySettingsButton>();
@@ -156,7 +168,18 @@ bool WirePrivacy(SceneWiring& w) {
 
   services::OrvelGdprManager::Instance()->customGdpr = panelObject;
   buttonObject->AttachComponent(std::move(button));
+  return true;
+}
 
+}  // namespace
+
+bool WirePrivacy(SceneWiring& w) {
+  services::ConsentForm* form = WireConsentForm(w);
+  if (!form) return false;
+  engine::GameObject* panelObject = WireCustomPanel(w);
+  if (!panelObject || !WirePrivacyButton(w, *panelObject)) return false;
+
+  const engine::Ref<services::ConsentForm> formRef(form);
   engine::Engine::Get().scene().CreateRoot("LocalConsentService").AddComponent<ConsentServiceTicker>();
   if (auto& service = Service()) {
     service->SetFormPresenter([formRef](cs::FormKind kind, std::function<void(bool)> answer) {

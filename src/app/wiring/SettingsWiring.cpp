@@ -55,6 +55,11 @@ SocialCardState& SocialCard() {
   static SocialCardState s;
   return s;
 }
+// Rating panels asked for in this process (the "rate" field).
+int& RateRequests() {
+  static int requests = 0;
+  return requests;
+}
 std::unique_ptr<sdk::LocalReviewService>& ReviewSlot() {
   static std::unique_ptr<sdk::LocalReviewService> r;
   return r;
@@ -82,10 +87,6 @@ std::string CrossPromoLanguageId() {
 std::string Folder(std::string url) {
   if (!url.empty() && url.back() != '/') url += '/';
   return url;
-}
-
-void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
-  if (auto* b = w.Get<engine::Button>(path, "Button")) b->onClick.AddListener(std::move(action));
 }
 
 }  // namespace
@@ -136,8 +137,11 @@ void UninstallSettingsServices() {
   services::LeaderBoardManager::SetFile({});
 }
 
-bool WireSettings(SceneWiring& w) {
-  using services::RateController;
+namespace {
+
+// The settings panel. Its object is inactive until opened: the controller
+// lives on the always-active systems object.
+bool WireSettingsPanel(SceneWiring& w, engine::GameObject& systems) {
   using services::SettingsController;
   const std::string sp = "Canvas/Panels/SettingsPanel";
   const std::string bg = sp + "/BG/";
@@ -180,43 +184,30 @@ bool WireSettings(SceneWiring& w) {
     input->slider = slider;
     w.Object(path)->AttachComponent(std::move(input));
   }
-  // The panel's object is inactive until opened: the controller lives on
-  // the always-active systems object.
-  engine::GameObject* systems = w.Object("Canvas/Systems");
-  if (!systems) return false;
-  const engine::Ref<SettingsController> sref(s);
-  systems->AttachComponent(std::move(settings));
-  auto with = [sref](void (SettingsController::*f)()) {
-    return [sref, f] {
-      if (auto* c = sref.get()) (c->*f)();
-    };
-  };
-  s->musicSlider->onValueChanged.AddListener([sref](float) {
-    if (auto* c = sref.get()) c->OnMusicSliderChange();
-  });
-  s->soundSlider->onValueChanged.AddListener([sref](float) {
-    if (auto* c = sref.get()) c->OnSoundSliderChange();
-  });
-  OnClick(w, bg + "CloseSettingsButton", with(&SettingsController::CloseSettingsPanel));
-  OnClick(w, bg + "NotificationsRow/NotificationToggleButton", with(&SettingsController::ToggleNotificaton));
+  systems.AttachComponent(std::move(settings));
+  s->musicSlider->onValueChanged.AddListener(s, [](SettingsController& c, float) { c.OnMusicSliderChange(); });
+  s->soundSlider->onValueChanged.AddListener(s, [](SettingsController& c, float) { c.OnSoundSliderChange(); });
+  OnClick(w, bg + "CloseSettingsButton", s, &SettingsController::CloseSettingsPanel);
+  OnClick(w, bg + "NotificationsRow/NotificationToggleButton", s, &SettingsController::ToggleNotificaton);
   // The language panel opens over the settings card, which steps aside
   // while it is up.
   if (auto* loc = words::LocalizationController::instance) loc->SettingsButtonContainer = s->bg;
   OnClick(w, bg + "LanguageButtonOnSettings", [] {
     if (auto* loc = words::LocalizationController::instance) loc->OpenLanguagePanel();
   });
-  OnClick(w, bg + "ShopButtonOnSettings", with(&SettingsController::ShopButtonOnSettings));
-  OnClick(w, bg + "SupportButtonOnSettings", with(&SettingsController::SendMail));
-  OnClick(w, bg + "PrivacyPolicyButton", [sref] {
-    if (auto* c = sref.get()) c->OpenURL(services::Links().privacyUrl);
-  });
-  OnClick(w, bg + "TermsButton", [sref] {
-    if (auto* c = sref.get()) c->OpenURL(services::Links().termsUrl);
-  });
-  OnClick(w, bg + "SocialButton", with(&SettingsController::OnClick_TwitterButton));
-  OnClick(w, "Canvas/Panels/WellcomeScreenUI/SettingsButtonInMainScreen", with(&SettingsController::OpenSettingsPanel));
-  OnClick(w, "Canvas/GameplayScreen/TopBar/SettingsButton", with(&SettingsController::OpenSettingsPanel));
+  OnClick(w, bg + "ShopButtonOnSettings", s, &SettingsController::ShopButtonOnSettings);
+  OnClick(w, bg + "SupportButtonOnSettings", s, &SettingsController::SendMail);
+  OnClick(w, bg + "PrivacyPolicyButton", s, [](SettingsController& c) { c.OpenURL(services::Links().privacyUrl); });
+  OnClick(w, bg + "TermsButton", s, [](SettingsController& c) { c.OpenURL(services::Links().termsUrl); });
+  OnClick(w, bg + "SocialButton", s, &SettingsController::OnClick_TwitterButton);
+  OnClick(w, "Canvas/Panels/WellcomeScreenUI/SettingsButtonInMainScreen", s, &SettingsController::OpenSettingsPanel);
+  OnClick(w, "Canvas/GameplayScreen/TopBar/SettingsButton", s, &SettingsController::OpenSettingsPanel);
+  return w.ok();
+}
 
+// The rating panel.
+bool WireRating(SceneWiring& w, engine::GameObject& systems) {
+  using services::RateController;
   const std::string rp = "Canvas/Panels/RatePanel";
   const std::string rbg = rp + "/BG/";
   auto rate = std::make_unique<RateController>();
@@ -229,48 +220,45 @@ bool WireSettings(SceneWiring& w) {
     r->stars[i] = w.Get<engine::Text>(rbg + "Stars/Star" + std::to_string(i + 1), "Text");
   }
   if (!w.ok()) return false;
-  const engine::Ref<RateController> rref(r);
-  systems->AttachComponent(std::move(rate));
-  auto rwith = [rref](void (RateController::*f)()) {
-    return [rref, f] {
-      if (auto* c = rref.get()) (c->*f)();
-    };
-  };
+  systems.AttachComponent(std::move(rate));
   for (int i = 0; i < 5; ++i) {
-    OnClick(w, rbg + "Stars/Star" + std::to_string(i + 1), [rref, i] {
-      if (auto* c = rref.get()) c->ClickStarButton(i + 1);
-    });
+    OnClick(w, rbg + "Stars/Star" + std::to_string(i + 1), r, [i](RateController& c) { c.ClickStarButton(i + 1); });
   }
-  OnClick(w, rbg + "SendRateButton", rwith(&RateController::Send));
-  OnClick(w, rbg + "CloseRateButton", rwith(&RateController::Close));
-  OnClick(w, rbg + "ShareButtonOnRate", rwith(&RateController::shareMessage));
-  OnClick(w, rbg + "SupportButtonOnRate", rwith(&RateController::SendMail));
-  OnClick(w, rbg + "GotoStoreForLevelButton", rwith(&RateController::GotoStoreForLevelButton));
-  engine::GameObject* toast = w.Object("Canvas/ShareToast");
-  // Inviting friends: the invite panel, the social service's card.
+  OnClick(w, rbg + "SendRateButton", r, &RateController::Send);
+  OnClick(w, rbg + "CloseRateButton", r, &RateController::Close);
+  OnClick(w, rbg + "ShareButtonOnRate", r, &RateController::shareMessage);
+  OnClick(w, rbg + "SupportButtonOnRate", r, &RateController::SendMail);
+  OnClick(w, rbg + "GotoStoreForLevelButton", r, &RateController::GotoStoreForLevelButton);
+  return w.ok();
+}
+
+// Inviting friends: the invite panel and the login button of the settings.
+bool WireInvites(SceneWiring& w, engine::GameObject& systems) {
+  using services::FacebookController;
   const std::string fp = "Canvas/Panels/FacebookInvitePanel";
-  auto facebook = std::make_unique<services::FacebookController>();
-  services::FacebookController* f = facebook.get();
+  const std::string loginButton = "Canvas/Panels/SettingsPanel/BG/FacebookLoginButtonOnSettingsScreen";
+  auto facebook = std::make_unique<FacebookController>();
+  FacebookController* f = facebook.get();
   f->FacebookInvitePanel = w.Object(fp);
   f->bg = w.Object(fp + "/BG");
   f->backdrop = w.Get<engine::Image>(fp, "Image");
   f->InformText = w.Object(fp + "/BG/InformText");
   f->FacebookInviteButton = w.Object(fp + "/BG/FacebookInviteButton");
-  f->loginLabel = w.Get<engine::Text>(bg + "FacebookLoginButtonOnSettingsScreen/Text", "Text");
+  f->loginLabel = w.Get<engine::Text>(loginButton + "/Text", "Text");
+  engine::GameObject* toast = w.Object("Canvas/ShareToast");
   if (!w.ok()) return false;
-  const engine::Ref<services::FacebookController> fref(f);
-  systems->AttachComponent(std::move(facebook));
-  auto fwith = [fref](void (services::FacebookController::*m)()) {
-    return [fref, m] {
-      if (auto* c = fref.get()) (c->*m)();
-    };
-  };
-  OnClick(w, "Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen",
-          fwith(&services::FacebookController::OpenFacebookPanel));
-  OnClick(w, fp + "/BG/FacebookInviteButton", fwith(&services::FacebookController::AppRequest));
-  OnClick(w, fp + "/BG/CloseFacebookButton", fwith(&services::FacebookController::CloseFacebookPanel));
+  systems.AttachComponent(std::move(facebook));
+  OnClick(w, "Canvas/Panels/WellcomeScreenUI/FaceBookInviteButtonInWelcomeScreen", f,
+          &FacebookController::OpenFacebookPanel);
+  OnClick(w, fp + "/BG/FacebookInviteButton", f, &FacebookController::AppRequest);
+  OnClick(w, fp + "/BG/CloseFacebookButton", f, &FacebookController::CloseFacebookPanel);
   OnClick(w, fp + "/BG/CopyLinkButton", [toast] { services::ShareGame(toast); });
-  OnClick(w, bg + "FacebookLoginButtonOnSettingsScreen", fwith(&services::FacebookController::LoginButtonOnSettingsScreen));
+  OnClick(w, loginButton, f, &FacebookController::LoginButtonOnSettingsScreen);
+  return w.ok();
+}
+
+// The local social service's card: one question at a time, answered once.
+bool WireSocialCard(SceneWiring& w) {
   engine::GameObject* card = w.Object("Canvas/SocialCard");
   engine::Text* question = w.Get<engine::Text>("Canvas/SocialCard/Card/Question", "Text");
   if (!w.ok()) return false;
@@ -294,9 +282,12 @@ bool WireSettings(SceneWiring& w) {
       card->SetActive(true);
     };
   }
-  // Remote content: one download queue for the city pictures and the sister
-  // games' videos.
-  engine::GameObject& remote = *systems;
+  return w.ok();
+}
+
+// Remote content: one download queue for the city pictures and the sister
+// games' videos and pictures.
+void WireRemoteDownloads(engine::GameObject& remote) {
   remote.AddComponent<services::DownloadQueue>();
   auto pictures = std::make_unique<services::RemoteImageDownloader>();
   pictures->baseUrl = Folder(Settings::GetString("remote.cityImagesBaseUrl", ""));
@@ -312,7 +303,10 @@ bool WireSettings(SceneWiring& w) {
   sister->bannerBaseUrl = sisterHost.empty() ? "" : sisterHost + "android/";
   sister->dialogBaseUrl = sisterHost.empty() ? "" : sisterHost + "android/endDialog/";
   remote.AttachComponent(std::move(sister));
-  // The two tiles show a sister game once its video is on the device.
+}
+
+// The two tiles that show a sister game once its video is on the device.
+bool WirePromotionTiles(SceneWiring& w) {
   const char* lang = std::getenv("LC_ALL");
   if (!lang || !*lang) lang = std::getenv("LC_MESSAGES");
   if (!lang || !*lang) lang = std::getenv("LANG");
@@ -320,23 +314,21 @@ bool WireSettings(SceneWiring& w) {
   for (const std::string path : {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
                                  "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}) {
     engine::GameObject* tile = w.Object(path);
-    if (!tile) return false;
+    engine::Text* label = w.Get<engine::Text>(path + "/Label", "Text");
+    if (!tile || !label) return false;
     auto script = std::make_unique<services::CrossPromoScript>();
-    script->label = w.Get<engine::Text>(path + "/Label", "Text");
+    script->label = label;
     script->group = &tile->AddComponent<engine::CanvasGroup>();
     script->languageCode = languageCode;
-    if (auto* localized = tile->Find("Label")->GetComponent<words::LocalizedText>()) localized->SetEnabled(false);
-    const engine::Ref<services::CrossPromoScript> ref(script.get());
+    if (auto* localized = label->gameObject().GetComponent<words::LocalizedText>()) localized->SetEnabled(false);
+    services::CrossPromoScript* promo = script.get();
     tile->AttachComponent(std::move(script));
-    OnClick(w, path, [ref] {
-      if (auto* c = ref.get()) c->OnClick();
-    });
+    OnClick(w, path, promo, &services::CrossPromoScript::OnClick);
   }
+  return w.ok();
+}
 
-  // The play-time gate of the milestones, after the progress store on the
-  // same object.
-  systems->AttachComponent(std::make_unique<services::FraudPreventionHelper>());
-
+bool WireLeaderboard(SceneWiring& w) {
   const std::string lp = "Canvas/Panels/LeaderboardPanel";
   engine::GameObject* board = w.Object(lp);
   if (!board) return false;
@@ -344,106 +336,146 @@ bool WireSettings(SceneWiring& w) {
   boardPanel->bestText = w.Get<engine::Text>(lp + "/BG/BestScoreText", "Text");
   boardPanel->lastText = w.Get<engine::Text>(lp + "/BG/LastScoreText", "Text");
   if (!w.ok()) return false;
-  const engine::Ref<services::LeaderboardPanel> bref(boardPanel.get());
+  services::LeaderboardPanel* panel = boardPanel.get();
   // The panel's object is inactive until opened: the button reaches it
   // through this reference.
-  services::LeaderboardPanel::instance = boardPanel.get();
+  services::LeaderboardPanel::instance = panel;
   board->AttachComponent(std::move(boardPanel));
-  OnClick(w, lp + "/BG/CloseLeaderboardButton", [bref] {
-    if (auto* p = bref.get()) p->Close();
-  });
+  OnClick(w, lp + "/BG/CloseLeaderboardButton", panel, &services::LeaderboardPanel::Close);
   return w.ok();
 }
 
+}  // namespace
+
+bool WireSettings(SceneWiring& w) {
+  engine::GameObject* systems = w.Object("Canvas/Systems");
+  if (!systems) return false;
+  if (!WireSettingsPanel(w, *systems) || !WireRating(w, *systems) || !WireInvites(w, *systems) ||
+      !WireSocialCard(w)) {
+    return false;
+  }
+  WireRemoteDownloads(*systems);
+  if (!WirePromotionTiles(w)) return false;
+  // The play-time gate of the milestones, after the progress store on the
+  // same object.
+  systems->AttachComponent(std::make_unique<services::FraudPreventionHelper>());
+  return WireLeaderboard(w);
+}
+
+namespace {
+
+nlohmann::json CrossPromoTilesJson() {
+  nlohmann::json out = nlohmann::json::object();
+  for (const char* path : {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
+                           "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}) {
+    engine::GameObject* tile = engine::Engine::Get().scene().Find(path);
+    if (!tile || !tile->activeInHierarchy()) continue;
+    engine::Vec2 c[4];
+    tile->rect().GetWorldCorners(c);
+    nlohmann::json box = {std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                          std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+    out[path] = {{"box", box}, {"alpha", engine::EffectiveAlpha(*tile)}};
+  }
+  return out;
+}
+
+nlohmann::json SettingsJson() {
+  auto* s = services::SettingsController::instance;
+  if (!s) return nullptr;
+  nlohmann::json j;
+  j["open"] = s->isOpen();
+  j["languageButton"] = s->languageButton && s->languageButton->activeSelf();
+  j["AllowNotification"] = engine::PlayerPrefs::GetInt(services::kAllowNotificationKey, 1);
+  if (auto* sound = services::SoundManager::instance) {
+    j["music"] = sound->musicVolumeValue;
+    j["sound"] = sound->soundVolumeValue;
+  }
+  j["twitterPending"] = s->twitterPending();
+  return j;
+}
+
+nlohmann::json RateJson() {
+  auto* r = services::RateController::instance;
+  nlohmann::json j;
+  j["open"] = r && r->isOpen();
+  j["Rate"] = r ? r->Rate : 0;
+  j["requests"] = RatePanelRequests();
+  j["DontAskAgainRatePanel"] = engine::PlayerPrefs::GetInt(services::kDontAskAgainRatePanelKey, 0);
+  j["reviews"] = ReviewSlot() ? ReviewSlot()->launches : 0;
+  return j;
+}
+
+nlohmann::json LeaderboardJson() {
+  const auto e = services::LeaderBoardManager::Read();
+  nlohmann::json j;
+  j["open"] = services::LeaderboardPanel::instance && services::LeaderboardPanel::instance->gameObject().activeSelf();
+  j["best"] = e ? e->best : 0;
+  j["last"] = e ? e->last : 0;
+  return j;
+}
+
+nlohmann::json RemoteJson() {
+  nlohmann::json j;
+  if (auto* q = services::DownloadQueue::instance) {
+    j["requests"] = q->requests();
+    j["passedOver"] = q->passedOver();
+    j["pending"] = q->pending();
+  }
+  if (auto* p = services::CrossPromoController::Instance) {
+    nlohmann::json games = nlohmann::json::array();
+    for (std::size_t i = 0; i < p->Names.size(); ++i) {
+      games.push_back({{"name", p->Names[i]}, {"appId", p->AndroidAppBundleID[i]},
+                       {"ready", p->IsReady(static_cast<int>(i))}});
+    }
+    j["crossPromo"] = games;
+  }
+  return j;
+}
+
+void CmdSocial(ScriptHost&, const ScriptLine& line) {
+  auto& social = SocialSlot();
+  if (!social) throw ScriptError("social: no social service");
+  const auto& a = line.args;
+  if (a.size() == 2 && a[0] == "next" && (a[1] == "ask" || a[1] == "ok" || a[1] == "cancel" || a[1] == "error")) {
+    social->nextAnswer = a[1];
+  } else {
+    throw ScriptError("social needs \"next ask|ok|cancel|error\", got \"" + line.rest + "\"");
+  }
+}
+
+nlohmann::json SocialJson() {
+  nlohmann::json j;
+  auto& social = SocialSlot();
+  j["loggedIn"] = social && social->IsLoggedIn();
+  j["invites"] = social ? static_cast<int>(social->requests.size()) : 0;
+  j["cardOpen"] = static_cast<bool>(SocialCard().answer);
+  j["panelOpen"] = services::FacebookController::instance && services::FacebookController::instance->isOpen();
+  j["timeScale"] = engine::Time::timeScale();
+  auto* f = services::FacebookController::instance;
+  j["loginLabel"] = f && f->loginLabel ? f->loginLabel->text : "";
+  return j;
+}
+
+}  // namespace
+
+int RatePanelRequests() { return RateRequests(); }
+
 void RegisterSettingsAutomation() {
+  static const bool counting = [] {
+    services::RateController::OpenAsked().AddListener([] { ++RateRequests(); });
+    return true;
+  }();
+  (void)counting;
   // Where the cross-promotion tiles stand (canvas units: left, bottom,
   // right, top) and how opaque they are: a tile slides in before a sister
   // game's video is on the device to show it, so its place is known first.
-  DumpFields::Register("crossPromoTiles", []() -> nlohmann::json {
-    nlohmann::json out = nlohmann::json::object();
-    for (const char* path : {"Canvas/Panels/WellcomeScreenUI/crossPromoOnMainScreen",
-                             "Canvas/Panels/FinishLevelPanel/crossPromoOnFinishScreen"}) {
-      engine::GameObject* tile = engine::Engine::Get().scene().Find(path);
-      if (!tile || !tile->activeInHierarchy()) continue;
-      engine::Vec2 c[4];
-      tile->rect().GetWorldCorners(c);
-      nlohmann::json box = {std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
-                            std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
-      out[path] = {{"box", box}, {"alpha", engine::EffectiveAlpha(*tile)}};
-    }
-    return out;
-  });
-  DumpFields::Register("settings", []() -> nlohmann::json {
-    auto* s = services::SettingsController::instance;
-    if (!s) return nullptr;
-    nlohmann::json j;
-    j["open"] = s->isOpen();
-    j["languageButton"] = s->languageButton && s->languageButton->activeSelf();
-    j["AllowNotification"] = engine::PlayerPrefs::GetInt(services::kAllowNotificationKey, 1);
-    if (auto* sound = services::SoundManager::instance) {
-      j["music"] = sound->musicVolumeValue;
-      j["sound"] = sound->soundVolumeValue;
-    }
-    j["twitterPending"] = s->twitterPending();
-    return j;
-  });
-  DumpFields::Register("rate", []() -> nlohmann::json {
-    auto* r = services::RateController::instance;
-    nlohmann::json j;
-    j["open"] = r && r->isOpen();
-    j["Rate"] = r ? r->Rate : 0;
-    j["requests"] = services::RateController::openRequests();
-    j["DontAskAgainRatePanel"] = engine::PlayerPrefs::GetInt(services::kDontAskAgainRatePanelKey, 0);
-    j["reviews"] = ReviewSlot() ? ReviewSlot()->launches : 0;
-    return j;
-  });
-  DumpFields::Register("leaderboard", []() -> nlohmann::json {
-    const auto e = services::LeaderBoardManager::Read();
-    nlohmann::json j;
-    j["open"] = services::LeaderboardPanel::instance && services::LeaderboardPanel::instance->gameObject().activeSelf();
-    j["best"] = e ? e->best : 0;
-    j["last"] = e ? e->last : 0;
-    return j;
-  });
-  DumpFields::Register("remote", []() -> nlohmann::json {
-    nlohmann::json j;
-    if (auto* q = services::DownloadQueue::instance) {
-      j["requests"] = q->requests();
-      j["passedOver"] = q->passedOver();
-      j["pending"] = q->pending();
-    }
-    if (auto* p = services::CrossPromoController::Instance) {
-      nlohmann::json games = nlohmann::json::array();
-      for (std::size_t i = 0; i < p->Names.size(); ++i) {
-        games.push_back({{"name", p->Names[i]}, {"appId", p->AndroidAppBundleID[i]},
-                         {"ready", p->IsReady(static_cast<int>(i))}});
-      }
-      j["crossPromo"] = games;
-    }
-    return j;
-  });
-  ScriptCommands::Register("social", [](ScriptHost&, const ScriptLine& line) {
-    auto& social = SocialSlot();
-    if (!social) throw ScriptError("social: no social service");
-    const auto& a = line.args;
-    if (a.size() == 2 && a[0] == "next" && (a[1] == "ask" || a[1] == "ok" || a[1] == "cancel" || a[1] == "error")) {
-      social->nextAnswer = a[1];
-    } else {
-      throw ScriptError("social needs \"next ask|ok|cancel|error\", got \"" + line.rest + "\"");
-    }
-  });
-  DumpFields::Register("social", []() -> nlohmann::json {
-    nlohmann::json j;
-    auto& social = SocialSlot();
-    j["loggedIn"] = social && social->IsLoggedIn();
-    j["invites"] = social ? static_cast<int>(social->requests.size()) : 0;
-    j["cardOpen"] = static_cast<bool>(SocialCard().answer);
-    j["panelOpen"] = services::FacebookController::instance && services::FacebookController::instance->isOpen();
-    j["timeScale"] = engine::Time::timeScale();
-    auto* f = services::FacebookController::instance;
-    j["loginLabel"] = f && f->loginLabel ? f->loginLabel->text : "";
-    return j;
-  });
+  DumpFields::Register("crossPromoTiles", CrossPromoTilesJson);
+  DumpFields::Register("settings", SettingsJson);
+  DumpFields::Register("rate", RateJson);
+  DumpFields::Register("leaderboard", LeaderboardJson);
+  DumpFields::Register("remote", RemoteJson);
+  ScriptCommands::Register("social", CmdSocial);
+  DumpFields::Register("social", SocialJson);
   DumpFields::Register("playTime", [] { return services::FraudPreventionHelper::PlayTimeSeconds(); });
   DumpFields::Register("clipboard", [] {
     nlohmann::json list = nlohmann::json::array();

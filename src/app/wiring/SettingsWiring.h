@@ -18,5 +18,7 @@ void InstallSettingsServices(bool window, const std::filesystem::path& dataDir);
 void UninstallSettingsServices();
 bool WireSettings(SceneWiring& w);
 void RegisterSettingsAutomation();
+// Rating panels asked for in this process.
+int RatePanelRequests();
 
 }  // namespace app::wiring

@@ -2,11 +2,14 @@
 // Looks objects of the scene up by path for the composition root and keeps
 // the first path that was missing, so that a broken scene fails with one
 // clear message instead of a crash later.
+#include <functional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UI.h"
 
 namespace app::wiring {
 
@@ -37,6 +40,18 @@ class SceneWiring {
   engine::Scene& scene_;
   std::string error_;
 };
+
+// Runs `action` when the button at `path` is clicked; a missing object or
+// one without a Button is the wiring's error.
+inline void OnClick(SceneWiring& w, const std::string& path, std::function<void()> action) {
+  if (auto* b = w.Get<engine::Button>(path, "Button")) b->onClick.AddListener(std::move(action));
+}
+// The same for a member of `owner` (or a callable taking it first), which
+// runs only while the owner lives.
+template <class T, class F>
+void OnClick(SceneWiring& w, const std::string& path, T* owner, F f) {
+  if (auto* b = w.Get<engine::Button>(path, "Button")) b->onClick.AddListener(owner, std::move(f));
+}
 
 // Wires the level screen: board, wheel, word check, word bag and the
 // minimal services it calls. False (with the wiring's error) on a missing

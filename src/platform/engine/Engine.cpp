@@ -359,13 +359,17 @@ void Engine::Reset() {
   startFailure_.clear();
   sceneLoads_ = 0;
   fixedAccumulator_ = 0;
-  for (const auto& hook : resetHooks_) hook();
+  for (const auto& clear : newRun_) {
+    if (clear) clear();
+  }
 }
 
 void Engine::AddSceneLoadedHook(std::function<void(Scene&)> hook) {
   sceneLoadedHooks_.push_back(std::move(hook));
 }
 
-void Engine::AddResetHook(std::function<void()> hook) { resetHooks_.push_back(std::move(hook)); }
+void Engine::OnNewRun(LongLived state, std::function<void()> clear) {
+  newRun_.at(static_cast<std::size_t>(state)) = std::move(clear);
+}
 
 }  // namespace engine

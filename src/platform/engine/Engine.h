@@ -15,12 +15,14 @@
 //   8. layout groups place their children;
 //   9. the frame's preference saves go to the writer thread as one snapshot;
 //  10. (desktop only) the frame is rendered.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/LongLived.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
 
@@ -78,9 +80,10 @@ class Engine {
   // Called after every SetScene, once the new scene's objects have awoken
   // (a layer above the engine may create its own objects from here).
   void AddSceneLoadedHook(std::function<void(Scene&)> hook);
-  // Called at the end of every Reset, so that process-wide state kept above
-  // the engine (a quitting flag, a shared host) starts afresh too.
-  void AddResetHook(std::function<void()> hook);
+  // How the owner of one piece of long-lived state clears it for a new run;
+  // Reset runs these at its end, in the order of the LongLived list. A later
+  // call for the same entry replaces the earlier one.
+  void OnNewRun(LongLived state, std::function<void()> clear);
   // Number of SetScene calls since start or the last Reset.
   int sceneLoadCount() const { return sceneLoads_; }
 
@@ -117,7 +120,7 @@ class Engine {
   std::unique_ptr<Posted> posted_;
   std::vector<PendingDestroy> pending_;
   std::vector<std::function<void(Scene&)>> sceneLoadedHooks_;
-  std::vector<std::function<void()>> resetHooks_;
+  std::array<std::function<void()>, static_cast<std::size_t>(LongLived::Count)> newRun_;
 };
 
 }  // namespace engine

@@ -3,10 +3,19 @@
 // be added or removed while the event is being raised: a handler removed
 // during a raise is not called afterwards in that raise, one added during a
 // raise is first called by the next raise.
+//
+// A listener may be tied to an owner (an object or component): it is called
+// with the owner while the owner lives and dropped once the owner is
+// destroyed, so neither the listener nor its owner has to check or unsubscribe
+// by hand:
+//   sdk.OnLoaded.AddListener(this, &Adapter::OnLoaded);
+//   button.onClick.AddListener(this, [](Panel& panel) { panel.Close(); });
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/engine/Ref.h"
 
 namespace engine {
 
@@ -16,10 +25,16 @@ class Event {
   using Handler = std::function<void(Args...)>;
   using Id = std::uint64_t;
 
-  Id AddListener(Handler handler) {
-    const Id id = ++nextId_;
-    entries_->push_back({id, std::make_shared<Handler>(std::move(handler)), true});
-    return id;
+  Id AddListener(Handler handler) { return Add(std::move(handler), {}); }
+  // Tied to `owner`: `f` is a member function of T or a callable taking T&
+  // first, and runs only while the owner lives.
+  template <class T, class F>
+  Id AddListener(Ref<T> owner, F f) {
+    return Add(Bind(owner, std::move(f)), [owner] { return owner.get() != nullptr; });
+  }
+  template <class T, class F>
+  Id AddListener(T* owner, F f) {
+    return AddListener(Ref<T>(owner), std::move(f));
   }
   void RemoveListener(Id id) {
     for (auto& e : *entries_) {
@@ -33,7 +48,7 @@ class Event {
   }
   std::size_t ListenerCount() const {
     std::size_t n = 0;
-    for (const auto& e : *entries_) n += e.live ? 1 : 0;
+    for (const auto& e : *entries_) n += e.Live() ? 1 : 0;
     return n;
   }
   void Invoke(Args... args) {
@@ -43,7 +58,7 @@ class Event {
     ++raising_;
     const std::size_t count = keep->size();
     for (std::size_t i = 0; i < count && i < keep->size(); ++i) {
-      if (!(*keep)[i].live) continue;
+      if (!(*keep)[i].Live()) continue;
       auto handler = (*keep)[i].handler;  // survives removal by itself
       (*handler)(args...);
     }
@@ -63,10 +78,18 @@ class Event {
     Id id;
     std::shared_ptr<Handler> handler;
     bool live;
+    std::function<bool()> ownerAlive;  // empty: no owner
+    bool Live() const { return live && (!ownerAlive || ownerAlive()); }
   };
+  Id Add(Handler handler, std::function<bool()> ownerAlive) {
+    const Id id = ++nextId_;
+    Compact();  // listeners whose owners went are dropped as new ones come
+    entries_->push_back({id, std::make_shared<Handler>(std::move(handler)), true, std::move(ownerAlive)});
+    return id;
+  }
   void Compact() {
     if (raising_ > 0) return;
-    std::erase_if(*entries_, [](const Entry& e) { return !e.live; });
+    std::erase_if(*entries_, [](const Entry& e) { return !e.Live(); });
   }
   std::shared_ptr<std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
   Id nextId_ = 0;

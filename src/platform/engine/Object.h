@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
 
 namespace engine {
 
@@ -21,38 +22,6 @@ class Component;
 class CoroutineHandle;
 class Routine;
 class Scene;
-
-// Shared by an object or component and every Ref to it; cleared on destroy.
-struct LifeToken {
-  bool alive = true;
-};
-
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  Ref(std::nullptr_t) {}
-  Ref(T* target) : ptr_(target) {
-    if (target) life_ = target->lifeToken();
-  }
-  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& other) : ptr_(other.get()) {
-    if (ptr_) life_ = ptr_->lifeToken();
-  }
-  T* get() const {
-    auto life = life_.lock();
-    return (life && life->alive) ? ptr_ : nullptr;
-  }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
-  explicit operator bool() const { return get() != nullptr; }
-  bool operator==(const Ref& o) const { return get() == o.get(); }
-  bool operator==(const T* p) const { return get() == p; }
-
- private:
-  T* ptr_ = nullptr;
-  std::weak_ptr<LifeToken> life_;
-};
 
 // 2-D affine transform: (a c e; b d f).
 struct Affine {

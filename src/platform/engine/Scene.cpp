@@ -725,7 +725,7 @@ void SceneFiles::Prefetch(std::vector<std::filesystem::path> files, std::functio
   Ahead& a = TheAhead();
   if (!a.resetHooked) {
     a.resetHooked = true;
-    Engine::Get().AddResetHook([] { SceneFiles::Clear(); });
+    Engine::Get().OnNewRun(LongLived::SceneFiles, [] { SceneFiles::Clear(); });
   }
   {
     std::lock_guard lock(a.mutex);

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/engine/Log.h"
 #include "platform/sdk/CurlLibrary.h"
 #include "platform/sdk/WebTransfer.h"
 
@@ -91,7 +90,7 @@ void Run(WebRequest::State& s) {
   if (!lib) {
     // Said once in the log; every request then fails the same way.
     static std::once_flag told;
-    std::call_once(told, [&] { engine::Log::Error("Web requests: the web library is missing (" + missing + ")"); });
+    std::call_once(told, [&] { s.logLine = "Web requests: the web library is missing (" + missing + ")"; });
     r.error = WebError::Other;
     r.errorText = "the web library is missing: " + missing;
     return;

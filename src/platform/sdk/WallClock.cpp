@@ -68,7 +68,7 @@ void Anchor(State& s, double utc, int offset) {
     s.hookAdded = true;
     // The engine's time starts again at 0 after a reset (HoldForRestart
     // took the last reading just before it).
-    engine::Engine::Get().AddResetHook([] {
+    engine::Engine::Get().OnNewRun(engine::LongLived::WallClock, [] {
       State& st = S();
       std::lock_guard lock(st.mutex);
       st.anchorEngine = 0;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <list>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -115,41 +116,117 @@ bool RedirectAllowed(const std::string& from, const std::string& to) {
 
 namespace {
 
-// The worker threads, so that a reset or the process's end can stop and join
-// them.
-struct Workers {
-  std::mutex mutex;
-  struct Entry {
-    std::thread thread;
-    std::shared_ptr<WebRequest::State> state;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-  std::list<Entry> entries;
+// Ends a request on the main thread: the callback runs once, unless the
+// request was aborted meanwhile.
+void Complete(const std::shared_ptr<WebRequest::State>& s) {
+  if (!s->logLine.empty()) engine::Log::Error(std::exchange(s->logLine, std::string()));
+  if (s->done) return;
+  s->done = true;
+  if (s->abort.load()) {
+    s->response.error = WebError::Aborted;
+    if (s->response.errorText.empty()) s->response.errorText = "aborted";
+    return;
+  }
+  if (s->callback) {
+    WebCallback cb = std::move(s->callback);
+    cb(s->response);
+  }
+}
 
-  void ReapFinished() {
-    std::list<Entry> ended;
-    {
-      std::lock_guard lock(mutex);
-      for (auto it = entries.begin(); it != entries.end();) {
-        if (it->finished->load()) {
-          ended.splice(ended.end(), entries, it++);
-        } else {
-          ++it;
+void CompleteOnMainThread(std::shared_ptr<WebRequest::State> s) {
+  orvel::utilities::ThreadDispatcher::AddAction([s = std::move(s)] { Complete(s); });
+}
+
+// A few worker threads take the requests in the order they were made; the
+// threads are started as requests need them, up to kThreads, and stopped by
+// a reset or the process's end.
+class Workers {
+ public:
+  static constexpr std::size_t kThreads = 4;
+
+  // False when no worker thread exists and none could be started.
+  bool Add(std::shared_ptr<WebRequest::State> state) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(state));
+    if (idle_ < queue_.size() && threads_.size() < kThreads) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        if (threads_.empty()) {
+          queue_.pop_back();
+          return false;
         }
+        // The threads there are take the request in turn.
       }
     }
-    for (Entry& e : ended) e.thread.join();
+    wake_.notify_one();
+    return true;
   }
+  std::size_t InFlight() {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + running_.size();
+  }
+  // Every request waiting or running is aborted and ends at once, without
+  // its callback (main thread); the threads are joined, and new requests
+  // start new ones.
   void AbortAndJoinAll() {
-    std::list<Entry> all;
-    {
-      std::lock_guard lock(mutex);
-      all.swap(entries);
-    }
-    for (Entry& e : all) e.state->abort = true;
-    for (Entry& e : all) e.thread.join();
+    for (auto& s : StopAndJoin()) Complete(s);
   }
-  ~Workers() { AbortAndJoinAll(); }
+  // At the process's end nothing is completed: the log may be gone.
+  ~Workers() { StopAndJoin(); }
+
+ private:
+  std::vector<std::shared_ptr<WebRequest::State>> StopAndJoin() {
+    std::vector<std::thread> threads;
+    std::vector<std::shared_ptr<WebRequest::State>> ended;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      ended.assign(queue_.begin(), queue_.end());
+      ended.insert(ended.end(), running_.begin(), running_.end());
+      queue_.clear();
+      for (auto& s : ended) s->abort = true;
+      threads.swap(threads_);
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads) t.join();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+    return ended;
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
+      if (stopping_) return;
+      std::shared_ptr<WebRequest::State> s = std::move(queue_.front());
+      queue_.pop_front();
+      running_.push_back(s);
+      lock.unlock();
+      if (s->abort.load()) {
+        // Aborted while it waited: nothing to ask.
+      } else if (transfer::IsWebAddress(s->url)) {
+        transfer::Run(*s);
+      } else {
+        s->response.error = WebError::InvalidUrl;
+        s->response.errorText = "not an http or https address";
+      }
+      CompleteOnMainThread(s);
+      lock.lock();
+      std::erase(running_, s);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<WebRequest::State>> queue_;
+  std::vector<std::shared_ptr<WebRequest::State>> running_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
 };
 
 Workers& TheWorkers() {
@@ -157,26 +234,9 @@ Workers& TheWorkers() {
   return workers;
 }
 
-// Ends a request on the main thread: the callback runs once, unless the
-// request was aborted meanwhile.
-void Complete(const std::shared_ptr<WebRequest::State>& s) {
-  if (s->done) return;
-  if (s->abort.load()) {
-    s->response.error = WebError::Aborted;
-    if (s->response.errorText.empty()) s->response.errorText = "aborted";
-    s->done = true;
-    return;
-  }
-  s->done = true;
-  if (s->callback) {
-    WebCallback cb = std::move(s->callback);
-    cb(s->response);
-  }
-}
-
 WebRequest Start(const char* method, const std::string& url, const WebRequestOptions& options, WebCallback done) {
   static const bool resetHook = [] {
-    engine::Engine::Get().AddResetHook([] { WebClient::AbortAll(); });
+    engine::Engine::Get().OnNewRun(engine::LongLived::WebRequests, [] { WebClient::AbortAll(); });
     return true;
   }();
   (void)resetHook;
@@ -186,22 +246,17 @@ WebRequest Start(const char* method, const std::string& url, const WebRequestOpt
   state->url = url;
   state->options = options;
   state->callback = std::move(done);
+  // A download is held to its own limit; the transport checks one.
+  if (!options.downloadPath.empty() && state->method == "GET") state->options.maxBodyBytes = options.maxDownloadBytes;
 
-  Workers& w = TheWorkers();
-  w.ReapFinished();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::lock_guard lock(w.mutex);
-  w.entries.push_back({std::thread([state, finished] {
-                         if (transfer::IsWebAddress(state->url)) {
-                           transfer::Run(*state);
-                         } else {
-                           state->response.error = WebError::InvalidUrl;
-                           state->response.errorText = "not an http or https address";
-                         }
-                         orvel::utilities::ThreadDispatcher::AddAction([state] { Complete(state); });
-                         finished->store(true);
-                       }),
-                       state, finished});
+  if (!TheWorkers().Add(state)) {
+    // Answered like any failed request: on the main thread, never inside
+    // this call.
+    state->response.error = WebError::Other;
+    state->response.errorText = "no worker thread could be started";
+    state->logLine = "Web requests: no worker thread could be started";
+    CompleteOnMainThread(state);
+  }
   return WebRequest(state);
 }
 
@@ -258,13 +313,7 @@ WebRequest WebClient::Head(const std::string& url, const WebRequestOptions& opti
   return Start("HEAD", url, options, std::move(done));
 }
 
-std::size_t WebClient::InFlight() {
-  Workers& w = TheWorkers();
-  std::lock_guard lock(w.mutex);
-  std::size_t n = 0;
-  for (const auto& e : w.entries) n += e.finished->load() ? 0 : 1;
-  return n;
-}
+std::size_t WebClient::InFlight() { return TheWorkers().InFlight(); }
 
 void WebClient::AbortAll() { TheWorkers().AbortAndJoinAll(); }
 

@@ -1,8 +1,12 @@
 #pragma once
-// Web requests for the game: GET and HEAD over HTTP(S), run on a worker thread
-// by libcurl, with their completion handed back to the main thread through
+// Web requests for the game: GET and HEAD over HTTP(S), run by the
+// platform's transport (libcurl on the desktop, the browser's fetch on the
+// web) on one of a few worker threads (the requests wait their turn in the
+// order they were made), with their completion handed back to the main thread through
 // ThreadDispatcher (so it runs in the main-thread phase of a frame, like any
-// other SDK report).
+// other SDK report). The workers never log: what they have to say is written
+// on the main thread as the request ends. Get and Head never throw; a
+// request that cannot even start ends like any failed one.
 //
 //   sdk::WebRequestOptions o;
 //   o.timeoutSeconds = 5;
@@ -21,7 +25,8 @@
 // (WebRequest::Abort, or the engine being reset) ends without its callback.
 //
 // The body goes into memory, cut off with Error::TooLarge beyond
-// maxBodyBytes, or into a file (downloadPath). A download is written under a
+// maxBodyBytes, or into a file (downloadPath), cut off beyond
+// maxDownloadBytes. A download is written under a
 // temporary name next to the target and renamed onto it only when the whole
 // body arrived with a 2xx status, so the target is never a torn or error page.
 // Only http and https addresses are asked. A redirect is followed only to
@@ -48,7 +53,7 @@ enum class WebError {
   Refused,        // no connection could be made (refused, unreachable, name unknown)
   Timeout,        // the whole request took longer than its timeout
   Truncated,      // the connection ended before the announced body did
-  TooLarge,       // the body was larger than maxBodyBytes
+  TooLarge,       // the body was larger than maxBodyBytes (maxDownloadBytes for a download)
   File,           // the download file could not be written or renamed
   Aborted,        // stopped by Abort or by an engine reset
   Other,          // any other transport failure (see WebResponse::errorText)
@@ -81,8 +86,13 @@ struct WebResponse {
 struct WebRequestOptions {
   double timeoutSeconds = 10;
   double connectTimeoutSeconds = 0;         // 0: the overall timeout only
-  std::size_t maxBodyBytes = 4 * 1024 * 1024;  // memory bodies; 0 means no limit
+  // The largest body kept in memory (0: no limit). A download is not held
+  // to it: it has maxDownloadBytes.
+  std::size_t maxBodyBytes = 4 * 1024 * 1024;
   std::filesystem::path downloadPath;       // empty: body into memory
+  // The largest body written to downloadPath (0: no limit): room for a
+  // promotion video, not for a server that never stops sending.
+  std::size_t maxDownloadBytes = 256 * 1024 * 1024;
   std::vector<std::pair<std::string, std::string>> headers;  // extra request headers
   bool followRedirects = true;
 };
@@ -118,10 +128,10 @@ class WebClient {
   static WebRequest Get(const std::string& url, const WebRequestOptions& options = {}, WebCallback done = {});
   static WebRequest Head(const std::string& url, const WebRequestOptions& options = {}, WebCallback done = {});
 
-  // Requests still running on a worker thread.
+  // Requests waiting for a worker thread or running on one.
   static std::size_t InFlight();
-  // Aborts every request in flight and waits for their worker threads (the
-  // engine's reset and the process's end call it).
+  // Aborts every request waiting or running and waits for the worker
+  // threads to stop (the engine's reset and the process's end call it).
   static void AbortAll();
 };
 

@@ -24,6 +24,10 @@ struct WebRequest::State {
   WebResponse response;
   // Main thread only.
   bool done = false;
+  // A line for the log, left by the transport (which never logs itself: it
+  // runs on a worker, and log sinks run on the main thread) and written when
+  // the request ends.
+  std::string logLine;
 };
 
 namespace transfer {
