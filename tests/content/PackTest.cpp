@@ -248,6 +248,120 @@ TEST(Lexicons, MeaningsInTheLanguageItselfThroughHunspellStems) {
   EXPECT_EQ(pt.Meaning(u"CASAS").rfind("Forma de CASA.", 0), 0u) << pt.Meaning(u"CASAS");
 }
 
+// A small Spanish lexicon from fixture sources (a hunspell pair, a ranked
+// list, a thesaurus, a bilingual dictionary, our filter and level lists),
+// holding one case of each rule the meanings and the level words follow.
+Lexicon FixtureLexicon(const fs::path& dir) {
+  auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  };
+  write("fx.aff", "SET UTF-8\n\nSFX S Y 1\nSFX S 0 s .\n\nSFX F Y 1\nSFX F o a o\n\nSFX V Y 2\nSFX V ar a ar\nSFX V ar as ar\n");
+  // MIA: the possessive "mía" and a form of the rarer "miar"; ROMA: a city
+  // and a form of "romo"; VADIAS: the plural of the filtered "vadia" and a
+  // form of the harmless, rarer "vadiar".
+  write("fx.dic", "15\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n");
+  write("ranked.json", "[\"casa\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\"]");
+  // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
+  write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
+                  "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n");
+  // dictd: "mía" is "mine"; "dejar" comes with its words run together.
+  const std::string entries[][2] = {{"m\xC3\xAD" "a", "m\xC3\xAD" "a /mi.a/\nmine\n"}, {"dejar", "dejar /dexar/\nleavebehind\n"}};
+  std::string data, index;
+  auto base64 = [](std::size_t v) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    do {
+      out.insert(out.begin(), digits[v % 64]);
+      v /= 64;
+    } while (v);
+    return out;
+  };
+  for (const auto& [head, body] : entries) {
+    index += head + "\t" + base64(data.size()) + "\t" + base64(body.size()) + "\n";
+    data += body;
+  }
+  write("dict.index", index);
+  write("dict.dict", data);
+  write("english.txt", "leave\nbehind\nmine\n");
+  write("offensive.txt", "vadia\n");
+  write("not_level.txt", "# names\nroma\n");
+  LexiconPaths p;
+  p.spelling = dir / "fx";
+  p.rankedWords = dir / "ranked.json";
+  p.thesaurus = dir / "th.dat";
+  p.dictIndex = dir / "dict.index";
+  p.dictData = dir / "dict.dict";
+  p.englishWordList = dir / "english.txt";
+  p.offensive = dir / "offensive.txt";
+  p.notLevelWords = dir / "not_level.txt";
+  return BuildLexicon(LanguageFor("es"), p);
+}
+
+// The rules the meanings and level words follow, one small case each.
+TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
+  const fs::path dir = TempDir("fixture");
+  const Lexicon lex = FixtureLexicon(dir);
+  // A homograph: MIA explains the possessive the player reads, not "a form of MIAR".
+  EXPECT_EQ(lex.Meaning(u"MIA"), "En ingl\u00E9s: mine");
+  // A thesaurus group listed alphabetically: the most used synonyms first, the rare one left out.
+  EXPECT_EQ(lex.Meaning(u"CASA"), "Sin\u00F3nimos: hogar, vivienda, morada");
+  // A form of a filtered word is filtered although it is also a form of a rarer harmless word.
+  EXPECT_TRUE(lex.IsOffensive(u"VADIAS"));
+  EXPECT_FALSE(lex.InList(u"VADIAS"));
+  EXPECT_TRUE(lex.InList(u"VADIAR"));
+  // A name: accepted when traced, never a level word, though it has a meaning.
+  EXPECT_TRUE(lex.InList(u"ROMA"));
+  ASSERT_NE(lex.Find(u"ROMA"), nullptr);
+  EXPECT_FALSE(lex.Meaning(u"ROMA").empty()) << lex.Find(u"ROMA")->why;
+  EXPECT_FALSE(lex.IsLevelWord(u"ROMA"));
+  EXPECT_TRUE(lex.IsLevelWord(u"CASA"));
+  // Words the dictionary ran together get their spaces back.
+  EXPECT_EQ(lex.Meaning(u"DEJAR"), "En ingl\u00E9s: leave behind");
+  fs::remove_all(dir);
+}
+
+// The packs' meanings for the cases players reported: the number, the
+// possessive and the throne, not forms of rarer verbs; no masculine gloss
+// for a feminine; no base reached through a prefix; informal English words
+// accepted but not level words; the common sense of an English word first.
+TEST(CommittedPacks, MeaningsOfTheReportedWords) {
+  const auto& es = Packs().at("es").dictionary;
+  const auto& pt = Packs().at("pt").dictionary;
+  for (const std::u16string w : {u"SEIS", u"CIEN", u"MIA", u"TRONO"}) {
+    ASSERT_TRUE(es.count(w)) << gtwords::ToUtf8(w);
+    EXPECT_EQ(es.at(w).rfind("Forma de", 0), std::string::npos) << gtwords::ToUtf8(w) << ": " << es.at(w);
+  }
+  ASSERT_TRUE(pt.count(u"DOIS"));
+  EXPECT_EQ(pt.at(u"DOIS"), "Em ingl\u00EAs: two");
+  EXPECT_EQ(es.at(u"SE\u00D1ORA").find("gentleman"), std::string::npos) << es.at(u"SE\u00D1ORA");
+  EXPECT_EQ(es.at(u"APURO").find("pure"), std::string::npos) << es.at(u"APURO");
+  std::size_t runTogether = 0;
+  for (const auto* dict : {&es, &pt}) {
+    for (const auto& [word, meaning] : *dict) {
+      for (const char* joined : {"leavebehind", "givebirth", "getmarried"}) runTogether += meaning.find(joined) != std::string::npos;
+    }
+  }
+  EXPECT_EQ(runTogether, 0u);
+  const Lexicon& enLex = LexiconFor("en");
+  for (const std::u16string w : {u"OOH", u"NAH", u"BRO", u"SHH", u"AAH", u"AUNTIE", u"BLOKE", u"PHEW", u"HIYA"}) {
+    EXPECT_TRUE(enLex.InList(w) && !enLex.Meaning(w).empty() && !enLex.IsLevelWord(w)) << gtwords::ToUtf8(w);
+  }
+  EXPECT_NE(enLex.Meaning(u"WHALE").find("cetacean"), std::string::npos);
+  EXPECT_LT(enLex.Meaning(u"WHALE").find("cetacean"), enLex.Meaning(u"WHALE").find("large person"));
+  // Vulgar words and their forms, and harmless words let back.
+  const Lexicon& ptLex = LexiconFor("pt");
+  for (const std::u16string w : {u"VADIAS", u"ESTUPRO", u"TREPAR", u"PETE"}) EXPECT_FALSE(ptLex.InList(w)) << gtwords::ToUtf8(w);
+  for (const std::u16string w : {u"PAU", u"PAUS"}) EXPECT_TRUE(ptLex.InList(w)) << gtwords::ToUtf8(w);
+  const Lexicon& esLex = LexiconFor("es");
+  for (const std::u16string w : {u"COGER", u"COGE", u"COGI", u"DROGAS", u"PAJA"}) EXPECT_TRUE(esLex.InList(w)) << gtwords::ToUtf8(w);
+  EXPECT_TRUE(enLex.InList(u"BRA"));
+  // Names are not level words.
+  for (const std::u16string w : {u"ROMA", u"ASIA", u"NASA", u"PARIS", u"RITA"}) EXPECT_FALSE(esLex.IsLevelWord(w)) << gtwords::ToUtf8(w);
+  for (const std::u16string w : {u"ANTONIO", u"MARIO", u"CANADA", u"SIRIA", u"SUI\u00C7A", u"CHINA", u"ANITA", u"NICO", u"TOP", u"HAVE"}) {
+    EXPECT_FALSE(ptLex.IsLevelWord(w)) << gtwords::ToUtf8(w);
+  }
+}
+
 // Every word of every synonym a pack shows is spelled right: the thesauri
 // hold a few words run together ("causarestranheza", "abonadoyautorizado").
 TEST(CommittedPacks, SynonymsAreSpelledRight) {
@@ -465,13 +579,13 @@ TEST(Sources, ThesaurusReadsLatin1AndMarksVulgarSenses) {
   }
   Thesaurus t;
   ASSERT_TRUE(t.Load(dir / "th.dat"));
-  const auto* senses = t.Find("ca\xC3\xB1" "a");
-  ASSERT_NE(senses, nullptr);
-  ASSERT_EQ(senses->size(), 2u);
-  EXPECT_EQ((*senses)[0].synonyms, (std::vector<std::string>{"junco", "tallo"}));  // itself, marks and rare ones left out
-  EXPECT_FALSE((*senses)[0].vulgar);
-  EXPECT_TRUE((*senses)[1].vulgar);
-  EXPECT_EQ(t.Find("dos palabras"), nullptr);
+  const auto senses = t.Find("ca\xC3\xB1" "a");
+  ASSERT_EQ(senses.size(), 2u);
+  EXPECT_EQ(senses[0].synonyms, (std::vector<std::string>{"junco", "tallo"}));  // itself, marks and rare ones left out
+  EXPECT_FALSE(senses[0].vulgar);
+  EXPECT_TRUE(senses[1].vulgar);
+  EXPECT_TRUE(t.Find("dos palabras").empty());
+  EXPECT_TRUE(t.Find("broken line").empty());
   fs::remove_all(dir);
 }
 

@@ -27,6 +27,7 @@ const std::vector<std::string> kLevels = {
     "util",              // small helpers over the engine
     "platform/sdk",      // the game's own stand-ins for outside services
     "platform/desktop",  // SDL: window, drawing, text, sound output
+    "platform/web",      // the browser: the page's canvas, touch, IndexedDB, fetch
     "puzzle",            // one level as data: the puzzle model, level lines, UTF-16 text
     "tuning",            // the tuning values and the remote settings that replace them
     "progress",          // the progress store and its codec

@@ -281,7 +281,7 @@ TEST(RealWindow, EnyeAndCedillaFromTheirKeyboards) {
     const char* word;   // a word of that level with it
   } cases[] = {
       {"es_ES.UTF-8", "es", 21, "AÑO"},
-      {"pt_BR.UTF-8", "br", 215, "AÇO"},
+      {"pt_BR.UTF-8", "br", 210, "AÇO"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);

@@ -5,6 +5,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -29,9 +32,14 @@ LexiconPaths DefaultPaths(const Language& lang, const fs::path& contentData, con
   p.englishOffensive = contentData / "offensive_en.txt";
   p.allowed = contentData / ("allowed_" + lang.code + ".txt");
   p.ownWords = contentData / ("own_words_" + lang.code + ".tsv");
+  p.informalWords = contentData / ("informal_" + lang.code + ".tsv");
+  p.notLevelWords = contentData / ("not_level_" + lang.code + ".txt");
+  p.englishCorrections = contentData / ("english_" + lang.code + ".tsv");
+  p.firstSenses = contentData / "first_senses_en.tsv";
   const fs::path lists = contentData / "offensive";
   p.wordCounts = contentData / "subtlex" / "index.json.gz";
   p.englishWordList = share / "dict" / "american-english";
+  p.wordnetDir = share / "wordnet";
   // Every entry of naughty-words; of cuss only the entries it rates as
   // surely profane (2): its lower ratings name ordinary words ("anda", "adult").
   p.publicOffensive.emplace_back(lists / "naughty-words" / (lang.code + ".json"), 0);
@@ -82,12 +90,12 @@ bool Lexicon::InList(const std::u16string& word) const {
 }
 bool Lexicon::IsKeptLevelWord(const std::u16string& word) const {
   const WordInfo* i = Find(word);
-  return i && word.size() >= 3 && InList(word) && !IsOffensive(word) && !i->meaning.empty() && i->mainSpelling &&
+  return i && word.size() >= 3 && InList(word) && !IsOffensive(word) && !notLevel.count(word) && !i->meaning.empty() && i->mainSpelling &&
          !i->rareForm && i->rank > 0 && i->rank <= kKeptMaxRank;
 }
 
 bool Lexicon::IsLevelWord(const std::u16string& word) const {
-  if (word.size() < 3 || IsOffensive(word)) return false;
+  if (word.size() < 3 || IsOffensive(word) || notLevel.count(word)) return false;
   const WordInfo* i = Find(word);
   if (!i || i->meaning.empty() || !i->mainSpelling || i->rareForm || i->rank <= 0) return false;
   auto limit = maxRank.find(word.size());
@@ -224,6 +232,46 @@ void RankWords(const std::vector<std::string>& ranked, const Language& lang,
 // The English gloss line of a Spanish or Portuguese word: English phrases
 // from the bilingual dictionaries, without capitalised names and without any
 // phrase holding a word of the English filter.
+// A word of an English phrase that the dictionary ran together ("leavebehind",
+// "givebirthto"): split into the fewest words of the English word list, or
+// kept as it is when it is a word itself or cannot be split.
+std::string SplitRunTogether(const std::string& word, const std::unordered_set<std::string>& english) {
+  if (english.empty() || word.size() < 5 || english.count(word)) return word;
+  const std::size_t n = word.size();
+  std::vector<int> pieces(n + 1, 1 << 20), from(n + 1, -1);
+  pieces[0] = 0;
+  for (std::size_t end = 1; end <= n; ++end) {
+    for (std::size_t start = 0; start < end; ++start) {
+      const std::size_t len = end - start;
+      if (pieces[start] >= (1 << 20) || (len < 2 && word[start] != 'a')) continue;
+      if (!english.count(word.substr(start, len))) continue;
+      if (pieces[start] + 1 < pieces[end]) {
+        pieces[end] = pieces[start] + 1;
+        from[end] = static_cast<int>(start);
+      }
+    }
+  }
+  if (from[n] < 0) return word;
+  std::vector<std::string> parts;
+  for (std::size_t end = n; end > 0; end = static_cast<std::size_t>(from[end])) parts.push_back(word.substr(static_cast<std::size_t>(from[end]), end - static_cast<std::size_t>(from[end])));
+  std::string out;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += (out.empty() ? "" : " ") + *it;
+  return out;
+}
+
+std::string RepairPhrase(const std::string& phrase, const std::unordered_set<std::string>& english) {
+  std::string out, word;
+  for (std::size_t i = 0; i <= phrase.size(); ++i) {
+    if (i == phrase.size() || phrase[i] == ' ') {
+      out += (out.empty() ? "" : " ") + SplitRunTogether(word, english);
+      word.clear();
+    } else {
+      word += phrase[i];
+    }
+  }
+  return out;
+}
+
 std::string EnglishLine(const std::vector<std::string>& phrases, const std::unordered_set<std::u16string>& englishFilter,
                         const std::string& lead) {
   std::vector<std::string> kept;
@@ -243,35 +291,6 @@ std::string EnglishLine(const std::vector<std::string>& phrases, const std::unor
   }
   if (kept.empty()) return "";
   return lead + JoinPhrases(kept, 6);
-}
-
-// "Sinónimos: a, b, c; d, e" from the senses of a thesaurus entry, leaving out
-// vulgar senses, filtered synonyms and synonyms that are not spelled right
-// (the thesaurus has a few words run together: "causarestranheza"); "" when
-// nothing is left.
-template <typename Fold, typename Spelled>
-std::string SynonymLine(const std::vector<Thesaurus::Sense>& senses, const Lexicon& lex, const std::string& lead,
-                        const std::u16string& self, Fold&& fold, Spelled&& spelled) {
-  std::string out;
-  std::size_t used = 0;
-  std::set<std::string> seen;
-  for (const auto& s : senses) {
-    if (s.vulgar || used >= 2) continue;
-    if (std::any_of(s.synonyms.begin(), s.synonyms.end(), [&](const auto& x) { return lex.IsOffensive(fold(x)); })) continue;
-    std::string part;
-    std::size_t n = 0;
-    for (const auto& x : s.synonyms) {
-      if (n >= 4 || !seen.insert(x).second || fold(x) == self || !spelled(x)) continue;
-      if (!part.empty()) part += ", ";
-      part += x;
-      ++n;
-    }
-    if (part.empty()) continue;
-    if (!out.empty()) out += "; ";
-    out += part;
-    ++used;
-  }
-  return out.empty() ? "" : lead + out;
 }
 
 }  // namespace
@@ -339,6 +358,12 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
 
   WordNet wordnet;
   wordnet.Load(paths.wordnetDir);
+  std::unordered_map<std::string, std::string> firstSense;
+  for (const auto& line : ReadLines(paths.firstSenses)) {
+    const auto tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    firstSense[Trim(line.substr(0, tab))] = Trim(line.substr(tab + 1));
+  }
   // The filter also catches the inflected forms of a filtered word.
   for (const auto& w : words) {
     if (lex.allowed.count(w)) continue;
@@ -355,11 +380,26 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     auto decent = [&](const std::string& lemma) {
       auto senses = wordnet.Senses(lemma, 4);
       senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return !DecentGloss(s.gloss); }), senses.end());
+      // The sense a casual player means first, where WordNet's first is
+      // another (WHALE "a very large person").
+      if (auto f = firstSense.find(lemma); f != firstSense.end()) {
+        auto all = wordnet.Senses(lemma, 12);
+        auto hit = std::find_if(all.begin(), all.end(), [&](const auto& s) { return s.gloss.find(f->second) != std::string::npos && DecentGloss(s.gloss); });
+        if (hit != all.end()) {
+          const auto chosen = *hit;
+          senses.erase(std::remove_if(senses.begin(), senses.end(), [&](const auto& s) { return s.gloss == chosen.gloss; }), senses.end());
+          senses.insert(senses.begin(), chosen);
+        }
+      }
       if (senses.size() > 2) senses.resize(2);
       return senses;
     };
     auto senses = decent(lower);
     std::string prefix;
+    // An inflected form whose own senses nobody tagged (NEEDS "in such a
+    // manner as could not be otherwise") is explained through its base.
+    const auto bases = wordnet.BaseForms(lower);
+    if (!senses.empty() && !bases.empty() && wordnet.TaggedCount(lower) == 0 && wordnet.TaggedCount(bases.front()) > 0) senses.clear();
     if (senses.empty()) {
       for (const auto& base : wordnet.BaseForms(lower)) {
         senses = decent(base);
@@ -373,25 +413,197 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
       if (!wi.meaning.empty()) wi.meaning += "\n";
       wi.meaning += "(" + s.pos + ") " + s.gloss;
     }
+    if (wi.rank > 0) {
+      wi.why = senses.empty() ? "WordNet knows neither the word nor a base of it. "
+               : prefix.empty() ? "WordNet: the first decent senses of \"" + lower + "\"" + (firstSense.count(lower) ? ", the common one put first. " : ". ")
+                                : "WordNet: through its base word (" + prefix.substr(10, prefix.size() - 12) + "). ";
+    }
     if (!wi.meaning.empty()) wi.meaning = prefix + wi.meaning;
     wi.native = !wi.meaning.empty();
     lex.info.emplace(w, std::move(wi));
   }
 }
 
+// The base words hunspell finds for a word's spellings.
+struct Stems {
+  std::vector<std::string> all;      // of every spelling, the most used base first
+  std::vector<std::string> reading;  // of the most used spelling only, the same order
+  bool readingIsRoot = false;        // the most used spelling is a dictionary word of its own
+};
+
+// The words of English glosses, for comparing senses: lower case, without
+// the little words every gloss has, a plural's "s" dropped.
+std::unordered_set<std::string> GlossWords(const std::vector<std::string>& phrases) {
+  static const std::unordered_set<std::string> little = {"a", "an", "the", "to", "of", "be", "in", "on", "at", "for",
+                                                         "with", "by", "or", "and", "as", "up", "out", "off", "one",
+                                                         "someone", "something", "oneself", "get", "make", "do", "have",
+                                                         "give", "take", "put", "set", "go", "come", "turn", "cause",
+                                                         "thing", "person", "way", "state", "act", "not", "from", "into"};
+  std::unordered_set<std::string> out;
+  for (const auto& p : phrases) {
+    std::string word;
+    for (std::size_t i = 0; i <= p.size(); ++i) {
+      const char c = i < p.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(p[i]))) : ' ';
+      if (c >= 'a' && c <= 'z') {
+        word += c;
+        continue;
+      }
+      if (word.size() > 3 && word.back() == 's') word.pop_back();
+      if (!word.empty() && !little.count(word)) out.insert(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+
+// English glosses that name a man or a boy: the gloss of a masculine word,
+// wrong for its feminine form (SEÑORA is not "gentleman").
+bool MasculineGloss(const std::vector<std::string>& phrases) {
+  static const std::unordered_set<std::string> male = {"man", "men", "gentleman", "mister", "sir", "boy", "brother", "son",
+                                                       "father", "uncle", "husband", "king", "prince", "lord", "nephew",
+                                                       "grandson", "grandfather", "male", "he", "monk", "waiter", "actor",
+                                                       "godfather", "boyfriend", "fiance", "groom", "master"};
+  for (const auto& w : GlossWords(phrases)) {
+    if (male.count(w)) return true;
+  }
+  return false;
+}
+
 // English phrases for the words of a language, from its bilingual
 // dictionaries: the word's own entry first, else the English headwords whose
 // translation it is (most used English word first).
-std::unordered_map<std::u16string, std::vector<std::string>> EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
-  std::unordered_map<std::u16string, std::vector<std::string>> glosses;
+// Our own corrections (WORD<TAB>gloss, gloss, ...) come first and replace
+// what the dictionaries say of the word; words the dictionary ran together
+// are split again.
+// A set of English words kept as a sorted list: the gloss sets are many and
+// small, and a list costs a fraction of a hash set.
+using WordSet = std::vector<std::string>;
+WordSet Sorted(const std::unordered_set<std::string>& words) {
+  WordSet out(words.begin(), words.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+bool Has(const WordSet& set, const std::string& word) { return std::binary_search(set.begin(), set.end(), word); }
+
+// For English nouns, the words WordNet puts beside them: the words of their
+// first synsets and of those synsets' broader terms ("house": building,
+// dwelling, home, abode). Only the asked-for words are looked up; each synset
+// line is read from the data file at its offset.
+std::unordered_map<std::string, std::unordered_set<std::string>> EnglishNeighbours(const fs::path& wordnetDir,
+                                                                                 const std::unordered_set<std::string>& words) {
+  std::unordered_map<std::string, std::unordered_set<std::string>> out;
+  if (wordnetDir.empty() || words.empty()) return out;
+  // Nouns only: a verb's or an adjective's synsets ("strike": hit, affect,
+  // come to) tie it to far too many words.
+  for (const char* pos : {"noun"}) {
+    std::ifstream index(wordnetDir / (std::string("index.") + pos));
+    std::ifstream data(wordnetDir / (std::string("data.") + pos));
+    if (!index || !data) continue;
+    // The words of a synset, and the offsets of its broader synsets ('@').
+    auto readSynset = [&](long offset, std::vector<std::string>& synsetWords, std::vector<long>* broader) {
+      data.clear();
+      data.seekg(offset);
+      std::string line;
+      if (!std::getline(data, line)) return;
+      std::istringstream in(line);
+      std::string off, lexFile, type, countHex;
+      in >> off >> lexFile >> type >> countHex;
+      int count = 0;
+      try {
+        count = std::stoi(countHex, nullptr, 16);
+      } catch (const std::exception&) {
+        return;
+      }
+      for (int k = 0; k < count; ++k) {
+        std::string word, lexId;
+        in >> word >> lexId;
+        if (const auto paren = word.find('('); paren != std::string::npos) word.resize(paren);
+        for (auto& c : word) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        synsetWords.push_back(word);
+      }
+      int pointers = 0;
+      in >> pointers;
+      for (int k = 0; k < pointers && broader; ++k) {
+        std::string symbol, target, targetPos, sourceTarget;
+        in >> symbol >> target >> targetPos >> sourceTarget;
+        if ((symbol == "@" || symbol == "@i") && targetPos == std::string(1, line[type.empty() ? 0 : line.find(type)])) {
+          try {
+            broader->push_back(std::stol(target));
+          } catch (const std::exception&) {
+          }
+        }
+      }
+    };
+    std::string line;
+    while (std::getline(index, line)) {
+      if (line.empty() || line[0] == ' ') continue;
+      const auto space = line.find(' ');
+      std::string lemma = line.substr(0, space);
+      for (auto& c : lemma) c = c == '_' ? ' ' : c;
+      if (!words.count(lemma)) continue;
+      // lemma pos synset_cnt p_cnt [ptr...] sense_cnt tagsense_cnt offsets...
+      std::istringstream in(line);
+      std::string l, p;
+      int synsets = 0, ptrs = 0;
+      in >> l >> p >> synsets >> ptrs;
+      for (int k = 0; k < ptrs; ++k) in >> p;
+      int senseCount = 0, tagged = 0;
+      in >> senseCount >> tagged;
+      auto& near = out[lemma];
+      for (int k = 0; k < synsets && k < 4; ++k) {
+        long offset = 0;
+        if (!(in >> offset)) break;
+        std::vector<std::string> synsetWords;
+        std::vector<long> broader;
+        readSynset(offset, synsetWords, &broader);
+        for (long b : broader) readSynset(b, synsetWords, nullptr);
+        for (auto& w : synsetWords) {
+          for (auto& piece : GlossWords({w})) near.insert(piece);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+struct EnglishOf {
+  // What the English line shows: the word's own entry, else the English
+  // headwords whose translation it is.
+  std::unordered_map<std::u16string, std::vector<std::string>> shown;
+  // The words of what is shown, for comparing a synonym with a word.
+  std::unordered_map<std::u16string, WordSet> related;
+  // The same and the words WordNet puts beside them: what a synonym's
+  // English must meet to fit the word.
+  std::unordered_map<std::u16string, WordSet> widened;
+};
+EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
+  EnglishOf out;
+  auto& glosses = out.shown;
+  std::unordered_set<std::string> english;
+  for (const auto& list : {paths.englishWordList, paths.englishWordList.parent_path() / "british-english"}) {
+    for (const auto& line : ReadLines(list)) {
+      if (!line.empty() && !StartsUpper(line) && line.find('\'') == std::string::npos) english.insert(line);
+    }
+  }
+  std::unordered_set<std::u16string> corrected;
+  for (const auto& line : ReadLines(paths.englishCorrections)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const auto w = FoldWord(Trim(line.substr(0, tab)), lang);
+    if (w.empty()) continue;
+    glosses[w] = Phrases(line.substr(tab + 1));
+    corrected.insert(w);
+  }
   for (const auto& e : ReadDictd(paths.dictIndex, paths.dictData)) {
     for (const auto& head : Phrases(e.headword)) {
       if (StartsUpper(head)) continue;
       auto w = FoldWord(head, lang);
-      if (w.empty()) continue;
+      if (w.empty() || corrected.count(w)) continue;
       auto& g = glosses[w];
       for (const auto& t : e.translations) {
         for (auto& p : Phrases(t)) {
+          p = RepairPhrase(p, english);
           if (std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
         }
       }
@@ -403,16 +615,36 @@ std::unordered_map<std::u16string, std::vector<std::string>> EnglishGlosses(cons
     for (const auto& t : e.translations) {
       for (const auto& p : Phrases(t)) {
         auto w = FoldWord(p, lang);
-        if (w.empty()) continue;
+        if (w.empty() || corrected.count(w)) continue;
         auto& r = reverse[w];
         if (std::find(r.begin(), r.end(), e.headword) == r.end()) r.push_back(e.headword);
       }
     }
   }
+  // Every English word either direction ties to the word, widened below.
+  std::unordered_map<std::u16string, std::unordered_set<std::string>> both;
+  for (const auto& [w, g] : glosses) {
+    auto words = GlossWords(g);
+    both[w].insert(words.begin(), words.end());
+  }
   for (auto& [w, r] : reverse) {
+    auto words = GlossWords(r);
+    both[w].insert(words.begin(), words.end());
     if (!glosses.count(w)) glosses[w] = std::move(r);
   }
-  return glosses;
+  for (const auto& [w, g] : glosses) out.related[w] = Sorted(GlossWords(g));
+  std::unordered_set<std::string> englishWords;
+  for (const auto& [w, e] : both) englishWords.insert(e.begin(), e.end());
+  const auto neighbours = EnglishNeighbours(paths.wordnetDir, englishWords);
+  for (auto& [w, e] : both) {
+    std::unordered_set<std::string> wide(e.begin(), e.end());
+    for (const auto& word : e) {
+      if (auto n = neighbours.find(word); n != neighbours.end()) wide.insert(n->second.begin(), n->second.end());
+    }
+    out.widened[w] = Sorted(wide);
+    e.clear();
+  }
+  return out;
 }
 
 // Writes the meanings of Spanish and Portuguese words. Each thread has one of
@@ -422,10 +654,16 @@ class MeaningWriter {
  public:
   MeaningWriter(const Lexicon& lex, const SpellingDictionary& main, const SpellingDictionary& other,
                 const Thesaurus& thesaurus, const Thesaurus& otherThesaurus,
-                const std::unordered_map<std::u16string, std::vector<std::string>>& glosses,
-                const std::unordered_set<std::u16string>& englishFilter)
+                const EnglishOf& glosses,
+                const std::unordered_set<std::u16string>& englishFilter,
+                const std::unordered_map<std::u16string, int>& rank,
+                const std::unordered_map<std::u16string, std::vector<std::string>>& spellings)
       : lex_(lex), main_(main), other_(other), thesaurus_(thesaurus), otherThesaurus_(otherThesaurus),
-        glosses_(glosses), englishFilter_(englishFilter), spanish_(lex.lang->code == "es") {}
+        glosses_(glosses), englishFilter_(englishFilter), rank_(rank), spellings_(spellings), spanish_(lex.lang->code == "es") {}
+
+  // A synonym counts when every word of it is among this many most used words.
+  static constexpr int kCommonSynonymRank = 20000;
+  static constexpr std::size_t kSynonymsPerSense = 3, kSenses = 2;
 
   // Folded spellings, each folded once: the same words come back as bases
   // and synonyms of many others.
@@ -435,8 +673,31 @@ class MeaningWriter {
     return it->second;
   }
 
+  int Rank(const std::u16string& w) const {
+    auto r = rank_.find(w);
+    return r == rank_.end() ? 0 : r->second;
+  }
+
+  // The rank of a synonym: of its least used word ("café da manhã"); 0 when
+  // a word of it is not ranked.
+  int SynonymRank(const std::string& synonym) {
+    int worst = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= synonym.size(); ++i) {
+      if (i == synonym.size() || synonym[i] == ' ' || synonym[i] == '-') {
+        const std::string piece = synonym.substr(start, i - start);
+        start = i + 1;
+        if (piece.empty()) continue;
+        const int r = Rank(Fold(piece));
+        if (r == 0) return 0;
+        worst = std::max(worst, r);
+      }
+    }
+    return worst;
+  }
+
   // Whether every word of a synonym ("sem dúvida", "bem-estar") is spelled
-  // right, each synonym checked once.
+  // right in the main spelling, each synonym checked once.
   bool Spelled(const std::string& synonym) {
     auto it = spelled_.find(synonym);
     if (it != spelled_.end()) return it->second;
@@ -445,59 +706,305 @@ class MeaningWriter {
     for (std::size_t i = 0; i <= synonym.size() && ok; ++i) {
       if (i == synonym.size() || synonym[i] == ' ' || synonym[i] == '-') {
         const std::string piece = synonym.substr(start, i - start);
-        if (!piece.empty()) ok = main_.Accepts(piece) || other_.Accepts(piece);
+        if (!piece.empty()) ok = main_.Accepts(piece);
         start = i + 1;
       }
     }
     return spelled_.emplace(synonym, ok).first->second;
   }
 
-  std::string Synonyms(const std::string& spelling) {
+  const std::vector<std::string>* Glosses(const std::u16string& w) const {
+    auto g = glosses_.shown.find(w);
+    return g == glosses_.shown.end() ? nullptr : &g->second;
+  }
+  const WordSet* Related(const std::u16string& w) const {
+    auto g = glosses_.related.find(w);
+    return g == glosses_.related.end() ? nullptr : &g->second;
+  }
+  const WordSet* Widened(const std::u16string& w) const {
+    auto g = glosses_.widened.find(w);
+    return g == glosses_.widened.end() ? nullptr : &g->second;
+  }
+
+  // "Sinónimos: a, b, c; d, e" for a spelling, "" when no sense is worth
+  // showing. The thesauri list a sense's synonyms in no useful order (the
+  // Brazilian one alphabetically) and often put a rare sense first, so each
+  // synonym is weighed: rare ones are left out, and where the word has an
+  // English gloss, a synonym whose own gloss shares a word with it fits, one
+  // whose gloss shares none is left out. A sense is shown when a synonym
+  // fits, or when two common synonyms are left and its glossed ones do not
+  // all miss; fitting senses first, fitting synonyms first, then the most
+  // used. `wordEnglish` holds the words of the word's English gloss.
+  std::string Synonyms(const std::string& spelling, const WordSet& wordEnglish, std::string& why) {
+    // The forms of one base ask for its synonyms again and again, against
+    // the same English: each answer is worked out once.
+    std::string key = spelling;
+    key += '\0';
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(&wordEnglish));
+    auto hit = synonymCache_.find(key);
+    if (hit == synonymCache_.end()) {
+      Weighed weighed;
+      weighed.line = WeighSynonyms(spelling, wordEnglish, weighed);
+      hit = synonymCache_.emplace(std::move(key), std::move(weighed)).first;
+    }
+    const Weighed& w = hit->second;
+    if (w.senses > 0) {
+      why += "thesaurus: " + std::to_string(w.senses) + " senses of \"" + spelling + "\", " + std::to_string(w.used) + " shown, " +
+             std::to_string(w.dropped) + " left out; " + std::to_string(w.misfits) + " synonyms left out whose English misses. ";
+    }
+    return w.line;
+  }
+
+  // What weighing a spelling's synonyms gave: the line and its counts.
+  struct Weighed {
+    std::string line;
+    std::uint16_t senses = 0, used = 0, dropped = 0, misfits = 0;
+  };
+
+  std::string WeighSynonyms(const std::string& spelling, const WordSet& wordEnglish, Weighed& counts) {
     const std::string lead = spanish_ ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
     const std::u16string self = Fold(spelling);
-    auto fold = [this](const std::string& x) -> const std::u16string& { return Fold(x); };
-    auto spelled = [this](const std::string& x) { return Spelled(x); };
+    struct Candidate {
+      std::vector<std::string> shown;
+      std::size_t fits = 0;
+    };
+    std::vector<Candidate> kept;
+    std::size_t senses = 0, dropped = 0, misfits = 0;
     for (const Thesaurus* t : {&thesaurus_, &otherThesaurus_}) {
-      if (const auto* senses = t->Find(spelling)) {
-        auto line = SynonymLine(*senses, lex_, lead, self, fold, spelled);
-        if (!line.empty()) return line;
+      for (const auto& sense : t->Find(spelling)) {
+        ++senses;
+        if (sense.vulgar) continue;
+        if (std::any_of(sense.synonyms.begin(), sense.synonyms.end(), [&](const auto& x) { return lex_.IsOffensive(Fold(x)); })) continue;
+        // (fits, rank, synonym); a synonym of the main spelling only (no
+        // European form in a Brazilian meaning).
+        std::vector<std::tuple<int, int, std::string>> ranked;
+        std::size_t missed = 0, glossed = 0;
+        for (const auto& x : sense.synonyms) {
+          if (Fold(x) == self || !Spelled(x)) continue;
+          const int r = SynonymRank(x);
+          if (r <= 0 || r > kCommonSynonymRank) continue;
+          int fit = 0;
+          if (!wordEnglish.empty()) {
+            if (const auto* g = Related(Fold(x))) {
+              ++glossed;
+              fit = -1;
+              for (const auto& e : *g) {
+                if (Has(wordEnglish, e)) {
+                  fit = 1;
+                  break;
+                }
+              }
+            }
+          }
+          if (fit < 0) {
+            ++missed;
+            continue;
+          }
+          ranked.emplace_back(-fit, r, x);
+        }
+        misfits += missed;
+        std::stable_sort(ranked.begin(), ranked.end());
+        Candidate c;
+        for (const auto& [fit, r, x] : ranked) {
+          if (c.shown.size() >= kSynonymsPerSense) break;
+          c.shown.push_back(x);
+          if (fit < 0) ++c.fits;
+        }
+        // Where the word has an English gloss, only synonyms that fit it.
+        if (!wordEnglish.empty() && c.fits == 0) {
+          ++dropped;
+          continue;
+        }
+        if (!wordEnglish.empty()) {
+          c.shown.erase(std::remove_if(c.shown.begin(), c.shown.end(), [&](const std::string& x) {
+                          const auto* g = Related(Fold(x));
+                          return !g || std::none_of(g->begin(), g->end(), [&](const std::string& e) { return Has(wordEnglish, e); });
+                        }),
+                        c.shown.end());
+        }
+        const bool allMiss = glossed > 0 && missed == glossed;
+        // A sense no gloss confirms is shown only when a synonym of it
+        // lists the word back among its own synonyms.
+        // lists the word back among its own synonyms; only such synonyms are
+        // shown then.
+        auto listsBack = [&](const std::string& x) {
+          for (const Thesaurus* u : {&thesaurus_, &otherThesaurus_}) {
+            for (const auto& back : u->Find(x)) {
+              if (std::find(back.synonyms.begin(), back.synonyms.end(), spelling) != back.synonyms.end()) return true;
+            }
+          }
+          return false;
+        };
+        if (c.fits == 0) c.shown.erase(std::remove_if(c.shown.begin(), c.shown.end(), [&](const std::string& x) { return !listsBack(x); }), c.shown.end());
+        const bool mutual = c.fits > 0 || !c.shown.empty();
+        if (c.fits == 0 && (c.shown.size() < 2 || allMiss || !mutual)) {
+          ++dropped;
+          continue;
+        }
+        kept.push_back(std::move(c));
       }
     }
-    return "";
+    std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.fits > b.fits; });
+    std::string out;
+    std::set<std::string> seen;
+    std::size_t used = 0;
+    for (const auto& c : kept) {
+      if (used >= kSenses) break;
+      std::string part;
+      for (const auto& x : c.shown) {
+        if (!seen.insert(x).second) continue;
+        part += (part.empty() ? "" : ", ") + x;
+      }
+      if (part.empty()) continue;
+      out += (out.empty() ? "" : "; ") + part;
+      ++used;
+    }
+    auto clamp16 = [](std::size_t v) { return static_cast<std::uint16_t>(std::min<std::size_t>(v, 65535)); };
+    counts.senses = clamp16(senses);
+    counts.used = clamp16(used);
+    counts.dropped = clamp16(dropped);
+    counts.misfits = clamp16(misfits);
+    return out.empty() ? "" : lead + out;
   }
 
   std::string English(const std::u16string& w) const {
-    auto g = glosses_.find(w);
-    return g == glosses_.end() ? "" : EnglishLine(g->second, englishFilter_, lex_.englishLine);
+    const auto* g = Glosses(w);
+    return g ? EnglishLine(*g, englishFilter_, lex_.englishLine) : "";
   }
 
-  // The meaning of a word from its spellings (most used first) and its base
-  // words: synonyms first, then the English line; through the base word
-  // ("Forma de TENER." and the base's meanings) for what the word lacks.
-  // `nativeFound` tells whether synonyms in the language itself were found.
-  std::string Meaning(const std::u16string& w, const std::vector<std::string>& spellings,
-                      const std::vector<std::string>& bases, bool& nativeFound) {
-    std::string native, formOf, englishText = English(w);
-    for (const auto& s : spellings) {
-      native = Synonyms(s);
-      if (!native.empty()) break;
+  static bool Feminine(const std::u16string& w) {
+    return (!w.empty() && w.back() == u'A') || (w.size() > 2 && w.compare(w.size() - 2, 2, u"AS") == 0);
+  }
+
+  // Whether a base explains the word it was found for: not a base reached by
+  // a prefix ("apuro" is not a form of "puro"), which starts the word later
+  // on; a word and its base of a different first letter (irregular forms:
+  // "fue" of "ir") are fine when the word holds no piece of the base.
+  static bool ExplainsForm(const std::u16string& word, const std::u16string& base) {
+    // A word made from its base with a suffix of its own (VOTAÇAO of VOTAR,
+    // RAPIDAMENTE of RAPIDO) is a word of its own, not a form.
+    static const std::u16string derived[] = {u"ÇAO", u"ÇOES", u"CION", u"CIONES", u"MENTO", u"MENTOS", u"MIENTO",
+                                             u"MIENTOS", u"DADE", u"DADES", u"DAD", u"MENTE", u"DOR", u"DORA", u"DORES"};
+    for (const auto& d : derived) {
+      const bool wordHas = word.size() > d.size() && word.compare(word.size() - d.size(), d.size(), d) == 0;
+      const bool baseHas = base.size() >= d.size() && base.compare(base.size() - d.size(), d.size(), d) == 0;
+      if (wordHas && !baseHas) return false;
     }
-    if (native.empty() || englishText.empty()) {
-      for (const auto& b : bases) {
-        const std::u16string fb = Fold(b);
-        if (fb.empty() || fb == w || lex_.offensive.count(fb)) continue;
-        const std::string n = native.empty() ? Synonyms(b) : native;
-        const std::string e = englishText.empty() ? English(fb) : englishText;
-        if (n.empty() && e.empty()) continue;
-        if (native.empty() && !n.empty()) formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";
-        native = n;
-        englishText = e;
-        break;
+    if (base.size() < 3 || word.compare(0, 2, base, 0, 2) == 0) return true;
+    return word.find(base.substr(0, 3)) == std::u16string::npos;
+  }
+
+  // The meaning of a word, explaining the reading a player means: the most
+  // used spelling (SEÍS is rarer than SEIS; MÍA than MIA). When that
+  // spelling is a word of its own it is explained as itself (a number is a
+  // number, not "a form of SER"), unless it has neither a gloss nor synonyms
+  // and a base of it has a gloss; otherwise through its own base words, most
+  // used first ("Forma de TENER."). `nativeFound` tells whether synonyms in the
+  // language itself were found; `why` says what was chosen and set aside.
+  std::string Meaning(const std::u16string& w, const std::vector<std::string>& spellings, const Stems& stems,
+                      bool& nativeFound, std::string& why) {
+    // The caches are kept small: words come in alphabetical order, so the
+    // forms that share a base mostly come close together. No reference into
+    // them is held from one word to the next.
+    if (folded_.size() > 20000) folded_.clear();
+    if (spelled_.size() > 20000) spelled_.clear();
+    if (synonymCache_.size() > 5000) synonymCache_.clear();
+    const std::string& reading = spellings.front();
+    const auto* ownGloss = Glosses(w);
+    static const WordSet none;
+    const auto* ownRelated = Widened(w);
+    const WordSet& ownEnglish = ownRelated ? *ownRelated : none;
+    std::string englishText = English(w);
+    why += "reading \"" + reading + "\"";
+    if (spellings.size() > 1) {
+      why += " (set aside:";
+      for (std::size_t i = 1; i < spellings.size(); ++i) why += " \"" + spellings[i] + "\"";
+      why += ")";
+    }
+    why += stems.readingIsRoot ? ", a word of its own" : ", a form";
+    why += englishText.empty() ? ". " : "; English from the bilingual dictionary. ";
+
+    // The bases that may explain the word: of the reading when it has any.
+    std::vector<std::u16string> bases;
+    for (const auto& b : stems.reading.empty() && !stems.readingIsRoot ? stems.all : stems.reading) {
+      const std::u16string fb = Fold(b);
+      if (fb.empty() || fb == w || lex_.offensive.count(fb)) continue;
+      if (!ExplainsForm(w, fb)) {
+        why += "base " + gtwords::ToUtf8(fb) + " set aside (a prefix). ";
+        continue;
       }
+      if (std::find(bases.begin(), bases.end(), fb) == bases.end()) bases.push_back(fb);
+    }
+    // A word of its own without an English gloss whose base has one is
+    // read as the form (MORA of MORAR before "delay").
+    // The base the word is a plain inflection of (CASAS of CASA, ATAQUES
+    // of ATAQUE) before the other bases, however used they are.
+    // A plural whose singular is a word is that singular's form even where
+    // hunspell names another base (IRMAS of IRMA, not of IRMAO).
+    if (!stems.readingIsRoot && w.size() > 3 && w.back() == u'S') {
+      for (const std::size_t cut : {std::size_t{1}, std::size_t{2}}) {
+        const std::u16string singular = w.substr(0, w.size() - cut);
+        if (cut == 2 && singular.back() == u'E') continue;
+        if (spellings_.count(singular) && ExplainsForm(w, singular)) {
+          if (auto at = std::find(bases.begin(), bases.end(), singular); at != bases.end()) bases.erase(at);
+          bases.insert(bases.begin(), singular);
+          break;
+        }
+      }
+    }
+    std::stable_partition(bases.begin(), bases.end(), [&](const std::u16string& b) { return w.compare(0, b.size(), b) == 0; });
+    const bool ownReading = stems.readingIsRoot || ownGloss;
+    bool useBase = !ownReading;
+    std::string ownSynonyms;
+    if (ownReading) ownSynonyms = Synonyms(reading, ownEnglish, why);
+    if (ownReading && !ownGloss && ownSynonyms.empty() &&
+        std::any_of(bases.begin(), bases.end(), [&](const auto& b) { return Glosses(b) != nullptr; })) {
+      useBase = true;
+      why += "read as a form: its base has an English gloss and it has neither a gloss nor synonyms. ";
+    }
+    std::string native;
+    if (!useBase) {
+      native = ownSynonyms;
+      // Spellings the frequency list does not rank give no reading of their
+      // own: any of them may explain the word.
+      for (std::size_t i = 1; native.empty() && i < spellings.size() && Rank(w) == 0; ++i) native = Synonyms(spellings[i], ownEnglish, why);
+      if (!native.empty() || !englishText.empty()) {
+        nativeFound = !native.empty();
+        std::string meaning = native;
+        if (!englishText.empty()) meaning += (meaning.empty() ? "" : "\n") + englishText;
+        return meaning;
+      }
+    }
+    std::string formOf;
+    for (const auto& fb : bases) {
+      const auto* baseGloss = Glosses(fb);
+      const auto* baseRelated = Widened(fb);
+      const WordSet& baseEnglish = baseRelated ? *baseRelated : none;
+      std::string n;
+      const auto spelledBase = std::find_if(stems.all.begin(), stems.all.end(), [&](const std::string& b) { return Fold(b) == fb; });
+      if (spelledBase != stems.all.end()) n = Synonyms(*spelledBase, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
+      else if (const auto sp = spellings_.find(fb); sp != spellings_.end()) n = Synonyms(sp->second.front(), ownEnglish.empty() ? baseEnglish : ownEnglish, why);
+      std::string e = englishText;
+      if (e.empty() && baseGloss) {
+        // A feminine form takes no gloss that names a man.
+        if (Feminine(w) && MasculineGloss(*baseGloss)) why += "the English of " + gtwords::ToUtf8(fb) + " names a man. ";
+        else e = English(fb);
+      }
+      if (n.empty() && e.empty()) continue;
+      formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";
+      why += "explained through its base " + gtwords::ToUtf8(fb) + ". ";
+      native = n;
+      englishText = e;
+      break;
+    }
+    if (formOf.empty()) {
+      // No base explains it: the word's own synonyms, if any.
+      native = Synonyms(reading, ownEnglish, why);
     }
     nativeFound = !native.empty();
     std::string meaning = formOf + native;
-    if (!englishText.empty()) meaning += (meaning.empty() ? "" : "\n") + englishText;
+    if (!englishText.empty()) meaning += (meaning.empty() || meaning.back() == '\n' ? "" : "\n") + englishText;
+    while (!meaning.empty() && meaning.back() == '\n') meaning.pop_back();
     return meaning;
   }
 
@@ -507,11 +1014,14 @@ class MeaningWriter {
   const SpellingDictionary& other_;
   const Thesaurus& thesaurus_;
   const Thesaurus& otherThesaurus_;
-  const std::unordered_map<std::u16string, std::vector<std::string>>& glosses_;
+  const EnglishOf& glosses_;
   const std::unordered_set<std::u16string>& englishFilter_;
+  const std::unordered_map<std::u16string, int>& rank_;
+  const std::unordered_map<std::u16string, std::vector<std::string>>& spellings_;  // most used first
   const bool spanish_;
   std::unordered_map<std::string, std::u16string> folded_;
   std::unordered_map<std::string, bool> spelled_;
+  std::unordered_map<std::string, Weighed> synonymCache_;
 };
 
 void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16string>& words) {
@@ -526,14 +1036,14 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     otherOpened.get();
   }
   // Finding base words is the slowest step, so it is shared out among up to
-  // eight threads, each with dictionaries of its own (hunspell is not
-  // thread-safe); these load meanwhile. The Portuguese forms dominate the
-  // whole build: eight threads bring the three packs from about 5.0 s to
-  // 4.0-4.3 s on a machine with that many cores, for some 260 MB more.
+  // three threads, each with dictionaries of its own (hunspell is not
+  // thread-safe: some 43 MB a thread for Portuguese); these load meanwhile.
+  // More threads gained nothing measurable beside the forms listing and the
+  // other languages, and cost a set of dictionaries each.
   struct Spellers {
     SpellingDictionary main, other;
   };
-  const std::size_t stemThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const std::size_t stemThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 3);
   std::vector<std::future<std::unique_ptr<Spellers>>> moreSpellers;
   for (std::size_t t = 1; t < stemThreads; ++t) {
     moreSpellers.push_back(std::async(std::launch::async, [&paths] {
@@ -634,14 +1144,21 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
 
   // The base words of each form, through hunspell's own stemming.
   const std::vector<std::u16string> wordOrder(words.begin(), words.end());
-  std::vector<std::vector<std::string>> baseOf(wordOrder.size());
+  std::vector<Stems> stemsOf(wordOrder.size());
   auto stemRange = [&](const SpellingDictionary& m, const SpellingDictionary& o, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
-      auto& out = baseOf[k];
-      for (const auto& s : spellings.at(wordOrder[k])) {
+      Stems& out = stemsOf[k];
+      const auto& forms = spellings.at(wordOrder[k]);
+      for (std::size_t i = 0; i < forms.size(); ++i) {
+        const std::string& s = forms[i];
         for (const auto* dict : {&m, &o}) {
           for (auto& b : dict->BaseWords(s)) {
-            if (b != s && std::find(out.begin(), out.end(), b) == out.end()) out.push_back(std::move(b));
+            if (b == s) {
+              if (i == 0) out.readingIsRoot = true;
+              continue;
+            }
+            if (i == 0 && std::find(out.reading.begin(), out.reading.end(), b) == out.reading.end()) out.reading.push_back(b);
+            if (std::find(out.all.begin(), out.all.end(), b) == out.all.end()) out.all.push_back(std::move(b));
           }
         }
       }
@@ -664,17 +1181,24 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     auto r = rank.find(fold(spelling));
     return r == rank.end() ? 1 << 30 : r->second;
   };
-  for (auto& b : baseOf) {
-    std::stable_sort(b.begin(), b.end(), [&](const auto& x, const auto& y) { return rankOf(x) < rankOf(y); });
+  for (auto& st : stemsOf) {
+    for (auto* b : {&st.all, &st.reading}) {
+      std::stable_sort(b->begin(), b->end(), [&](const auto& x, const auto& y) { return rankOf(x) < rankOf(y); });
+    }
   }
   // A form of filtered words only is filtered too ("culos"); a form that is
   // also a form of a harmless word is not ("mato" of "matar").
+  // A form of a filtered word is filtered too when no harmless base of it is
+  // used more than the filtered one: VADIAS is the plural of VADIA before it
+  // is a form of VADIAR; MATO of MATAR stays.
   for (std::size_t k = 0; k < wordOrder.size(); ++k) {
     const auto& w = wordOrder[k];
-    const auto& b = baseOf[k];
+    const auto& b = stemsOf[k].all;  // most used first
     if (b.empty() || lex.allowed.count(w)) continue;
-    if (std::all_of(b.begin(), b.end(), [&](const std::string& x) { return lex.offensive.count(fold(x)) != 0; })) {
-      lex.offensive.insert(w);
+    for (const auto& x : b) {
+      const bool filtered = lex.offensive.count(fold(x)) != 0;
+      if (filtered) lex.offensive.insert(w);
+      if (filtered || lex.allowed.count(fold(x)) || rankOf(x) < (1 << 30)) break;
     }
   }
 
@@ -689,7 +1213,7 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   // each thread frees its own dictionaries when it is done.
   std::vector<WordInfo> infos(wordOrder.size());
   auto describeRange = [&](const SpellingDictionary& m, const SpellingDictionary& o, std::size_t first, std::size_t last) {
-    MeaningWriter writer(lex, m, o, thesaurus, otherThesaurus, glosses, englishFilter);
+    MeaningWriter writer(lex, m, o, thesaurus, otherThesaurus, glosses, englishFilter, rank, spellings);
     for (std::size_t k = first; k < last; ++k) {
       const auto& w = wordOrder[k];
       WordInfo& wi = infos[k];
@@ -699,7 +1223,9 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
       }
       wi.mainSpelling = mainWords.count(w) != 0;
       wi.rareForm = spanish && FutureSubjunctive(w) && (wi.rank == 0 || wi.rank > 3000);
-      wi.meaning = writer.Meaning(w, spellings.at(w), baseOf[k], wi.native);
+      std::string why;
+      wi.meaning = writer.Meaning(w, spellings.at(w), stemsOf[k], wi.native, why);
+      if (wi.rank > 0) wi.why = std::move(why);
     }
   };
   {
@@ -732,7 +1258,15 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
 
   // Own words: short everyday words the dictionaries lack; their meaning is
   // ours and they count as everyday words.
-  for (const auto& [w, meaning] : ReadOwnWords(paths.ownWords, lang)) {
+  // Words never used in levels, and the informal words (accepted, with our
+  // meaning, never level words).
+  lex.notLevel = ReadFilter(paths.notLevelWords, lang);
+  auto own = ReadOwnWords(paths.ownWords, lang);
+  for (auto& [w, meaning] : ReadOwnWords(paths.informalWords, lang)) {
+    lex.notLevel.insert(w);
+    own.emplace(w, std::move(meaning));
+  }
+  for (const auto& [w, meaning] : own) {
     if (w.size() <= 7) words.insert(w);
     const bool known = lex.info.count(w) != 0;
     auto& wi = lex.info[w];

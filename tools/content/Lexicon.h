@@ -45,6 +45,19 @@ struct LexiconPaths {
   std::vector<std::pair<std::filesystem::path, int>> publicOffensive;
   std::filesystem::path allowed;            // harmless words a public list names
   std::filesystem::path ownWords;           // hand-kept WORD<TAB>meaning lines
+  // Hand-kept WORD<TAB>meaning lines of informal words (OOH, NAH): accepted
+  // when traced, never level words.
+  std::filesystem::path informalWords;
+  // Words never used as level words although accepted when traced: words
+  // players read as names of places or people (ROMA, ANTONIO), casual-player
+  // puzzles (English words in a Portuguese level); one a line, '#' comments.
+  std::filesystem::path notLevelWords;
+  // Hand-kept WORD<TAB>English gloss lines that replace a bilingual
+  // dictionary's wrong translation (Spanish, Portuguese).
+  std::filesystem::path englishCorrections;
+  // English: WORD<TAB>a word of the gloss of the sense to show first, where
+  // WordNet's first sense is not the one a casual player means.
+  std::filesystem::path firstSenses;
   // What the report sets aside among the most used words: names (the
   // capitalised words of the English counts, the language's name lists) and,
   // for Spanish and Portuguese, English words.
@@ -63,6 +76,10 @@ struct WordInfo {
   bool native = false;   // the meaning is written in the language itself
   bool mainSpelling = true;  // the main spelling dictionary accepts the word
   bool rareForm = false;     // an old-fashioned form (Spanish future subjunctive)
+  // How the meaning was chosen: the reading explained, the readings set
+  // aside, the sources used (for the builder's report; words the frequency
+  // list ranks only).
+  std::string why = std::string();
 };
 
 class Lexicon {
@@ -76,6 +93,7 @@ class Lexicon {
   std::unordered_set<std::u16string> publicOffensive; // on a public list (allowed ones included)
   std::unordered_set<std::u16string> allowed;         // harmless words a public list names
   std::unordered_set<std::u16string> ownWords;        // the hand-kept everyday words
+  std::unordered_set<std::u16string> notLevel;        // accepted, never level words
   std::vector<std::u16string> common;       // the 10,000 most used words, most used first
   // Names, English words and pieces of English contractions ("didn") among
   // the most used words: no player expects them to count as words.

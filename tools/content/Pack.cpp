@@ -1,11 +1,14 @@
 #include "tools/content/Pack.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <exception>
 #include <future>
 #include <iostream>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "tools/content/LevelBuilder.h"
 #include "tools/content/Lexicon.h"
@@ -86,6 +89,9 @@ void BuildPacks(const PackOptions& o) {
     WriteText(dir / "SectionNames.json", ListJson("SectionNames", sectionNames));
 
     const Lexicon lexicon = BuildLexicon(lang, DefaultPaths(lang, o.contentData, o.systemShare));
+    // The sources the lexicon was read from are freed by now; give their
+    // memory back, so that it does not add to the other languages' peak.
+    ::malloc_trim(0);
     std::vector<std::string> kept;
     for (const auto& line : ReadLines(o.contentData / ("first_cities_" + code + ".txt"))) {
       if (!line.empty() && line[0] != '#') kept.push_back(line);
@@ -107,18 +113,48 @@ void BuildPacks(const PackOptions& o) {
     Log::Info(code + ": " + std::to_string(levels.size()) + " levels, " + std::to_string(entries.size()) + " dictionary words");
     return FiguresReport(code, figures);
   };
-  std::vector<std::future<std::string>> running;
-  for (const auto& code : o.languages) running.push_back(std::async(std::launch::async, buildLanguage, code));
-  // Every language finishes before the first failure is passed on; the
-  // figures come out in the order the languages were given.
-  std::vector<std::string> reports;
-  std::exception_ptr failure;
-  for (auto& r : running) {
-    try {
-      reports.push_back(r.get());
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
+  // The languages are built on two lanes: the one with the largest spelling
+  // dictionaries (Portuguese, with two) on a lane of its own, the others one
+  // after another beside it, largest first (English, whose words need no
+  // stemming, last). Together they take about as long as the first, so the
+  // build takes as long as with a thread a language, while only two
+  // languages' sources are held at once.
+  auto weight = [&](const std::string& code) {
+    const auto paths = DefaultPaths(LanguageFor(code), o.contentData, o.systemShare);
+    std::uintmax_t bytes = 0;
+    for (const auto& f : {fs::path(paths.spelling.string() + ".dic"), fs::path(paths.otherSpelling.string() + ".dic")}) {
+      std::error_code ec;
+      if (!f.empty() && fs::is_regular_file(f, ec)) bytes += fs::file_size(f, ec);
     }
+    return bytes;
+  };
+  std::vector<std::size_t> heaviestFirst(o.languages.size());
+  for (std::size_t k = 0; k < heaviestFirst.size(); ++k) heaviestFirst[k] = k;
+  std::vector<std::uintmax_t> weights;
+  for (const auto& code : o.languages) weights.push_back(weight(code));
+  std::stable_sort(heaviestFirst.begin(), heaviestFirst.end(), [&](auto a, auto b) { return weights[a] > weights[b]; });
+  std::vector<std::string> reports(o.languages.size());
+  std::vector<std::exception_ptr> failures(o.languages.size());
+  auto lane = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const std::size_t at = heaviestFirst[k];
+      try {
+        reports[at] = buildLanguage(o.languages[at]);
+      } catch (...) {
+        failures[at] = std::current_exception();
+      }
+    }
+  };
+  {
+    std::thread heaviest(lane, 0, std::min<std::size_t>(1, heaviestFirst.size()));
+    lane(std::min<std::size_t>(1, heaviestFirst.size()), heaviestFirst.size());
+    heaviest.join();
+  }
+  // Every language finishes before the first failure (in the order the
+  // languages were given) is passed on; the figures come out in that order.
+  std::exception_ptr failure;
+  for (const auto& f : failures) {
+    if (f && !failure) failure = f;
   }
   if (failure) std::rethrow_exception(failure);
   for (const auto& report : reports) std::cout << report;

@@ -480,4 +480,41 @@ Problems CheckInterfaceTexts(const std::map<std::string, std::vector<std::pair<s
   return p;
 }
 
+std::vector<std::u16string> SampleLevelWords(const std::vector<std::string>& levels, std::size_t count) {
+  std::set<std::u16string> distinct;
+  for (const auto& line : levels) {
+    const auto pieces = SplitLevelPieces(ToUtf16(line));
+    for (std::size_t i = 1; i < pieces.size(); ++i) distinct.insert(pieces[i]);
+  }
+  std::vector<std::u16string> all(distinct.begin(), distinct.end());
+  SplitMix64 random{0x5EEDC0DEull};
+  std::vector<std::u16string> out;
+  while (out.size() < count && !all.empty()) {
+    const std::size_t at = static_cast<std::size_t>(random.Next() % all.size());
+    out.push_back(all[at]);
+    all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return out;
+}
+
+std::string ExplainWords(const Lexicon& lex, const std::map<std::u16string, std::string>& dictionary,
+                         const std::vector<std::u16string>& words) {
+  std::string out;
+  std::size_t n = 0;
+  for (const auto& w : words) {
+    const WordInfo* info = lex.Find(w);
+    auto shown = dictionary.find(w);
+    std::string meaning = shown == dictionary.end() ? "(not in the pack's dictionary)" : shown->second;
+    for (auto& c : meaning) {
+      if (c == '\n') c = '|';
+    }
+    out += std::to_string(++n) + ". " + ToUtf8(w) + " (rank " + std::to_string(info ? info->rank : 0) + "; " +
+           (lex.IsLevelWord(w) ? "a level word" : lex.notLevel.count(w) ? "never a level word: a name or a casual-player word" : "not a level word") +
+           ")\n   shown: " + (meaning.empty() ? "(no meaning)" : meaning) + "\n";
+    if (info && !info->why.empty()) out += "   chosen: " + info->why + "\n";
+    if (!info) out += "   chosen: not a word of the lexicon\n";
+  }
+  return out;
+}
+
 }  // namespace gtcontent

@@ -73,6 +73,15 @@ PackFigures MeasurePack(const Lexicon& lexicon, const std::vector<std::string>& 
 // One line a figure, in the words of the goals they serve.
 std::string FiguresReport(const std::string& code, const PackFigures& f);
 
+// `count` distinct level words of a pack, drawn at random with a fixed seed
+// (the same pack gives the same sample), in the order drawn.
+std::vector<std::u16string> SampleLevelWords(const std::vector<std::string>& levels, std::size_t count);
+// For a reviewer: each word with the meaning the pack shows, how the builder
+// chose it (the reading, what was set aside, the sources) and whether it is
+// a level word, one block a word.
+std::string ExplainWords(const Lexicon& lexicon, const std::map<std::u16string, std::string>& dictionary,
+                         const std::vector<std::u16string>& words);
+
 // City, section, picture-stem and colour lists against each other.
 Problems CheckCityLists(const std::map<std::string, LoadedPack>& packs, const std::vector<std::string>& stems,
                         const std::vector<std::string>& colours);

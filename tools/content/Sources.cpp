@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -196,12 +197,40 @@ std::vector<WordNet::Sense> WordNet::Senses(const std::string& lemma, std::size_
       const std::string line = data.substr(at, end == std::string::npos ? std::string::npos : end - at);
       const std::size_t bar = line.find(" | ");
       if (bar == std::string::npos) continue;
+      // A synset of names only ("Singer", "Teach") is a person or a place,
+      // not a sense of the word.
+      {
+        std::istringstream in(line);
+        std::string field, countHex;
+        in >> field >> field >> field >> countHex;
+        int count = 0;
+        try {
+          count = std::stoi(countHex, nullptr, 16);
+        } catch (const std::exception&) {
+        }
+        bool allNames = count > 0;
+        for (int k = 0; k < count && allNames; ++k) {
+          std::string word, lexId;
+          in >> word >> lexId;
+          allNames = !word.empty() && std::isupper(static_cast<unsigned char>(word[0]));
+        }
+        if (allNames) continue;
+      }
       std::string gloss = CleanGloss(line.substr(bar + 3));
       if (!gloss.empty()) out.push_back(Sense{kPosName[e.pos], std::move(gloss)});
     }
     if (!any) break;
   }
   return out;
+}
+
+int WordNet::TaggedCount(const std::string& lemma) const {
+  auto it = index_.find(lemma);
+  int total = 0;
+  if (it != index_.end()) {
+    for (const auto& e : it->second) total += e.tagged;
+  }
+  return total;
 }
 
 std::vector<std::string> WordNet::BaseForms(const std::string& word) const {

@@ -48,6 +48,8 @@ class WordNet {
   // The senses of a lemma (lower case, spaces as '_'), most used first.
   std::vector<Sense> Senses(const std::string& lemma, std::size_t max) const;
   bool HasLemma(const std::string& lemma) const { return index_.count(lemma) != 0; }
+  // How often the lemma's senses were seen in tagged text, all together.
+  int TaggedCount(const std::string& lemma) const;
   // Lemmas an inflected word may come from: irregular forms from the
   // exception lists, then the regular endings (cats -> cat, tried -> try).
   std::vector<std::string> BaseForms(const std::string& word) const;

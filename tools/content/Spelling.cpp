@@ -183,7 +183,14 @@ std::vector<std::string> SpellingDictionary::Forms(std::size_t maxLetters) const
   {
     std::vector<std::thread> runs;
     for (std::size_t k = 0; k < parts; ++k) {
-      runs.emplace_back([&, k] { ok[k] = RunUnmunch(partFiles[k], suffixOnly.string(), maxLetters, found[k]); });
+      // Each part drops its own repeats at once, so that the whole list
+      // never holds them.
+      runs.emplace_back([&, k] {
+        ok[k] = RunUnmunch(partFiles[k], suffixOnly.string(), maxLetters, found[k]);
+        std::sort(found[k].begin(), found[k].end());
+        found[k].erase(std::unique(found[k].begin(), found[k].end()), found[k].end());
+        found[k].shrink_to_fit();
+      });
     }
     for (auto& r : runs) r.join();
   }

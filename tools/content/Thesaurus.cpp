@@ -1,5 +1,7 @@
 #include "tools/content/Thesaurus.h"
 
+#include <algorithm>
+
 #include "tools/content/Sources.h"
 #include "platform/engine/Log.h"
 
@@ -43,73 +45,101 @@ std::vector<std::string> SplitBars(const std::string& line) {
   return out;
 }
 
+// The senses of one entry: `count` sense lines from `at` on.
+std::vector<Thesaurus::Sense> ReadSenses(const std::string& text, std::size_t& at, int count, std::string_view word) {
+  std::vector<Thesaurus::Sense> senses;
+  for (int k = 0; k < count && at < text.size(); ++k) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    const auto parts = SplitBars(line);
+    Thesaurus::Sense s;
+    // parts[0] is the part of speech (or the sense's label); the rest are synonyms.
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+      const std::string& syn = parts[p];
+      if (syn.find("(vulg.)") != std::string::npos) s.vulgar = true;
+      // Drop usage marks such as "(fig.)" or "(p. us.)"; a synonym marked as
+      // not standard or hardly used is left out.
+      if (syn.find("(NoRAE)") != std::string::npos || syn.find("(p. us.)") != std::string::npos) continue;
+      std::string clean;
+      int depth = 0;
+      for (char c : syn) {
+        if (c == '(') ++depth;
+        else if (c == ')' && depth > 0) --depth;
+        else if (depth == 0) clean += c;
+      }
+      clean = Trim(clean);
+      if (clean.empty() || clean == word) continue;
+      bool seen = false;
+      for (const auto& o : s.synonyms) seen = seen || o == clean;
+      if (!seen) s.synonyms.push_back(clean);
+    }
+    if (!s.synonyms.empty()) senses.push_back(std::move(s));
+  }
+  return senses;
+}
+
+// The word and sense count of a "word|n" line; false when the line is not one.
+bool EntryHead(std::string_view line, std::string_view& word, int& count) {
+  const auto bar = line.rfind('|');
+  if (bar == std::string_view::npos) return false;
+  try {
+    count = std::stoi(std::string(line.substr(bar + 1)));
+  } catch (const std::exception&) {
+    return false;
+  }
+  word = line.substr(0, bar);
+  return true;
+}
+
 }  // namespace
 
 bool Thesaurus::Load(const fs::path& datFile) {
-  entries_.clear();
+  text_.clear();
+  index_.clear();
   auto text = ReadFileMaybeGzip(datFile);
   if (!text) return false;
   const std::size_t firstEnd = text->find('\n');
   const std::string encoding = Trim(text->substr(0, firstEnd));
-  if (encoding != "UTF-8") *text = Latin1ToUtf8(*text);
+  text_ = encoding != "UTF-8" ? Latin1ToUtf8(*text) : std::move(*text);
+  text.reset();
 
-  std::size_t at = firstEnd == std::string::npos ? text->size() : firstEnd + 1;
-  auto nextLine = [&](std::string& line) {
-    if (at >= text->size()) return false;
-    const std::size_t end = text->find('\n', at);
-    line = text->substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? text->size() : end + 1;
-    return true;
-  };
-  std::string line;
-  while (nextLine(line)) {
-    const auto bar = line.rfind('|');
-    if (bar == std::string::npos) continue;
-    const std::string word = line.substr(0, bar);
+  std::size_t at = firstEnd == std::string::npos ? text_.size() : firstEnd + 1;
+  while (at < text_.size()) {
+    const std::size_t lineStart = at;
+    const std::size_t end = text_.find('\n', at);
+    const std::string_view line(text_.data() + at, (end == std::string::npos ? text_.size() : end) - at);
+    at = end == std::string::npos ? text_.size() : end + 1;
+    std::string_view word;
     int count = 0;
-    try {
-      count = std::stoi(line.substr(bar + 1));
-    } catch (const std::exception&) {
-      continue;
-    }
-    std::vector<Sense> senses;
-    for (int k = 0; k < count && nextLine(line); ++k) {
-      const auto parts = SplitBars(line);
-      Sense s;
-      // parts[0] is the part of speech (or the sense's label); the rest are synonyms.
-      for (std::size_t p = 1; p < parts.size(); ++p) {
-        std::string syn = parts[p];
-        if (syn.find("(vulg.)") != std::string::npos) s.vulgar = true;
-        // Drop usage marks such as "(fig.)" or "(p. us.)"; a synonym marked as
-        // not standard or hardly used is left out.
-        if (syn.find("(NoRAE)") != std::string::npos || syn.find("(p. us.)") != std::string::npos) continue;
-        std::string clean;
-        int depth = 0;
-        for (char c : syn) {
-          if (c == '(') ++depth;
-          else if (c == ')' && depth > 0) --depth;
-          else if (depth == 0) clean += c;
-        }
-        clean = Trim(clean);
-        if (clean.empty() || clean == word) continue;
-        bool seen = false;
-        for (const auto& o : s.synonyms) seen = seen || o == clean;
-        if (!seen) s.synonyms.push_back(clean);
-      }
-      if (!s.synonyms.empty()) senses.push_back(std::move(s));
-    }
-    if (!senses.empty() && word.find(' ') == std::string::npos) {
-      auto& slot = entries_[word];
-      for (auto& s : senses) slot.push_back(std::move(s));
+    if (!EntryHead(line, word, count)) continue;
+    // An entry that names several words is left out; one whose senses all
+    // come out empty adds nothing when it is read.
+    if (word.find(' ') == std::string_view::npos) index_.emplace_back(word, static_cast<std::uint32_t>(lineStart));
+    for (int k = 0; k < count && at < text_.size(); ++k) {
+      const std::size_t next = text_.find('\n', at);
+      at = next == std::string::npos ? text_.size() : next + 1;
     }
   }
-  if (entries_.empty()) Log::Error("no thesaurus entries in " + datFile.string());
-  return !entries_.empty();
+  std::stable_sort(index_.begin(), index_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  index_.shrink_to_fit();
+  if (index_.empty()) Log::Error("no thesaurus entries in " + datFile.string());
+  return !index_.empty();
 }
 
-const std::vector<Thesaurus::Sense>* Thesaurus::Find(const std::string& word) const {
-  auto it = entries_.find(word);
-  return it == entries_.end() ? nullptr : &it->second;
+std::vector<Thesaurus::Sense> Thesaurus::Find(const std::string& word) const {
+  std::vector<Sense> out;
+  auto it = std::lower_bound(index_.begin(), index_.end(), std::string_view(word),
+                             [](const auto& e, std::string_view w) { return e.first < w; });
+  for (; it != index_.end() && it->first == word; ++it) {
+    std::size_t at = text_.find('\n', it->second);
+    at = at == std::string::npos ? text_.size() : at + 1;
+    std::string_view w;
+    int count = 0;
+    EntryHead(std::string_view(text_.data() + it->second, at - 1 - it->second), w, count);
+    for (auto& s : ReadSenses(text_, at, count, w)) out.push_back(std::move(s));
+  }
+  return out;
 }
 
 }  // namespace gtcontent

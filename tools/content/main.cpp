@@ -3,12 +3,19 @@
 //   glyphtrek-content [--assets DIR] [--data DIR] [--share DIR]
 //                     [--languages en,es,pt] [--levels N] [--texts-only]
 //                     [--word-table LANG] [--measure]
+//                     [--explain LANG [--sample N] [--words W,W]]
 // --texts-only rewrites only the interface tables (Config/languages), which
 // takes a moment instead of the whole level build. --word-table prints what
 // the builder knows of every word of a language (word, rank, level word or
 // not, filtered or not, meaning), one word a line, and builds nothing.
 // --measure prints the validator's figures for the packs already under
-// --assets, and builds nothing.
+// --assets, and builds nothing. --explain prints, for a sample of the level
+// words of the pack under --assets (100 unless --sample says; always the same
+// ones) or for the words given, the meaning the pack shows and how the
+// builder chose it: the reading explained, the readings set aside, the
+// thesaurus senses kept and left out, and the sources used.
+#include <malloc.h>
+
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -21,8 +28,14 @@
 #include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {
+  // The languages and their helper threads allocate a great deal and free
+  // most of it again: four malloc arenas instead of eight per core keep that
+  // freed memory reusable across threads (some 40 MB less at the peak, for
+  // no time measured; two arenas saved a little more but cost time).
+  ::mallopt(M_ARENA_MAX, 4);
   gtcontent::PackOptions o;
-  std::string wordTable;
+  std::string wordTable, explain, explainWords;
+  int sample = 100;
   bool measure = false;
   o.assets = GT_DEFAULT_ASSETS_DIR;
   o.contentData = std::filesystem::path(GT_DEFAULT_ASSETS_DIR).parent_path() / "tools" / "content" / "data";
@@ -41,6 +54,16 @@ int main(int argc, char** argv) {
     else if (arg == "--texts-only") o.textsOnly = true;
     else if (arg == "--word-table") wordTable = value();
     else if (arg == "--measure") measure = true;
+    else if (arg == "--explain") explain = value();
+    else if (arg == "--words") explainWords = value();
+    else if (arg == "--sample") {
+      try {
+        sample = std::stoi(value());
+      } catch (const std::exception&) {
+        std::cerr << "glyphtrek-content: --sample needs a number\n";
+        return 2;
+      }
+    }
     else if (arg == "--levels") {
       try {
         o.levels = std::stoi(value());
@@ -54,7 +77,7 @@ int main(int argc, char** argv) {
       std::string code;
       while (std::getline(list, code, ',')) if (!code.empty()) o.languages.push_back(code);
     } else {
-      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N] [--texts-only] [--word-table LANG] [--measure]\n";
+      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N] [--texts-only] [--word-table LANG] [--measure] [--explain LANG [--sample N] [--words W,W]]\n";
       return 2;
     }
   }
@@ -72,6 +95,25 @@ int main(int argc, char** argv) {
                   << (lex.IsLevelWord(w) ? "level" : "-") << '\t' << (lex.IsOffensive(w) ? "filtered" : "-") << '\t'
                   << meaning << '\n';
       }
+      return 0;
+    }
+    if (!explain.empty()) {
+      gtcontent::Problems problems;
+      const auto pack = gtcontent::LoadPack(o.assets, explain, problems);
+      if (!pack) {
+        for (const auto& p : problems) std::cerr << p << '\n';
+        return 1;
+      }
+      const auto& lang = gtcontent::LanguageFor(explain);
+      const auto lex = gtcontent::BuildLexicon(lang, gtcontent::DefaultPaths(lang, o.contentData, o.systemShare));
+      std::vector<std::u16string> words;
+      if (!explainWords.empty()) {
+        std::stringstream list(explainWords);
+        for (std::string w; std::getline(list, w, ',');) words.push_back(gtcontent::FoldWord(w, lang));
+      } else {
+        words = gtcontent::SampleLevelWords(pack->levels, static_cast<std::size_t>(std::max(sample, 0)));
+      }
+      std::cout << gtcontent::ExplainWords(lex, pack->dictionary, words);
       return 0;
     }
     if (measure) {

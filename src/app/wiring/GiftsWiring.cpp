@@ -21,6 +21,9 @@
 #include "wordplay/LevelManager.h"
 #include "wordplay/WatchButtonController.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserServices.h"
+#endif
 namespace app::wiring {
 
 namespace {
@@ -98,10 +101,16 @@ void WireTrustedTimeAndDailyGift(SceneWiring& w) {
 }  // namespace
 
 void InstallTrustedTime(bool window) {
+#ifdef __EMSCRIPTEN__
+  // A page asks the server it came from: the only one it may reach freely.
+  const std::string server = web::PageAddress();
+#else
+  const std::string server = "https://www.debian.org/";
+#endif
   // The date comes from the "Date" header of one HEAD request to this
   // address at start (nothing else is sent), unless the player turns it off.
   Time().systemClock = !Settings::GetBool("trustedTime", true);
-  Time().url = Time().systemClock ? "" : Settings::GetString("trustedTimeUrl", window ? "https://www.debian.org/" : "");
+  Time().url = Time().systemClock ? "" : Settings::GetString("trustedTimeUrl", window ? server : "");
 }
 
 bool WireGifts(SceneWiring& w) {

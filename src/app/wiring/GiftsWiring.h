@@ -12,7 +12,8 @@ namespace app::wiring {
 bool WireGifts(SceneWiring& w);
 
 // The time server of this run: the settings file's "trustedTimeUrl"; its
-// default is "https://www.debian.org/" in the window and none headless, where
+// default is "https://www.debian.org/" in the window (on a web page, the
+// page's own server) and none headless, where
 // the script gives the date (`trustedtime`), so that no run reaches outside.
 void InstallTrustedTime(bool window);
 

@@ -14,6 +14,9 @@
 #include "platform/sdk/DesktopNotifications.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/sdk/WallClock.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserServices.h"
+#endif
 #include "progress/GameDataController.h"
 #include "services/NotificationManager.h"
 #include "services/OrvelNotificationController.h"
@@ -27,16 +30,18 @@ std::unique_ptr<sdk::UrlOpener>& Opener() {
   return opener;
 }
 
-std::unique_ptr<sdk::DesktopNotifications>& Notifications() {
-  static std::unique_ptr<sdk::DesktopNotifications> notifications;
+std::unique_ptr<sdk::LocalNotificationService>& Notifications() {
+  static std::unique_ptr<sdk::LocalNotificationService> notifications;
   return notifications;
 }
 
+#ifndef __EMSCRIPTEN__
 std::filesystem::path ThisProgram() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path("glyphtrek") : exe;
 }
+#endif
 
 // The stored date of the last start ad, as the game keeps it (null: none).
 nlohmann::json LastShownDate() {
@@ -75,7 +80,11 @@ void CmdOpener(ScriptHost& host, const ScriptLine& line) {
 void InstallServices(bool window, const std::filesystem::path& dataDir) {
   if (window) {
     sdk::WallClock::UseSystem();
+#ifdef __EMSCRIPTEN__
+    Opener() = std::make_unique<web::BrowserUrlOpener>();
+#else
     Opener() = std::make_unique<sdk::XdgUrlOpener>();
+#endif
   } else {
     // A script's waits move the calendar with them; a clock a test has put
     // in place stays.
@@ -83,11 +92,16 @@ void InstallServices(bool window, const std::filesystem::path& dataDir) {
     Opener() = std::make_unique<sdk::RecordingUrlOpener>();
   }
   sdk::Url::Install(Opener().get());
+#ifdef __EMSCRIPTEN__
+  // A web page has no desktop notifications and no timers after it closes.
+  Notifications() = std::make_unique<web::BrowserNotifications>();
+#else
   sdk::DesktopNotificationOptions options;
   options.dataDir = dataDir;
   options.userTimers = window;
   options.program = ThisProgram();
   Notifications() = std::make_unique<sdk::DesktopNotifications>(options);
+#endif
   sdk::InstallNotifications(Notifications().get());
   // A start is a return: what the last run left scheduled (it ended away,
   // or quit) is withdrawn before the first frame, so that nothing is pending
@@ -124,7 +138,11 @@ bool WireServices(SceneWiring& w) {
 }
 
 int SendScheduledReminder(const std::filesystem::path& dataDir, int id) {
+#ifdef __EMSCRIPTEN__
+  return 1;  // a web page schedules no reminders
+#else
   return sdk::DesktopNotifications::SendFromSchedule(dataDir, id, "GlyphTrek");
+#endif
 }
 
 void HoldServicesForRestart() { sdk::WallClock::HoldForRestart(); }

@@ -9,6 +9,9 @@
 #include "app/wiring/Wiring.h"
 #include "economy/IAPManager.h"
 #include "platform/desktop/SdlClipboard.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserServices.h"
+#endif
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -88,7 +91,11 @@ void OnClick(SceneWiring& w, const std::string& path, std::function<void()> acti
 }  // namespace
 
 void InstallSettingsServices(bool window, const std::filesystem::path& dataDir) {
+#ifdef __EMSCRIPTEN__
+  if (window) ClipboardSlot() = std::make_unique<web::BrowserClipboard>();
+#else
   if (window) ClipboardSlot() = std::make_unique<desktop::SdlClipboard>();
+#endif
   else ClipboardSlot() = std::make_unique<sdk::RecordingClipboard>();
   sdk::InstallClipboard(ClipboardSlot().get());
   ReviewSlot() = std::make_unique<sdk::LocalReviewService>(Settings::GetBool("review.available", false));

@@ -36,20 +36,6 @@ const ImageLibrary* Images(std::string& error) {
       error);
 }
 
-bool DecodesPicture(const std::filesystem::path& file, std::string& why) {
-  const ImageLibrary* images = Images(why);
-  if (!images) return false;
-  SDL_Surface* surface = images->Load(file.c_str());
-  if (!surface) {
-    why = SDL_GetError();
-    return false;
-  }
-  const bool drawn = surface->w > 0 && surface->h > 0;
-  SDL_FreeSurface(surface);
-  if (!drawn) why = "the picture has no pixels";
-  return drawn;
-}
-
 const MixerLibrary* Mixer(std::string& error) {
   return LoadOnce<MixerLibrary>(
       "libSDL2_mixer-2.0.so.0",

@@ -87,6 +87,18 @@ Renderer::~Renderer() {
   }
 }
 
+void Renderer::DrawSceneToWindow(const engine::Scene& scene, engine::Vec2 canvasSize, SDL_Window* window,
+                                 bool software) {
+  int outW = 1, outH = 1;
+  SDL_GetRendererOutputSize(sdl_, &outW, &outH);
+  if (software) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SetSoftwareTarget(surface && surface->w == outW && surface->h == outH ? surface : nullptr);
+  }
+  DrawScene(scene, Letterbox::Fit(canvasSize, outW, outH));
+  SDL_RenderPresent(sdl_);
+}
+
 void Renderer::DrawScene(const engine::Scene& scene, const Letterbox& box) {
   frameStart_ = std::chrono::steady_clock::now();
   makeBudget_ = kMakeBudgetPerFrame;

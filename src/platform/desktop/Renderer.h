@@ -39,6 +39,10 @@ class Renderer {
   // Clears the whole output to the bar colour, fills the canvas area with the
   // background colour and draws every root of the scene.
   void DrawScene(const engine::Scene& scene, const Letterbox& box);
+  // Draws the scene letterboxed into the whole output of `window` and shows
+  // it. With `software` (SDL's software renderer) large fills go straight
+  // into the window's surface, which a resize replaces.
+  void DrawSceneToWindow(const engine::Scene& scene, engine::Vec2 canvasSize, SDL_Window* window, bool software);
   void SetBarColor(engine::Color c) { barColor_ = c; }
   void SetBackgroundColor(engine::Color c) { backgroundColor_ = c; }
 

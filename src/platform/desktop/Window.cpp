@@ -1,7 +1,5 @@
 #include "platform/desktop/Window.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/desktop/KeyEvents.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/Engine.h"
@@ -65,16 +64,6 @@ void SetWindowIcon(SDL_Window* window) {
 
 }  // namespace
 
-void TypeText(const char* utf8) {
-  // Decoded here rather than through SDL's iconv, which some C libraries
-  // cannot serve; an ill-formed sequence is skipped, not typed.
-  const auto length = static_cast<int32_t>(std::strlen(utf8));
-  for (int32_t i = 0; i < length;) {
-    UChar32 c = 0;
-    U8_NEXT(utf8, i, length, c);
-    if (c > 0 && c != U' ') engine::Input::TypeCharacter(static_cast<char32_t>(c));
-  }
-}
 
 bool DisplayNamed() {
   return EnvironmentNames("SDL_VIDEODRIVER") || EnvironmentNames("DISPLAY") || EnvironmentNames("WAYLAND_DISPLAY");
@@ -280,23 +269,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
       break;
     }
     case SDL_KEYDOWN:
-      if (e.key.repeat) break;
-      switch (e.key.keysym.sym) {
-        case SDLK_AC_BACK: engine::Input::BackKey(); break;
-        // Escape and Backspace are the back key unless the game takes them
-        // (taking back typed letters).
-        case SDLK_ESCAPE: engine::Input::PressKey(engine::Key::Escape); break;
-        case SDLK_BACKSPACE: engine::Input::PressKey(engine::Key::Backspace); break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: engine::Input::PressKey(engine::Key::Enter); break;
-        case SDLK_SPACE: engine::Input::PressKey(engine::Key::Space); break;
-        default: break;
-      }
-      break;
     case SDL_TEXTINPUT:
-      // Letters as the keyboard layout makes them (a dead key and a letter
-      // arrive as one accented letter); the space comes as a key above.
-      TypeText(e.text.text);
+      HandleKeyEvent(e);
       break;
     default:
       break;
@@ -305,17 +279,10 @@ void DesktopWindow::HandleEvent(const SDL_Event& e, bool& quit) {
 
 void DesktopWindow::Draw() {
   const Uint64 start = SDL_GetPerformanceCounter();
-  int outW = 1, outH = 1;
-  SDL_GetRendererOutputSize(sdl_, &outW, &outH);
   // Without a GPU the renderer draws on the window's surface (which a resize
   // replaces): the renderer may blend large fills into it directly.
-  if (software_) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    renderer_->SetSoftwareTarget(surface && surface->w == outW && surface->h == outH ? surface : nullptr);
-  }
   auto& engine = engine::Engine::Get();
-  renderer_->DrawScene(engine.scene(), Letterbox::Fit(engine.canvasSize(), outW, outH));
-  SDL_RenderPresent(sdl_);
+  renderer_->DrawSceneToWindow(engine.scene(), engine.canvasSize(), window_, software_);
   // Every ten seconds of frames, how long drawing took (a frame has 16.7 ms
   // at 60 frames per second).
   const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
@@ -323,6 +290,8 @@ void DesktopWindow::Draw() {
   drawSeconds_ += seconds;
   worstDrawSeconds_ = std::max(worstDrawSeconds_, seconds);
   if (++drawnFrames_ == 600) {
+    int outW = 1, outH = 1;
+    SDL_GetRendererOutputSize(sdl_, &outW, &outH);
     char line[160];
     std::snprintf(line, sizeof line, "Window: drawing %dx%d took %.2f ms a frame on average, %.2f ms at most (%d frames)",
                   outW, outH, 1000 * drawSeconds_ / drawnFrames_, 1000 * worstDrawSeconds_, drawnFrames_);

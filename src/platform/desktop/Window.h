@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/desktop/Fonts.h"
+#include "platform/desktop/KeyEvents.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Renderer.h"
 
@@ -25,10 +26,6 @@ inline constexpr const char* kNoDisplayMessage =
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER asks for a driver explicitly (the
 // offscreen or dummy one included).
 bool DisplayNamed();
-
-// Types the letters of one text-input event (UTF-8, as SDL gives them) into
-// the engine's keyboard queue; spaces are left to the Space key.
-void TypeText(const char* utf8);
 
 struct WindowSize {
   int width = 0, height = 0;

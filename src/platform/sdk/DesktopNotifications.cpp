@@ -29,14 +29,6 @@ constexpr const char* kShownByTimersName = "reminders-shown.txt";
 constexpr std::uintmax_t kMaxScheduleBytes = 256u << 10;
 constexpr std::uintmax_t kMaxShownBytes = 64u << 10;
 
-struct Installed {
-  LocalNotificationService* service = nullptr;
-};
-Installed& I() {
-  static Installed i;
-  return i;
-}
-
 // Runs a program with an argument vector (no shell) and waits for it; its
 // exit code, or -1 when it could not be started.
 int Run(std::vector<std::string> args) {
@@ -105,9 +97,6 @@ bool FromJson(const json& j, PendingNotification& p, const std::string& file) {
 const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 }  // namespace
-
-LocalNotificationService* InstalledNotifications() { return I().service; }
-void InstallNotifications(LocalNotificationService* service) { I().service = service; }
 
 fs::path DesktopNotifications::ScheduleFile(const fs::path& dataDir) { return dataDir / kScheduleName; }
 

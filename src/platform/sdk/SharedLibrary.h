@@ -17,6 +17,12 @@ namespace sdk {
 // missing and the library is closed again.
 template <typename Table, typename Bind>
 bool BindSharedLibrary(const std::string& soname, Table& table, Bind bind, std::string& error) {
+#ifdef __EMSCRIPTEN__
+  // A web page links what it uses and opens no library later (emscripten's
+  // dlopen would stop the program).
+  error = "cannot load " + soname + ": a web page opens no shared libraries";
+  return false;
+#endif
   void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* e = ::dlerror();
