@@ -259,13 +259,31 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   // MIA: the possessive "mía" and a form of the rarer "miar"; ROMA: a city
   // and a form of "romo"; VADIAS: the plural of the filtered "vadia" and a
   // form of the harmless, rarer "vadiar".
-  write("fx.dic", "15\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n");
-  write("ranked.json", "[\"casa\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\"]");
+  // LLEVA: a noun of its own ("a batch") and the form of the more used
+  // LLEVAR; BLANCA: the feminine of BLANCO, whose English names a white man
+  // too; ACCESO: headed thesaurus lines and a long loose list of slang.
+  write("fx.dic", "29\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n"
+                  "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n");
+  write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
+                       "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
-                  "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n");
+                  "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
+                  "lleva|1\n-|tanda|grupo\ntanda|1\n-|lleva\ngrupo|1\n-|lleva\n"
+                  // Lines headed by a word list that word's own synonyms (ENTRADA's "boca").
+                  "acceso|3\n(Sin\xC3\xB3nimo)entrada|entrada|boca|comienzo|acceso\n(Sin\xC3\xB3nimo)paso|paso|acceso|pie\n"
+                  "(Sin\xC3\xB3nimo)aguardiente|aguardiente|acceso|x0|x1|x2|x3|x4|x5|x6|x7|x8|x9|x10|x11|x12|x13|x14|x15|x16|x17|x18|x19|x20|x21|x22|x23|x24|x25|x26|x27|x28|x29\n"
+                  "entrada|1\n(Sin\xC3\xB3nimo)acceso|acceso|entrada\npaso|1\n(Sin\xC3\xB3nimo)acceso|acceso|paso\n"
+                  "aguardiente|1\n(Sin\xC3\xB3nimo)acceso|acceso|aguardiente\nboca|1\n-|entrada\ncomienzo|1\n-|entrada\n");
   // dictd: "mía" is "mine"; "dejar" comes with its words run together.
-  const std::string entries[][2] = {{"m\xC3\xAD" "a", "m\xC3\xAD" "a /mi.a/\nmine\n"}, {"dejar", "dejar /dexar/\nleavebehind\n"}};
+  // ESTIRAR: a typo ("strech") and a word that is no English at all;
+  // PLANETA: its cognate last and a translation hardly used.
+  const std::string entries[][2] = {{"blanco", "blanco /blanko/\nwhite man, white\n"},
+                                    {"planeta", "planeta /planeta/\norb, globe, planet\n"},
+                                    {"estirar", "estirar /estirar/\nstrech, qzxvw\n"},
+                                    {"llevar", "llevar /levar/\ntake, carry\n"},
+                                    {"m\xC3\xAD" "a", "m\xC3\xAD" "a /mi.a/\nmine\n"},
+                                    {"dejar", "dejar /dexar/\nleavebehind\n"}};
   std::string data, index;
   auto base64 = [](std::size_t v) {
     static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -282,7 +300,12 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   }
   write("dict.index", index);
   write("dict.dict", data);
-  write("english.txt", "leave\nbehind\nmine\n");
+  write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\n");
+  // Spoken-English counts: "orb" is hardly used; "Carry" mostly as a name.
+  write("counts.json", "[{\"word\": \"leave\", \"count\": 500}, {\"word\": \"behind\", \"count\": 400}, {\"word\": \"mine\", \"count\": 600}, "
+                       "{\"word\": \"take\", \"count\": 900}, {\"word\": \"carry\", \"count\": 3}, {\"word\": \"Carry\", \"count\": 300}, "
+                       "{\"word\": \"white\", \"count\": 700}, {\"word\": \"man\", \"count\": 900}, {\"word\": \"orb\", \"count\": 2}, "
+                       "{\"word\": \"globe\", \"count\": 50}, {\"word\": \"planet\", \"count\": 200}, {\"word\": \"stretch\", \"count\": 100}]");
   write("offensive.txt", "vadia\n");
   write("not_level.txt", "# names\nroma\n");
   LexiconPaths p;
@@ -292,6 +315,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   p.dictIndex = dir / "dict.index";
   p.dictData = dir / "dict.dict";
   p.englishWordList = dir / "english.txt";
+  p.wordCounts = dir / "counts.json";
   p.offensive = dir / "offensive.txt";
   p.notLevelWords = dir / "not_level.txt";
   return BuildLexicon(LanguageFor("es"), p);
@@ -317,6 +341,18 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_TRUE(lex.IsLevelWord(u"CASA"));
   // Words the dictionary ran together get their spaces back.
   EXPECT_EQ(lex.Meaning(u"DEJAR"), "En ingl\u00E9s: leave behind");
+  // A word of its own is read as the form of a more used base with English.
+  EXPECT_EQ(lex.Meaning(u"LLEVA"), "Forma de LLEVAR.\nEn ingl\u00E9s: take, carry") << (lex.Find(u"LLEVA") ? lex.Find(u"LLEVA")->why : "not in the lexicon");
+  // A feminine keeps the English of its base that names no man.
+  EXPECT_EQ(lex.Meaning(u"BLANCA"), "Forma de BLANCO.\nEn ingl\u00E9s: white") << (lex.Find(u"BLANCA") ? lex.Find(u"BLANCA")->why : "not in the lexicon");
+  // The heads of a headed thesaurus are the synonyms, not the heads' own
+  // synonyms, and a head of a long loose list is left out.
+  EXPECT_EQ(lex.Meaning(u"ACCESO"), "Sin\u00F3nimos: paso, entrada") << (lex.Find(u"ACCESO") ? lex.Find(u"ACCESO")->why : "not in the lexicon");
+  // A typo of the dictionary mended, a phrase that is no English dropped.
+  EXPECT_EQ(lex.Meaning(u"ESTIRAR"), "En ingl\u00E9s: stretch") << (lex.Find(u"ESTIRAR") ? lex.Find(u"ESTIRAR")->why : "not in the lexicon");
+  // The cognate first, then the most used; a translation hardly used left out.
+  ASSERT_NE(lex.Find(u"PLANETA"), nullptr);
+  EXPECT_EQ(lex.Meaning(u"PLANETA"), "En ingl\u00E9s: planet, globe") << lex.Find(u"PLANETA")->why;
   fs::remove_all(dir);
 }
 
@@ -346,6 +382,22 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   for (const std::u16string w : {u"OOH", u"NAH", u"BRO", u"SHH", u"AAH", u"AUNTIE", u"BLOKE", u"PHEW", u"HIYA"}) {
     EXPECT_TRUE(enLex.InList(w) && !enLex.Meaning(w).empty() && !enLex.IsLevelWord(w)) << gtwords::ToUtf8(w);
   }
+  // Forms of common verbs through the verb, the Brazilian thesaurus's heads
+  // as synonyms (no slang names of spirits), a typo of the dictionary
+  // mended, the cognate first; an English verb form with verb senses only.
+  EXPECT_EQ(pt.at(u"LEVA").rfind("Forma de LEVAR.", 0), 0u) << pt.at(u"LEVA");
+  EXPECT_EQ(pt.at(u"VIM").rfind("Forma de VIR.", 0), 0u) << pt.at(u"VIM");
+  ASSERT_TRUE(pt.count(u"BRANCA"));
+  EXPECT_EQ(pt.at(u"BRANCA"), "Forma de BRANCO.\nEm ingl\u00EAs: white");
+  EXPECT_NE(pt.at(u"ESTICAR").find("stretch"), std::string::npos) << pt.at(u"ESTICAR");
+  EXPECT_NE(pt.at(u"DESERTO").find("Em ingl\u00EAs: desert"), std::string::npos) << pt.at(u"DESERTO");
+  EXPECT_NE(pt.at(u"ACESSO").find("Em ingl\u00EAs: access"), std::string::npos) << pt.at(u"ACESSO");
+  EXPECT_NE(pt.at(u"ACESSO").find("entrada"), std::string::npos) << pt.at(u"ACESSO");
+  EXPECT_EQ(pt.at(u"LEVANTE").find("LEVAR"), std::string::npos) << pt.at(u"LEVANTE");
+  EXPECT_EQ(enLex.Meaning(u"PUTTING").find("(noun)"), std::string::npos) << enLex.Meaning(u"PUTTING");
+  // No word among the very most used as a synonym beside an English line.
+  EXPECT_EQ(pt.at(u"QUANTAS"), "Forma de QUANTO.\nEm ingl\u00EAs: how much");
+  EXPECT_EQ(pt.at(u"COMO").find("Sin\u00F4nimos: que"), std::string::npos) << pt.at(u"COMO");
   EXPECT_NE(enLex.Meaning(u"WHALE").find("cetacean"), std::string::npos);
   EXPECT_LT(enLex.Meaning(u"WHALE").find("cetacean"), enLex.Meaning(u"WHALE").find("large person"));
   // Vulgar words and their forms, and harmless words let back.
@@ -575,7 +627,9 @@ TEST(Sources, ThesaurusReadsLatin1AndMarksVulgarSenses) {
     dat << "ISO8859-1\n"
         << "ca\xF1" "a|2\n(Nombre)|junco|ca\xF1" "a|tallo (fig.)|ca\xF1" "uto (p. us.)\n(Nombre)|vaso|otra (vulg.)\n"
         << "broken line\n"
-        << "dos palabras|1\n-|algo\n";
+        << "dos palabras|1\n-|algo\n"
+        // Synonyms separated by commas; a line headed by a word.
+        << "vaso|2\n-|copa, taza,\n(Sin\xF3nimo)recipiente|recipiente|jarra\n";
   }
   Thesaurus t;
   ASSERT_TRUE(t.Load(dir / "th.dat"));
@@ -586,6 +640,12 @@ TEST(Sources, ThesaurusReadsLatin1AndMarksVulgarSenses) {
   EXPECT_TRUE(senses[1].vulgar);
   EXPECT_TRUE(t.Find("dos palabras").empty());
   EXPECT_TRUE(t.Find("broken line").empty());
+  const auto vaso = t.Find("vaso");
+  ASSERT_EQ(vaso.size(), 2u);
+  EXPECT_EQ(vaso[0].synonyms, (std::vector<std::string>{"copa", "taza"}));
+  EXPECT_EQ(vaso[0].head, "");
+  EXPECT_EQ(vaso[1].head, "recipiente");
+  EXPECT_EQ(vaso[1].synonyms, (std::vector<std::string>{"recipiente", "jarra"}));
   fs::remove_all(dir);
 }
 

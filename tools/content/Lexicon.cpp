@@ -272,6 +272,81 @@ std::string RepairPhrase(const std::string& phrase, const std::unordered_set<std
   return out;
 }
 
+// A dictionary's typo in an English phrase ("strech"): a word of plain
+// letters that the English word lists lack becomes the most used English
+// word one letter away ("stretch"); a phrase with a word that cannot be
+// mended so is dropped (""). Words with other characters are kept.
+std::string MendTypos(const std::string& phrase, const std::unordered_set<std::string>& english,
+                      const std::unordered_map<std::string, std::int64_t>& counts) {
+  if (english.empty()) return phrase;
+  auto mend = [&](const std::string& word) -> std::string {
+    if (word.size() < 3 || english.count(word) || word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) return word;
+    std::string best;
+    std::int64_t bestCount = -1;
+    auto consider = [&](const std::string& c) {
+      if (!english.count(c)) return;
+      auto it = counts.find(c);
+      const std::int64_t n = it == counts.end() ? 0 : it->second;
+      if (n > bestCount || (n == bestCount && c < best)) {
+        best = c;
+        bestCount = n;
+      }
+    };
+    for (std::size_t i = 0; i <= word.size(); ++i) {
+      for (char c = 'a'; c <= 'z'; ++c) {
+        consider(word.substr(0, i) + c + word.substr(i));                        // a letter left out
+        if (i < word.size()) consider(word.substr(0, i) + c + word.substr(i + 1));  // a wrong letter
+      }
+      if (i < word.size()) consider(word.substr(0, i) + word.substr(i + 1));  // a letter too many
+      if (i + 1 < word.size()) {
+        std::string swapped = word;
+        std::swap(swapped[i], swapped[i + 1]);
+        consider(swapped);
+      }
+    }
+    return best;
+  };
+  std::string out, word;
+  for (std::size_t i = 0; i <= phrase.size(); ++i) {
+    if (i == phrase.size() || phrase[i] == ' ' || phrase[i] == '-') {
+      const std::string mended = mend(word);
+      if (mended.empty()) return "";
+      out += mended;
+      if (i < phrase.size()) out += phrase[i];
+      word.clear();
+    } else {
+      word += phrase[i];
+    }
+  }
+  return out;
+}
+
+// Whether an English word is the cognate of a Spanish or Portuguese one
+// (DESERTO "desert", ACESSO "access"): spelled within a third of its
+// letters of it, accents and case aside.
+bool Cognate(const std::u16string& folded, const std::string& english) {
+  std::string w;
+  for (char16_t c : folded) {
+    if (c >= u'A' && c <= u'Z') w += static_cast<char>(c - u'A' + 'a');
+    else if (c == u'\u00D1') w += 'n';
+    else if (c == u'\u00C7') w += 'c';
+    else return false;
+  }
+  if (w.size() < 4 || english.size() < 4 || english.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) return false;
+  std::vector<std::size_t> row(english.size() + 1);
+  for (std::size_t j = 0; j <= english.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= w.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= english.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (w[i - 1] == english[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[english.size()] <= std::max<std::size_t>(1, w.size() / 3);
+}
+
 std::string EnglishLine(const std::vector<std::string>& phrases, const std::unordered_set<std::u16string>& englishFilter,
                         const std::string& lead) {
   std::vector<std::string> kept;
@@ -377,8 +452,15 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     wi.score = count(lower);
     wi.mainSpelling = american.count(w) != 0;
     if (auto r = rank.find(w); r != rank.end()) wi.rank = r->second;
-    auto decent = [&](const std::string& lemma) {
-      auto senses = wordnet.Senses(lemma, 4);
+    // A verb form (PUTTING, FILED) explained through its base shows only the
+    // base's verb senses: "putting" is no option to sell a stock.
+    const bool verbForm = (lower.size() > 4 && lower.compare(lower.size() - 3, 3, "ing") == 0) ||
+                          (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0);
+    auto decent = [&](const std::string& lemma, bool verbsOnly) {
+      auto senses = wordnet.Senses(lemma, verbsOnly ? 8 : 4);
+      if (verbsOnly && std::any_of(senses.begin(), senses.end(), [](const auto& s) { return s.pos == "verb"; })) {
+        senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return s.pos != "verb"; }), senses.end());
+      }
       senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return !DecentGloss(s.gloss); }), senses.end());
       // The sense a casual player means first, where WordNet's first is
       // another (WHALE "a very large person").
@@ -394,7 +476,7 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
       if (senses.size() > 2) senses.resize(2);
       return senses;
     };
-    auto senses = decent(lower);
+    auto senses = decent(lower, false);
     std::string prefix;
     // An inflected form whose own senses nobody tagged (NEEDS "in such a
     // manner as could not be otherwise") is explained through its base.
@@ -402,7 +484,7 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     if (!senses.empty() && !bases.empty() && wordnet.TaggedCount(lower) == 0 && wordnet.TaggedCount(bases.front()) > 0) senses.clear();
     if (senses.empty()) {
       for (const auto& base : wordnet.BaseForms(lower)) {
-        senses = decent(base);
+        senses = decent(base, verbForm);
         if (!senses.empty()) {
           prefix = "A form of " + gtwords::ToUtf8(FoldWord(base, lang)) + ".\n";
           break;
@@ -585,6 +667,7 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
       if (!line.empty() && !StartsUpper(line) && line.find('\'') == std::string::npos) english.insert(line);
     }
   }
+  const auto counts = ReadWordCounts(paths.wordCounts);
   std::unordered_set<std::u16string> corrected;
   for (const auto& line : ReadLines(paths.englishCorrections)) {
     if (line.empty() || line[0] == '#') continue;
@@ -603,8 +686,8 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
       auto& g = glosses[w];
       for (const auto& t : e.translations) {
         for (auto& p : Phrases(t)) {
-          p = RepairPhrase(p, english);
-          if (std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
+          p = MendTypos(RepairPhrase(p, english), english, counts);
+          if (!p.empty() && std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
         }
       }
     }
@@ -612,12 +695,14 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
   std::unordered_map<std::u16string, std::vector<std::string>> reverse;
   for (const auto& e : ReadDictd(paths.reverseIndex, paths.reverseData)) {
     if (StartsUpper(e.headword)) continue;
+    const std::string head = MendTypos(e.headword, english, counts);
+    if (head.empty()) continue;
     for (const auto& t : e.translations) {
       for (const auto& p : Phrases(t)) {
         auto w = FoldWord(p, lang);
         if (w.empty() || corrected.count(w)) continue;
         auto& r = reverse[w];
-        if (std::find(r.begin(), r.end(), e.headword) == r.end()) r.push_back(e.headword);
+        if (std::find(r.begin(), r.end(), head) == r.end()) r.push_back(head);
       }
     }
   }
@@ -631,6 +716,64 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
     auto words = GlossWords(r);
     both[w].insert(words.begin(), words.end());
     if (!glosses.count(w)) glosses[w] = std::move(r);
+  }
+  // The English a player would name first: the most used translations
+  // first (PORTA "door" before "exit"), measured by the least used word of
+  // each phrase; and first of all the cognate, where the word has one among
+  // its translations either way (DESERTO "dreary, gaunt, desert" is a desert
+  // first; ACESSO "promotion" is access first).
+  constexpr std::int64_t kUsedEnglish = 5;
+  // `withNames`: a word's count is also that of its capitalised spelling
+  // ("ray" and "mark" are mostly counted as the names Ray and Mark), which
+  // keeps such words from being dropped but does not put them first ("jack"
+  // before "cat").
+  auto use = [&](const std::string& phrase, bool withNames) {
+    std::int64_t least = -1;
+    std::string word;
+    for (std::size_t i = 0; i <= phrase.size(); ++i) {
+      if (i == phrase.size() || phrase[i] == ' ' || phrase[i] == '-') {
+        if (!word.empty()) {
+          std::string capital = word;
+          capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+          std::int64_t n = 0;
+          for (const auto* spelling : {&word, &capital}) {
+            if (spelling == &capital && !withNames) break;
+            if (auto it = counts.find(*spelling); it != counts.end()) n = std::max(n, it->second);
+          }
+          least = least < 0 ? n : std::min(least, n);
+        }
+        word.clear();
+      } else {
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(phrase[i])));
+      }
+    }
+    return least;
+  };
+  for (auto& [w, g] : glosses) {
+    if (corrected.count(w)) continue;
+    // A translation whose words film subtitles hardly use ("attitudinize",
+    // "untroubled") is left out where a more used one is left.
+    std::vector<std::pair<std::int64_t, std::string>> byUse;
+    const bool anyUsed = std::any_of(g.begin(), g.end(), [&](const std::string& p) { return use(p, true) >= kUsedEnglish; });
+    for (auto& p : g) {
+      if (!anyUsed || use(p, true) >= kUsedEnglish || counts.empty()) byUse.emplace_back(-use(p, false), std::move(p));
+    }
+    g.resize(byUse.size());
+    // A single word before a phrase ("door" before "way out").
+    for (auto& [n, p] : byUse) {
+      if (p.find(' ') == std::string::npos) n -= std::int64_t{1} << 40;
+    }
+    std::stable_sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < g.size(); ++k) g[k] = std::move(byUse[k].second);
+    auto own = std::find_if(g.begin(), g.end(), [&](const std::string& p) { return Cognate(w, p); });
+    if (own != g.end()) {
+      std::rotate(g.begin(), own, own + 1);
+      continue;
+    }
+    if (auto r = reverse.find(w); r != reverse.end()) {
+      auto back = std::find_if(r->second.begin(), r->second.end(), [&](const std::string& p) { return Cognate(w, p); });
+      if (back != r->second.end()) g.insert(g.begin(), *back);
+    }
   }
   for (const auto& [w, g] : glosses) out.related[w] = Sorted(GlossWords(g));
   std::unordered_set<std::string> englishWords;
@@ -663,6 +806,7 @@ class MeaningWriter {
 
   // A synonym counts when every word of it is among this many most used words.
   static constexpr int kCommonSynonymRank = 20000;
+  static constexpr int kMostUsedWords = 30;
   static constexpr std::size_t kSynonymsPerSense = 3, kSenses = 2;
 
   // Folded spellings, each folded once: the same words come back as bases
@@ -755,6 +899,33 @@ class MeaningWriter {
     return w.line;
   }
 
+  // A thesaurus that heads each sense line by a word (the Brazilian one:
+  // "(Sinônimo)entrada|entrada|abertura|boca|começo|...") lists under it the
+  // head's own synonyms, which are often far from the word looked up (ACESSO
+  // is not "boca, começo"): the heads are the word's synonyms. They are
+  // gathered as one sense, in file order, leaving out a head whose line is
+  // vulgar and, unless the word's English can confirm it, a head whose line
+  // is a long loose list where the word is one of dozens of slang names
+  // (BRANCA among the names of "aguardente"). Lines without a head are kept
+  // as they are.
+  static constexpr std::size_t kLooseList = 25, kHeadsShown = 4;
+  static inline const std::string kHeads = "\x01heads";
+  static std::vector<Thesaurus::Sense> HeadsAsOneSense(std::vector<Thesaurus::Sense> senses, bool englishConfirms) {
+    Thesaurus::Sense heads;
+    heads.head = kHeads;
+    std::vector<Thesaurus::Sense> out;
+    for (auto& sense : senses) {
+      if (sense.head.empty()) {
+        out.push_back(std::move(sense));
+        continue;
+      }
+      if (sense.vulgar || (!englishConfirms && sense.synonyms.size() > kLooseList)) continue;
+      if (std::find(heads.synonyms.begin(), heads.synonyms.end(), sense.head) == heads.synonyms.end()) heads.synonyms.push_back(sense.head);
+    }
+    if (!heads.synonyms.empty()) out.insert(out.begin(), std::move(heads));
+    return out;
+  }
+
   // What weighing a spelling's synonyms gave: the line and its counts.
   struct Weighed {
     std::string line;
@@ -770,8 +941,17 @@ class MeaningWriter {
     };
     std::vector<Candidate> kept;
     std::size_t senses = 0, dropped = 0, misfits = 0;
+    bool headed = false;
     for (const Thesaurus* t : {&thesaurus_, &otherThesaurus_}) {
-      for (const auto& sense : t->Find(spelling)) {
+      // The heads of the main thesaurus are the synonyms of the main
+      // spelling; the other thesaurus adds groups only where it has none.
+      if (headed) break;
+      for (const auto& sense : HeadsAsOneSense(t->Find(spelling), !wordEnglish.empty())) {
+        // A head is a synonym the thesaurus confirms: its English and the
+        // words WordNet puts beside it may meet the word's ("entrada":
+        // entrance, entryway, access).
+        const bool heads = sense.head == kHeads;
+        headed = headed || heads;
         ++senses;
         if (sense.vulgar) continue;
         if (std::any_of(sense.synonyms.begin(), sense.synonyms.end(), [&](const auto& x) { return lex_.IsOffensive(Fold(x)); })) continue;
@@ -782,10 +962,13 @@ class MeaningWriter {
         for (const auto& x : sense.synonyms) {
           if (Fold(x) == self || !Spelled(x)) continue;
           const int r = SynonymRank(x);
-          if (r <= 0 || r > kCommonSynonymRank) continue;
+          // The very most used words ("que", "ser", "ter") say nothing of a
+          // word they are listed beside; they are left out where an English
+          // line explains the word.
+          if (r <= 0 || r > kCommonSynonymRank || (r <= kMostUsedWords && !wordEnglish.empty())) continue;
           int fit = 0;
           if (!wordEnglish.empty()) {
-            if (const auto* g = Related(Fold(x))) {
+            if (const auto* g = heads ? Widened(Fold(x)) : Related(Fold(x))) {
               ++glossed;
               fit = -1;
               for (const auto& e : *g) {
@@ -800,13 +983,20 @@ class MeaningWriter {
             ++missed;
             continue;
           }
-          ranked.emplace_back(-fit, r, x);
+          // A synonym the thesaurus writes without its accent ("animo" for
+          // "ânimo") is shown in the most used spelling of its letters.
+          std::string shown = x;
+          if (x.find(' ') == std::string::npos) {
+            if (const auto sp = spellings_.find(Fold(x)); sp != spellings_.end() && sp->second.front() != x && Spelled(sp->second.front())) shown = sp->second.front();
+          }
+          ranked.emplace_back(-fit, r, shown);
         }
         misfits += missed;
         std::stable_sort(ranked.begin(), ranked.end());
         Candidate c;
+        const std::size_t most = sense.head == kHeads ? kHeadsShown : kSynonymsPerSense;
         for (const auto& [fit, r, x] : ranked) {
-          if (c.shown.size() >= kSynonymsPerSense) break;
+          if (c.shown.size() >= most) break;
           c.shown.push_back(x);
           if (fit < 0) ++c.fits;
         }
@@ -817,7 +1007,7 @@ class MeaningWriter {
         }
         if (!wordEnglish.empty()) {
           c.shown.erase(std::remove_if(c.shown.begin(), c.shown.end(), [&](const std::string& x) {
-                          const auto* g = Related(Fold(x));
+                          const auto* g = heads ? Widened(Fold(x)) : Related(Fold(x));
                           return !g || std::none_of(g->begin(), g->end(), [&](const std::string& e) { return Has(wordEnglish, e); });
                         }),
                         c.shown.end());
@@ -957,10 +1147,28 @@ class MeaningWriter {
     bool useBase = !ownReading;
     std::string ownSynonyms;
     if (ownReading) ownSynonyms = Synonyms(reading, ownEnglish, why);
-    if (ownReading && !ownGloss && ownSynonyms.empty() &&
-        std::any_of(bases.begin(), bases.end(), [&](const auto& b) { return Glosses(b) != nullptr; })) {
+    // A word of its own without an English gloss is read as the form of a
+    // base with one when it has no synonyms either, or when that base
+    // is a verb used more than the word: LEVA is "he takes" (LEVAR) before
+    // "a batch".
+    const int ownRank = Rank(w);
+    // Only a verb the word is a plain inflection of, as long as it give or
+    // take a letter (LEVANTE is no form of LEVAR, whatever the stemmer says;
+    // PUESTA is a word beside PUESTO).
+    auto verb = [](const std::u16string& b) {
+      return b.size() > 2 && b.back() == u'R' && (b[b.size() - 2] == u'A' || b[b.size() - 2] == u'E' || b[b.size() - 2] == u'I');
+    };
+    auto moreUsed = [&](const std::u16string& b) {
+      return verb(b) && Rank(b) > 0 && (ownRank == 0 || Rank(b) < ownRank) && w.size() + 2 > b.size() && w.size() <= b.size() + 1 &&
+             b.size() >= 3 && w.compare(0, b.size() - 2, b, 0, b.size() - 2) == 0;
+    };
+    if (ownReading && !ownGloss &&
+        std::any_of(bases.begin(), bases.end(), [&](const auto& b) { return Glosses(b) != nullptr && (ownSynonyms.empty() || moreUsed(b)); })) {
       useBase = true;
-      why += "read as a form: its base has an English gloss and it has neither a gloss nor synonyms. ";
+      why += ownSynonyms.empty() ? "read as a form: its base has an English gloss and it has neither a gloss nor synonyms. "
+                                 : "read as a form: a base with an English gloss is used more than the word itself. ";
+      // The base used more goes first.
+      std::stable_partition(bases.begin(), bases.end(), [&](const auto& b) { return Glosses(b) != nullptr && moreUsed(b); });
     }
     std::string native;
     if (!useBase) {
@@ -987,8 +1195,17 @@ class MeaningWriter {
       std::string e = englishText;
       if (e.empty() && baseGloss) {
         // A feminine form takes no gloss that names a man.
-        if (Feminine(w) && MasculineGloss(*baseGloss)) why += "the English of " + gtwords::ToUtf8(fb) + " names a man. ";
-        else e = English(fb);
+        // (BRANCA is "white", not "white man"; SEÑORA is no "gentleman").
+        if (Feminine(w)) {
+          std::vector<std::string> kept;
+          for (const auto& p : *baseGloss) {
+            if (!MasculineGloss({p})) kept.push_back(p);
+          }
+          if (kept.size() < baseGloss->size()) why += "English of " + gtwords::ToUtf8(fb) + " that names a man left out. ";
+          e = kept.empty() ? "" : EnglishLine(kept, englishFilter_, lex_.englishLine);
+        } else {
+          e = English(fb);
+        }
       }
       if (n.empty() && e.empty()) continue;
       formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";

@@ -480,14 +480,14 @@ Problems CheckInterfaceTexts(const std::map<std::string, std::vector<std::pair<s
   return p;
 }
 
-std::vector<std::u16string> SampleLevelWords(const std::vector<std::string>& levels, std::size_t count) {
+std::vector<std::u16string> SampleLevelWords(const std::vector<std::string>& levels, std::size_t count, unsigned long long seed) {
   std::set<std::u16string> distinct;
   for (const auto& line : levels) {
     const auto pieces = SplitLevelPieces(ToUtf16(line));
     for (std::size_t i = 1; i < pieces.size(); ++i) distinct.insert(pieces[i]);
   }
   std::vector<std::u16string> all(distinct.begin(), distinct.end());
-  SplitMix64 random{0x5EEDC0DEull};
+  SplitMix64 random{seed};
   std::vector<std::u16string> out;
   while (out.size() < count && !all.empty()) {
     const std::size_t at = static_cast<std::size_t>(random.Next() % all.size());

@@ -75,7 +75,8 @@ std::string FiguresReport(const std::string& code, const PackFigures& f);
 
 // `count` distinct level words of a pack, drawn at random with a fixed seed
 // (the same pack gives the same sample), in the order drawn.
-std::vector<std::u16string> SampleLevelWords(const std::vector<std::string>& levels, std::size_t count);
+std::vector<std::u16string> SampleLevelWords(const std::vector<std::string>& levels, std::size_t count,
+                                             unsigned long long seed = 0x5EEDC0DEull);
 // For a reviewer: each word with the meaning the pack shows, how the builder
 // chose it (the reading, what was set aside, the sources) and whether it is
 // a level word, one block a word.

@@ -52,9 +52,35 @@ std::vector<Thesaurus::Sense> ReadSenses(const std::string& text, std::size_t& a
     const std::size_t end = text.find('\n', at);
     const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? text.size() : end + 1;
-    const auto parts = SplitBars(line);
+    // A few lines separate their synonyms by commas instead of bars
+    // ("-|íntimo, secreto, personal,"): each is a synonym of its own.
+    std::vector<std::string> parts;
+    for (auto& part : SplitBars(line)) {
+      if (parts.empty() || part.find(',') == std::string::npos) {
+        parts.push_back(std::move(part));
+        continue;
+      }
+      std::size_t start = 0;
+      for (std::size_t i = 0; i <= part.size(); ++i) {
+        if (i == part.size() || part[i] == ',') {
+          if (std::string piece = Trim(part.substr(start, i - start)); !piece.empty()) parts.push_back(std::move(piece));
+          start = i + 1;
+        }
+      }
+    }
     Thesaurus::Sense s;
     // parts[0] is the part of speech (or the sense's label); the rest are synonyms.
+    if (!parts.empty()) {
+      std::string label;
+      int depth = 0;
+      for (char c : parts[0]) {
+        if (c == '(') ++depth;
+        else if (c == ')' && depth > 0) --depth;
+        else if (depth == 0) label += c;
+      }
+      label = Trim(label);
+      if (label != "-" && label != word) s.head = label;
+    }
     for (std::size_t p = 1; p < parts.size(); ++p) {
       const std::string& syn = parts[p];
       if (syn.find("(vulg.)") != std::string::npos) s.vulgar = true;

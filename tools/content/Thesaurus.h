@@ -18,6 +18,11 @@ class Thesaurus {
   struct Sense {
     std::vector<std::string> synonyms;  // UTF-8, usage marks removed
     bool vulgar = false;                // a synonym was marked "(vulg.)"
+    // The word the sense line is headed by, where the thesaurus names one
+    // ("(Sinônimo)entrada|entrada|abertura|..."): the synonyms are then the
+    // head's own, and the head is what is a synonym of the word looked up.
+    // Empty for a line headed by its part of speech only ("-|...").
+    std::string head;
   };
 
   // Logs and stays empty when the file is missing or unreadable.

@@ -3,7 +3,7 @@
 //   glyphtrek-content [--assets DIR] [--data DIR] [--share DIR]
 //                     [--languages en,es,pt] [--levels N] [--texts-only]
 //                     [--word-table LANG] [--measure]
-//                     [--explain LANG [--sample N] [--words W,W]]
+//                     [--explain LANG [--sample N] [--seed N] [--words W,W]]
 // --texts-only rewrites only the interface tables (Config/languages), which
 // takes a moment instead of the whole level build. --word-table prints what
 // the builder knows of every word of a language (word, rank, level word or
@@ -11,7 +11,7 @@
 // --measure prints the validator's figures for the packs already under
 // --assets, and builds nothing. --explain prints, for a sample of the level
 // words of the pack under --assets (100 unless --sample says; always the same
-// ones) or for the words given, the meaning the pack shows and how the
+// ones for the same --seed) or for the words given, the meaning the pack shows and how the
 // builder chose it: the reading explained, the readings set aside, the
 // thesaurus senses kept and left out, and the sources used.
 #include <malloc.h>
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   gtcontent::PackOptions o;
   std::string wordTable, explain, explainWords;
   int sample = 100;
+  unsigned long long seed = 0x5EEDC0DEull;
   bool measure = false;
   o.assets = GT_DEFAULT_ASSETS_DIR;
   o.contentData = std::filesystem::path(GT_DEFAULT_ASSETS_DIR).parent_path() / "tools" / "content" / "data";
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
     else if (arg == "--measure") measure = true;
     else if (arg == "--explain") explain = value();
     else if (arg == "--words") explainWords = value();
+    else if (arg == "--seed") {
+      try {
+        seed = std::stoull(value(), nullptr, 0);
+      } catch (const std::exception&) {
+        std::cerr << "glyphtrek-content: --seed needs a number\n";
+        return 2;
+      }
+    }
     else if (arg == "--sample") {
       try {
         sample = std::stoi(value());
@@ -77,7 +86,7 @@ int main(int argc, char** argv) {
       std::string code;
       while (std::getline(list, code, ',')) if (!code.empty()) o.languages.push_back(code);
     } else {
-      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N] [--texts-only] [--word-table LANG] [--measure] [--explain LANG [--sample N] [--words W,W]]\n";
+      std::cerr << "usage: glyphtrek-content [--assets DIR] [--data DIR] [--share DIR] [--languages en,es,pt] [--levels N] [--texts-only] [--word-table LANG] [--measure] [--explain LANG [--sample N] [--seed N] [--words W,W]]\n";
       return 2;
     }
   }
@@ -111,7 +120,7 @@ int main(int argc, char** argv) {
         std::stringstream list(explainWords);
         for (std::string w; std::getline(list, w, ',');) words.push_back(gtcontent::FoldWord(w, lang));
       } else {
-        words = gtcontent::SampleLevelWords(pack->levels, static_cast<std::size_t>(std::max(sample, 0)));
+        words = gtcontent::SampleLevelWords(pack->levels, static_cast<std::size_t>(std::max(sample, 0)), seed);
       }
       std::cout << gtcontent::ExplainWords(lex, pack->dictionary, words);
       return 0;
