@@ -387,10 +387,12 @@ BENCHMARK(BM_RenderStartMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // The frames of a panel opening over the level screen (0: the passport,
 // 1: the shop) in the software renderer at 540 x 960: the iteration's time
 // is the panel's first frame on a renderer that has drawn the level screen
-// only; the counters give the slowest and the median of the next second's
+// only; the counters give the slowest first frame of the iterations and the
+// slowest and the median of the next second's
 // frames (the pop-in). CPU time of this thread, as for the map.
 void BM_RenderPanelOpening(benchmark::State& state) {
   std::vector<double> later;
+  double worstFirst = 0;
   for (auto _ : state) {
     auto target = MakeTarget(0);
     if (!OpenLevelScreen()) {
@@ -409,7 +411,9 @@ void BM_RenderPanelOpening(benchmark::State& state) {
     Frames(1);
     double start = ThreadCpuMs();
     target->Draw();
-    state.SetIterationTime((ThreadCpuMs() - start) / 1e3);
+    const double first = ThreadCpuMs() - start;
+    worstFirst = std::max(worstFirst, first);
+    state.SetIterationTime(first / 1e3);
     for (int i = 0; i < 60; ++i) {
       Frames(1);
       start = ThreadCpuMs();
@@ -418,6 +422,7 @@ void BM_RenderPanelOpening(benchmark::State& state) {
     }
     CloseGame();
   }
+  state.counters["worstFirstMs"] = worstFirst;
   state.counters["worstLaterMs"] = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
   state.counters["medianLaterMs"] = Median(later);
   state.SetLabel(state.range(0) == 0 ? "passport" : "shop");

@@ -59,12 +59,20 @@ async function openPage(browser, locale, url) {
   page.on("console", (m) => {
     if (m.type() === "error") problems.push("console error: " + m.text());
   });
-  page.on("requestfailed", (r) => problems.push("request failed: " + r.url() + " " + (r.failure() || {}).errorText));
+  // A request still on its way when the test itself reloads the page (the
+  // game's HEAD for today's date, say) is cut by the browser: that is the
+  // reload's doing, not the page's.
+  const nav = { reloading: false };
+  page.on("requestfailed", (r) => {
+    const error = (r.failure() || {}).errorText;
+    if (nav.reloading && error === "net::ERR_ABORTED") return;
+    problems.push("request failed: " + r.method() + " " + r.url() + " " + error);
+  });
   page.on("response", (r) => {
     if (r.status() >= 400) problems.push("HTTP " + r.status() + ": " + r.url());
   });
   const touch = await context.newCDPSession(page);
-  return { context, page, problems, touch };
+  return { context, page, problems, touch, nav };
 }
 
 function check(problems) {
@@ -100,7 +108,12 @@ async function waitFrames(page, n) {
 
 async function loadGame(t, url) {
   const started = Date.now();
-  await t.page.goto(url);
+  t.nav.reloading = true;
+  try {
+    await t.page.goto(url);
+  } finally {
+    t.nav.reloading = false;
+  }
   await t.page.waitForFunction(
     () => window.glyphtrek && (window.glyphtrek.firstFrameMs !== null || window.glyphtrek.failure),
     null, { timeout: 120000 });

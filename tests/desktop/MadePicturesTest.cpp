@@ -350,4 +350,46 @@ TEST_F(MadePicturesTest, AListReadsOnlyThePicturesInViewAndGivesThemBack) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(MadePicturesTest, APictureSlidingInFromTheSideIsReadBeforeItShowsAndOnlyOnceWhileParked) {
+  const auto dir = std::filesystem::temp_directory_path() / ("gt_side_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Sprites");
+  for (const char* name : {"near", "far"}) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "Sprites" / (std::string(name) + ".png")).string().c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+  const auto oldRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(dir);
+  out_.SetStillFrames(false);  // frames of a running window
+
+  // A book waiting just right of the screen, and a picture two screens away.
+  engine::Image& near = Box("Near", 540 + 100, 400, 64, 64, Color(1, 1, 1));
+  near.sprite = "Sprites/near";
+  Box("Far", 3 * 540, 400, 64, 64, Color(1, 1, 1)).sprite = "Sprites/far";
+  Render();
+  EXPECT_TRUE(out_.holdsPicture("Sprites/near")) << "read while it waits beside the screen";
+  EXPECT_FALSE(out_.holdsPicture("Sprites/far"));
+
+  // Parked there for good: given back like any picture not drawn, and not
+  // read again and again.
+  for (int i = 0; i < 400; ++i) Render();
+  EXPECT_FALSE(out_.holdsPicture("Sprites/near"));
+
+  // It slides in and is drawn; parked beside the screen again, it is read
+  // ahead at most once more and let go.
+  near.gameObject().rect().anchoredPosition.x = 100;
+  Render();
+  EXPECT_EQ(At(130, 430).r, 255);
+  EXPECT_EQ(At(130, 430).b, 0);
+  near.gameObject().rect().anchoredPosition.x = 540 + 100;
+  for (int i = 0; i < 800; ++i) Render();
+  EXPECT_FALSE(out_.holdsPicture("Sprites/near"));
+  near.gameObject().SetActive(false);
+  canvas_->Find("Far")->SetActive(false);
+
+  engine::Resources::SetRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

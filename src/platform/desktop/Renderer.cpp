@@ -100,6 +100,7 @@ void Renderer::DrawSceneToWindow(const engine::Scene& scene, engine::Vec2 canvas
 }
 
 void Renderer::DrawScene(const engine::Scene& scene, const Letterbox& box) {
+  frameStart_ = std::chrono::steady_clock::now();
   makeBudget_ = kMakeBudgetPerFrame;
   smallWorkSeconds_ = 0;
   viewScale_ = box.scale;
@@ -137,6 +138,7 @@ void Renderer::DrawScene(const engine::Scene& scene, const Letterbox& box) {
   for (const auto& root : scene.roots()) DrawTree(*root);
   clipStack_.clear();
   SDL_RenderSetClipRect(sdl_, nullptr);
+  ReadAhead();
   EndFrame();
 }
 
@@ -306,14 +308,8 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
   const float k = PixelScaleOf(m);
   if (k * std::max(r.width, r.height) < 1) {
     // Shrunk to nothing: a panel about to pop in. Its picture is read ahead,
-    // as far as this frame's share allows, so that the frames of the pop-in
-    // do not all wait for the reading at once.
-    if (!img.sprite.empty() && !stillFrames_ && !pictures_.count(img.sprite) &&
-        smallWorkSeconds_ < kSmallCopySecondsPerFrame) {
-      const auto started = std::chrono::steady_clock::now();
-      (void)Picture(img.sprite, false);
-      smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    }
+    // so that the frames of the pop-in do not all wait for the reading.
+    if (!img.sprite.empty()) QueueReadAhead(img.sprite);
     return;
   }
 
@@ -333,9 +329,13 @@ void Renderer::DrawImage(const engine::GameObject& obj, const engine::Image& img
         bool later = false;
         (void)SpriteAt(img.sprite, r.width * k, r.height * k, &later, /*smallCopyOnly=*/true);
       }
+      // One sliding in from the side (not in a scrolled list, whose pictures
+      // come by their small copies) is read ahead whole.
+      if (!img.sprite.empty() && clipStack_.size() == 1 && NearSideways(bounds)) QueueReadAhead(img.sprite);
       return;
     }
   }
+  if (!readAheadUnused_.empty()) readAheadUnused_.erase(img.sprite);
   bool later = false;
   const PictureEntry* picture = img.sprite.empty() ? nullptr : SpriteAt(img.sprite, r.width * k, r.height * k, &later);
   if (later) return;  // its small copy is read in a coming frame
@@ -453,9 +453,14 @@ const TextLayoutResult& Renderer::Layout(const engine::Text& text, const TextLay
   key += buf;
   auto it = layouts_.find(key);
   if (it == layouts_.end()) {
+    // Laying out a text (at a size new to its face above all) counts in the
+    // frame's share of reading and making: a panel whose first frame lays
+    // out many texts reads its list's pictures in the next frames.
+    const auto started = std::chrono::steady_clock::now();
     const auto runs = ParseRichText(text.text, text.bold, text.richText);
     FontMeasurer measurer(*fonts_);
     it = layouts_.emplace(std::move(key), LayoutEntry{LayoutText(runs, p, measurer, pixelScale), frame_}).first;
+    smallWorkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
   it->second.lastUse = frame_;
   return it->second.layout;
@@ -643,6 +648,39 @@ bool Renderer::NearView(const SDL_Rect& r) const {
   return r.w > 0 && r.h > 0 && SDL_HasIntersection(&r, &near);
 }
 
+bool Renderer::NearSideways(const SDL_Rect& r) const {
+  if (clipStack_.empty()) return false;
+  const SDL_Rect& view = clipStack_.back();
+  const SDL_Rect near{view.x - view.w, view.y, 3 * view.w, view.h};
+  return r.w > 0 && r.h > 0 && SDL_HasIntersection(&r, &near);
+}
+
+void Renderer::QueueReadAhead(const std::string& sprite) {
+  if (stillFrames_ || pictures_.count(sprite) || readAheadUnused_.count(sprite)) return;
+  if (std::find(readAhead_.begin(), readAhead_.end(), sprite) == readAhead_.end()) readAhead_.push_back(sprite);
+}
+
+double Renderer::FrameSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart_).count();
+}
+
+void Renderer::ReadAhead() {
+  // What the frame had to draw comes first; the reading takes what time is
+  // left of it, and no more than the frame's share of reading.
+  using Clock = std::chrono::steady_clock;
+  for (const std::string& sprite : readAhead_) {
+    if (FrameSeconds() >= kReadAheadBeforeSeconds || smallWorkSeconds_ >= kSmallCopySecondsPerFrame) {
+      break;
+    }
+    if (pictures_.count(sprite)) continue;
+    const auto started = Clock::now();
+    (void)Picture(sprite, false);
+    smallWorkSeconds_ += std::chrono::duration<double>(Clock::now() - started).count();
+    readAheadUnused_.insert(sprite);
+  }
+  readAhead_.clear();
+}
+
 const Renderer::PictureEntry* Renderer::SpriteAt(const std::string& sprite, float w, float h, bool* later,
                                                  bool smallCopyOnly) {
   auto it = smallCopies_.find(sprite);
@@ -659,7 +697,7 @@ const Renderer::PictureEntry* Renderer::SpriteAt(const std::string& sprite, floa
   // Still frames read them all at once.
   const auto readShared = [&](const std::string& path, bool smallCopy) -> const PictureEntry* {
     if (pictures_.count(path)) return Picture(path, false);
-    if (!stillFrames_ && smallWorkSeconds_ >= kSmallCopySecondsPerFrame) {
+    if (!stillFrames_ && (smallWorkSeconds_ >= kSmallCopySecondsPerFrame || FrameSeconds() >= kReadSharedBeforeSeconds)) {
       *later = true;
       return nullptr;
     }

@@ -10,9 +10,11 @@
 // and on HiDPI screens.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/desktop/Fonts.h"
@@ -168,6 +170,14 @@ class Renderer {
   const PictureEntry* SpriteAt(const std::string& sprite, float w, float h, bool* later, bool smallCopyOnly = false);
   // Whether `r` lies within a view's height above or below the current view.
   bool NearView(const SDL_Rect& r) const;
+  // A picture about to come into view (a book sliding in from the side):
+  // the view widened by a screen on each side.
+  bool NearSideways(const SDL_Rect& r) const;
+  // Pictures that will be drawn soon (a panel shrunk to nothing, a picture
+  // just outside the screen) are read at the end of the frame, with the
+  // time the frame left (see ReadAhead).
+  void QueueReadAhead(const std::string& sprite);
+  void ReadAhead();
   // Gives back pictures as kPictureKeepFrames and kPictureByteBudget say.
   void PrunePictures(bool overBudgetOnly);
   void FreePicture(std::unordered_map<std::string, PictureEntry>::iterator it);
@@ -190,11 +200,25 @@ class Renderer {
   std::unordered_map<std::string, PictureEntry> pictures_;
   std::unordered_map<std::string, std::string> smallCopies_;  // sprite -> its small copy's path, or ""
   std::size_t pictureBytes_ = 0;
-  // Seconds spent in this frame reading small copies and the pictures of
-  // scrolled views and making sizes of small copies, and the share of a frame
-  // they may take (past it, the rest waits for the coming frames).
+  // Seconds spent in this frame reading small copies, the pictures of
+  // scrolled views and the pictures read ahead, making sizes of small copies
+  // and laying out texts, and the share of a frame they may take (past it,
+  // the rest waits for the coming frames).
   double smallWorkSeconds_ = 0;
   static constexpr double kSmallCopySecondsPerFrame = 0.0025;
+  // Reading ahead starts only while the frame has taken less than this: a
+  // frame busy with what it must draw (a panel's first texts) leaves its
+  // reading to the next ones.
+  static constexpr double kReadAheadBeforeSeconds = 0.003;
+  // Nor is a picture of a scrolled view read once the frame has taken this
+  // long: it shows in the next frame.
+  static constexpr double kReadSharedBeforeSeconds = 0.004;
+  double FrameSeconds() const;  // since this frame began
+  std::chrono::steady_clock::time_point frameStart_;
+  std::vector<std::string> readAhead_;
+  // Read ahead and not drawn since: not read ahead again once let go, so
+  // that a picture parked out of view is not read over and over.
+  std::unordered_set<std::string> readAheadUnused_;
   std::size_t heldPictures_ = 0;
   std::unordered_map<SizedKey, TextureEntry, SizedKeyHash> sized_;
   std::unordered_map<SizedKey, MaskEntry, SizedKeyHash> masks_;

@@ -47,7 +47,9 @@ struct Measure {
     if (s.empty()) return 0;
     return m.Measure(s, size * k, bold).x / k;
   }
-  float LineHeight() const { return m.Measure(" ", size * k, false).y / k; }
+  // A line's height is the face's own (an empty text): measuring a glyph
+  // would make a face that the text does not use set up its hinting.
+  float LineHeight() const { return m.Measure("", size * k, false).y / k; }
 };
 
 TextLayoutResult LayoutAtSize(const std::vector<TextRun>& runs, const std::vector<Token>& tokens,

@@ -81,7 +81,8 @@ class Text : public CloneableComponent<Text, Graphic> {
 class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
-  // Width and height of one line of plain text at this size.
+  // Width and height of one line of plain text at this size (of an empty
+  // text: no width, a line's height).
   virtual Vec2 Measure(const std::string& utf8, float fontSize, bool bold) const = 0;
 };
 void SetTextMeasurer(const TextMeasurer* measurer);
