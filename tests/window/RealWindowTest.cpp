@@ -439,12 +439,21 @@ TEST(RealWindow, MinimiseAndTheBackKeyChain) {
 // DISPLAY names a server that is not there (SDL would otherwise draw
 // invisibly).
 TEST(RealWindow, NoDisplayIsAClearError) {
-  // A display number no server has: the one an X server of ours had, after it ended.
+  // A display number no server has and none of ours will take: X servers
+  // started with -displayfd take the lowest free number, so a number far
+  // above them stays unserved (a number one of our servers had and gave up
+  // may be taken again by a window test running beside this one).
   std::string gone;
   {
-    Screen screen(640, 480, false);
-    ASSERT_TRUE(screen.ok()) << screen.error();
-    gone = screen.display();
+    const std::string sockets = realwindow::ReadFile("/proc/net/unix");
+    for (int n = 59000; n < 60000 && gone.empty(); ++n) {
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (!fs::exists(name) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+          sockets.find(name + "\n") == std::string::npos) {
+        gone = ":" + std::to_string(n);
+      }
+    }
+    ASSERT_FALSE(gone.empty());
   }
   struct Case {
     const char* what;
