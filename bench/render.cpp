@@ -202,6 +202,17 @@ std::unique_ptr<Target> MakeTarget(int kind) {
   return std::make_unique<WindowTarget>(kind == 3);
 }
 
+// The level screen as a player saw it just before the last word (three
+// frames drawn), then the last word: the level ends and its animation starts.
+void EndTheLevel(Target& target) {
+  for (int i = 0; i < 3; ++i) {
+    Frames(1);
+    target.Draw();
+  }
+  Level()->GameOver();
+}
+
+
 void RenderLevelScreen(benchmark::State& state, bool popUp) {
   auto target = MakeTarget(static_cast<int>(state.range(0)));
   if (!target->ok()) {
@@ -244,12 +255,7 @@ void BM_RenderLevelEndAnimation(benchmark::State& state) {
         state.SkipWithError("the level screen did not open");
         break;
       }
-      // The level screen as a player saw it just before the last word.
-      for (int i = 0; i < 3; ++i) {
-        Frames(1);
-        target->Draw();
-      }
-      Level()->GameOver();
+      EndTheLevel(*target);
       frame = 0;
     }
     Frames(1);
@@ -441,11 +447,7 @@ void BM_RenderLevelEndAtLevel1602(benchmark::State& state) {
       state.SkipWithError("the level screen did not open");
       break;
     }
-    for (int i = 0; i < 3; ++i) {
-      Frames(1);
-      target->Draw();
-    }
-    Level()->GameOver();
+    EndTheLevel(*target);
     std::vector<double> these;
     for (int i = 0; i < kLevelEndFrames; ++i) {
       Frames(1);
