@@ -731,7 +731,15 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const 
   // bilingual dictionary (ansioso "anxious", huella "footprint"), of each
   // of its parts of speech in turn.
   std::unordered_set<std::u16string> fromAnalyser;
+  // A lemma's feminine readings only where it has no other (HUELLA; not
+  // the ABUELO whose feminine is "grandmother").
+  std::unordered_set<std::string> notFeminineOnly;
   for (const auto& [key, english] : morph.english) {
+    if (key.size() < 2 || key.compare(key.size() - 2, 2, "<f") != 0) notFeminineOnly.insert(key.substr(0, key.find('<')));
+  }
+  for (const auto& [key, english] : morph.english) {
+    const bool feminine = key.size() >= 2 && key.compare(key.size() - 2, 2, "<f") == 0;
+    if (feminine && notFeminineOnly.count(key.substr(0, key.find('<')))) continue;
     const auto w = FoldWord(key.substr(0, key.find('<')), lang);
     if (w.empty() || corrected.count(w) || (glosses.count(w) && !fromAnalyser.count(w))) continue;
     fromAnalyser.insert(w);
@@ -741,6 +749,29 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const 
     }
     auto words = GlossWords(english);
     both[w].insert(words.begin(), words.end());
+  }
+  // A lemma the dictionaries do translate also takes the analyser's
+  // translations of the word as itself (QUEDAR "stay", where FreeDict has
+  // only "meet, be situated"; VASO "glass" beside "vase"); the most used
+  // English comes first below. Spellings in order, for the same bytes.
+  std::vector<const std::pair<const std::string, std::vector<Reading>>*> analysed;
+  for (const auto& entry : morph.readings) analysed.push_back(&entry);
+  std::sort(analysed.begin(), analysed.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : analysed) {
+    const auto w = FoldWord(entry->first, lang);
+    if (w.empty() || corrected.count(w) || fromAnalyser.count(w)) continue;
+    auto g = glosses.find(w);
+    if (g == glosses.end()) continue;
+    for (const auto& r : entry->second) {
+      if (r.lemma != entry->first) continue;
+      const auto* english = morph.English(r);
+      if (!english) continue;
+      for (const auto& p : *english) {
+        if (std::find(g->second.begin(), g->second.end(), p) == g->second.end()) g->second.push_back(p);
+      }
+      auto words = GlossWords(*english);
+      both[w].insert(words.begin(), words.end());
+    }
   }
   // The English a player would name first: the most used translations
   // first (PORTA "door" before "exit"), measured by the least used word of
@@ -1135,11 +1166,20 @@ class MeaningWriter {
     if (spelled_.size() > 20000) spelled_.clear();
     if (synonymCache_.size() > 5000) synonymCache_.clear();
     const std::string& reading = spellings.front();
-    const auto* ownGloss = Glosses(w);
+    // The dictionaries' English is kept by letters, so where the letters
+    // have more than one spelling it may be another spelling's: TENIA's
+    // "taenia" is not the TENÍA a player reads. A reading the analyser
+    // knows only as a verb's form takes no English of its letters.
+    bool lettersGlossReading = true;
+    if (const auto* rs = morph_.Find(reading); rs && spellings.size() > 1) {
+      lettersGlossReading = std::any_of(rs->begin(), rs->end(), [&](const Reading& r) { return r.lemma == reading || Fold(r.lemma) == w || !VerbPos(r.pos); }) ||
+                            std::none_of(rs->begin(), rs->end(), [&](const Reading& r) { return Glosses(Fold(r.lemma)) != nullptr; });
+    }
+    const auto* ownGloss = lettersGlossReading ? Glosses(w) : nullptr;
     static const WordSet none;
-    const auto* ownRelated = Widened(w);
+    const auto* ownRelated = lettersGlossReading ? Widened(w) : nullptr;
     const WordSet& ownEnglish = ownRelated ? *ownRelated : none;
-    std::string englishText = English(w);
+    std::string englishText = lettersGlossReading ? English(w) : std::string();
     why += "reading \"" + reading + "\"";
     if (spellings.size() > 1) {
       why += " (set aside:";
@@ -1180,15 +1220,21 @@ class MeaningWriter {
       }
       if (!self && !lemmas.empty()) {
         readingIsRoot = false;
-        // The most used lemma first; a plural's own singular before all
-        // (MIRADAS, looks, before a form of MIRAR).
+        // The most used lemma first; a plural's own singular before a
+        // participle (MIRADAS, looks, before a form of MIRAR), not before
+        // a verb's other forms (TOMAS, you take).
         std::stable_sort(lemmas.begin(), lemmas.end(), [&](const auto& a, const auto& b) {
           const int x = Rank(a.first), y = Rank(b.first);
           return (x == 0 ? 1 << 30 : x) < (y == 0 ? 1 << 30 : y);
         });
-        std::stable_partition(lemmas.begin(), lemmas.end(), [&](const auto& l) {
-          return w.size() > l.first.size() && w.back() == u'S' && w.size() - l.first.size() <= 2 && w.compare(0, l.first.size(), l.first) == 0;
+        const bool finiteVerb = std::any_of(lemmas.begin(), lemmas.end(), [](const auto& l) {
+          return VerbPos(l.second->pos) && l.second->tags.find("<pp>") == std::string::npos;
         });
+        if (!finiteVerb) {
+          std::stable_partition(lemmas.begin(), lemmas.end(), [&](const auto& l) {
+            return w.size() > l.first.size() && w.back() == u'S' && w.size() - l.first.size() <= 2 && w.compare(0, l.first.size(), l.first) == 0;
+          });
+        }
         for (const auto& [fl, r] : lemmas) {
           bases.push_back(fl);
           baseReading.push_back(r);
@@ -1278,7 +1324,7 @@ class MeaningWriter {
       // translate); another part of speech has the reading's only.
       std::vector<std::string> readingGloss;
       if (r) {
-        const std::string key = r->lemma + "<" + r->pos;
+        const std::string key = Morphology::Key(*r);
         if (const auto g = glosses_.ofReading.find(key); g != glosses_.ofReading.end()) {
           readingGloss = g->second;
           if (VerbPos(r->pos) && baseGloss) {
@@ -1290,14 +1336,18 @@ class MeaningWriter {
           // English of little words only ("give", "have") says nothing of
           // which synonyms fit: the lemma's whole English decides then.
           if (const auto& wide = glosses_.ofReadingWidened.at(key); !wide.empty()) baseRelated = &wide;
-          why += "English of its reading " + key + ">. ";
+          why += "English of its reading " + key + ". ";
         }
       }
       const WordSet& baseEnglish = baseRelated ? *baseRelated : none;
       std::string n;
       const auto spelledBase = std::find_if(stems.all.begin(), stems.all.end(), [&](const std::string& b) { return Fold(b) == fb; });
-      // An ordinal or a number has no synonyms (the thesaurus's CUARTO is a room).
-      if (r && (r->pos == "det" || r->pos == "num")) n.clear();
+      // An ordinal or a number has no synonyms (the thesaurus's CUARTO is a
+      // room), nor has a form of a verb whose English is one of the
+      // everyday verbs ("give", "go", "have"): the thesaurus's senses of
+      // DAR and IR are mostly far from the one meant (DALES is not
+      // "golpear", IBAS not "venir").
+      if (r && (r->pos == "det" || r->pos == "num" || (VerbPos(r->pos) && !readingGloss.empty() && GlossWords(readingGloss).empty()))) n.clear();
       else if (r) n = Synonyms(r->lemma, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
       else if (spelledBase != stems.all.end()) n = Synonyms(*spelledBase, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
       else if (const auto sp = spellings_.find(fb); sp != spellings_.end()) n = Synonyms(sp->second.front(), ownEnglish.empty() ? baseEnglish : ownEnglish, why);

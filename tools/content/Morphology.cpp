@@ -172,7 +172,8 @@ Morphology Analyse(const MorphologyPaths& paths, const std::vector<std::string>&
   for (const auto& unit : Units(ReadText(temp.path() / "english.txt"))) {
     Reading source;
     if (unit.size() < 2 || !ParseReading(unit[0], source)) continue;
-    auto& english = out.english[source.lemma + "<" + source.pos];
+    const std::string key = Morphology::Key(source);
+    auto& english = out.english[key];
     for (std::size_t k = 1; k < unit.size(); ++k) {
       // '@' marks a lemma the dictionary lacks; '#' where a phrase's tags
       // would stand ("throw# out").
@@ -182,7 +183,7 @@ Morphology Analyse(const MorphologyPaths& paths, const std::vector<std::string>&
       if (phrase.empty() || std::find(english.begin(), english.end(), phrase) != english.end()) continue;
       english.push_back(std::move(phrase));
     }
-    if (english.empty()) out.english.erase(source.lemma + "<" + source.pos);
+    if (english.empty()) out.english.erase(key);
   }
   Log::Info("morphology: " + std::to_string(out.readings.size()) + " words analysed, " + std::to_string(out.english.size()) +
             " lemmas with English");

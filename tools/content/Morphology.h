@@ -34,16 +34,22 @@ struct Morphology {
   // Word asked (lower case, as written) -> its readings in the analyser's
   // order; proper-noun readings left out; words it does not know are absent.
   std::unordered_map<std::string, std::vector<Reading>> readings;
-  // "lemma<pos" -> English translations, in the dictionary's order,
+  // Key(reading) -> English translations, in the dictionary's order,
   // without repeats.
   std::map<std::string, std::vector<std::string>> english;
+
+  // "lemma<pos", and "<f" after it for a feminine reading: a lemma of both
+  // genders has an English for each (NOVIO "boyfriend", NOVIA "girlfriend").
+  static std::string Key(const Reading& r) {
+    return r.lemma + "<" + r.pos + (r.tags.find("<f>") != std::string::npos ? "<f" : "");
+  }
 
   const std::vector<Reading>* Find(const std::string& word) const {
     auto it = readings.find(word);
     return it == readings.end() ? nullptr : &it->second;
   }
-  const std::vector<std::string>* English(const std::string& lemma, const std::string& pos) const {
-    auto it = english.find(lemma + "<" + pos);
+  const std::vector<std::string>* English(const Reading& r) const {
+    auto it = english.find(Key(r));
     return it == english.end() ? nullptr : &it->second;
   }
 };
