@@ -441,6 +441,11 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   EXPECT_NE(pt.at(u"ACESSO").find("entrada"), std::string::npos) << pt.at(u"ACESSO");
   EXPECT_EQ(pt.at(u"LEVANTE").find("LEVAR"), std::string::npos) << pt.at(u"LEVANTE");
   EXPECT_EQ(enLex.Meaning(u"PUTTING").find("(noun)"), std::string::npos) << enLex.Meaning(u"PUTTING");
+  // Irregular past forms through their verb's verb senses (DID is no party).
+  for (const std::u16string w : {u"DID", u"FLEW", u"STOLE"}) {
+    EXPECT_EQ(enLex.Meaning(w).rfind("A form of ", 0), 0u) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+    EXPECT_EQ(enLex.Meaning(w).find("(noun)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+  }
   // No word among the very most used as a synonym beside an English line.
   EXPECT_EQ(pt.at(u"QUANTAS"), "Forma de QUANTO.\nEm ingl\u00EAs: how much");
   EXPECT_EQ(pt.at(u"COMO").find("Sin\u00F4nimos: que"), std::string::npos) << pt.at(u"COMO");

@@ -458,10 +458,11 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     wi.score = count(lower);
     wi.mainSpelling = american.count(w) != 0;
     if (auto r = rank.find(w); r != rank.end()) wi.rank = r->second;
-    // A verb form (PUTTING, FILED) explained through its base shows only the
-    // base's verb senses: "putting" is no option to sell a stock.
+    // A verb form (PUTTING, FILED, and the irregular DID, TAUGHT) explained
+    // through its base shows only the base's verb senses: "putting" is no
+    // option to sell a stock, "did" no uproarious party.
     const bool verbForm = (lower.size() > 4 && lower.compare(lower.size() - 3, 3, "ing") == 0) ||
-                          (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0);
+                          (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0) || wordnet.IrregularVerbForm(lower);
     auto decent = [&](const std::string& lemma, bool verbsOnly) {
       auto senses = wordnet.Senses(lemma, verbsOnly ? 8 : 4);
       if (verbsOnly && std::any_of(senses.begin(), senses.end(), [](const auto& s) { return s.pos == "verb"; })) {
