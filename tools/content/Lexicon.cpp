@@ -1187,7 +1187,7 @@ class MeaningWriter {
       for (std::size_t i = 1; i < spellings.size(); ++i) why += " \"" + spellings[i] + "\"";
       why += ")";
     }
-    why += stems.readingIsRoot ? ", a word of its own" : ", a form";
+    why += stems.readingIsRoot ? ", a word of its own to the spelling dictionary" : ", a form to the spelling dictionary";
     why += englishText.empty() ? ". " : "; English from the bilingual dictionary. ";
 
     // The analyser's readings of the spelling read: when none of them is
@@ -1402,10 +1402,7 @@ class MeaningWriter {
   std::unordered_map<std::string, Weighed> synonymCache_;
 };
 
-// `freed` is left freeing the sources the meanings were written from: some
-// millions of small strings, which take a while to give back, are freed
-// beside the rest of the lexicon's build.
-void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16string>& words, std::future<void>& freed) {
+void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16string>& words) {
   const Language& lang = *lex.lang;
   const bool spanish = lang.code == "es";
   SpellingDictionary main, other;
@@ -1601,10 +1598,10 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     }
   }
 
-  auto thesauriRead = thesauri.get();
+  const auto thesauriRead = thesauri.get();
   const Thesaurus& thesaurus = thesauriRead->first;
   const Thesaurus& otherThesaurus = thesauriRead->second;
-  auto glossed = glossesRead.get();
+  const auto glossed = glossesRead.get();
   const EnglishOf& glosses = glossed->glosses;
   const auto englishFilter = ReadFilter(paths.englishOffensive, LanguageFor("en"));
   lex.englishLine = spanish ? "En ingl\xC3\xA9s: " : "Em ingl\xC3\xAAs: ";
@@ -1640,17 +1637,6 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     for (auto& w : workers) w.join();
   }
   for (std::size_t k = 0; k < wordOrder.size(); ++k) lex.info.emplace(wordOrder[k], std::move(infos[k]));
-  freed = std::async(std::launch::async, [t = std::move(thesauriRead), g = std::move(glossed), s = std::move(spellings), st = std::move(stemsOf),
-                                          o = std::move(wordOrder), i = std::move(infos), f = std::move(foldedCache), r = std::move(rank),
-                                          sr = std::move(spellingRank), m = std::move(main), ot = std::move(other), mw = std::move(mainWords)]() mutable {
-    // Each is swapped with an empty one that goes out of scope here, on
-    // this thread (the captures themselves die with the future's state).
-    auto drop = [](auto& x) {
-      std::remove_reference_t<decltype(x)> empty;
-      std::swap(x, empty);
-    };
-    drop(t), drop(g), drop(s), drop(st), drop(o), drop(i), drop(f), drop(r), drop(sr), drop(m), drop(ot), drop(mw);
-  });
 }
 
 
@@ -1665,7 +1651,7 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
   LoadFilters(lex, paths);
   std::set<std::u16string> words;
   if (lang.code == "en") BuildEnglish(lex, paths, words);
-  else BuildRomance(lex, paths, words, lex.sourcesFreed);
+  else BuildRomance(lex, paths, words);
 
   // Own words: short everyday words the dictionaries lack; their meaning is
   // ours and they count as everyday words.

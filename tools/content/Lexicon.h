@@ -13,7 +13,6 @@
 // words follow the language's main dictionary: Spanish (Spain) and Brazilian
 // Portuguese; European-only spellings are accepted as extra words.
 #include <filesystem>
-#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -109,9 +108,6 @@ class Lexicon {
   // the further down the list it may be).
   std::map<std::size_t, int> maxRank;
   std::string englishLine;                  // "En inglés: " / "Em inglês: " ("" for English)
-  // The sources the lexicon was built from, still being freed on a thread
-  // of their own; wait for it before measuring what memory is left.
-  std::future<void> sourcesFreed;
 
   const WordInfo* Find(const std::u16string& word) const;
   std::string Meaning(const std::u16string& word) const;

@@ -88,10 +88,10 @@ void BuildPacks(const PackOptions& o) {
     WriteText(dir / "CityNames.json", ListJson("CityNames", cityNames));
     WriteText(dir / "SectionNames.json", ListJson("SectionNames", sectionNames));
 
-    // The sources the lexicon was read from are freed while the levels are
-    // built; once they are, their memory is given back, so that it does not
-    // add to the other languages' peak.
-    Lexicon lexicon = BuildLexicon(lang, DefaultPaths(lang, o.contentData, o.systemShare));
+    const Lexicon lexicon = BuildLexicon(lang, DefaultPaths(lang, o.contentData, o.systemShare));
+    // The sources the lexicon was read from are freed by now; give their
+    // memory back, so that it does not add to the other languages' peak.
+    ::malloc_trim(0);
     std::vector<std::string> kept;
     for (const auto& line : ReadLines(o.contentData / ("first_cities_" + code + ".txt"))) {
       if (!line.empty() && line[0] != '#') kept.push_back(line);
@@ -111,8 +111,6 @@ void BuildPacks(const PackOptions& o) {
     for (const auto& [word, meaning] : dictionary) entries.emplace_back(gtwords::ToUtf8(word), meaning);
     WriteText(dir / "Dictionary.json", ItemsJson(entries));
     Log::Info(code + ": " + std::to_string(levels.size()) + " levels, " + std::to_string(entries.size()) + " dictionary words");
-    if (lexicon.sourcesFreed.valid()) lexicon.sourcesFreed.get();
-    ::malloc_trim(0);
     return FiguresReport(code, figures);
   };
   // The languages are built on two lanes: the one with the largest spelling
