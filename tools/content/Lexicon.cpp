@@ -1187,7 +1187,7 @@ class MeaningWriter {
       for (std::size_t i = 1; i < spellings.size(); ++i) why += " \"" + spellings[i] + "\"";
       why += ")";
     }
-    why += stems.readingIsRoot ? ", a word of its own to the spelling dictionary" : ", a form to the spelling dictionary";
+    why += stems.readingIsRoot ? ", a word of its own" : ", a form";
     why += englishText.empty() ? ". " : "; English from the bilingual dictionary. ";
 
     // The analyser's readings of the spelling read: when none of them is
