@@ -460,6 +460,7 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   EXPECT_NE(es.at(u"HUELLAS").find("footprint"), std::string::npos) << es.at(u"HUELLAS");
   EXPECT_NE(es.at(u"HUMANOS").find("human"), std::string::npos) << es.at(u"HUMANOS");
   EXPECT_NE(es.at(u"ANSIOSO").find("anxious"), std::string::npos) << es.at(u"ANSIOSO");
+  EXPECT_NE(es.at(u"QUEDAR").find("stay"), std::string::npos) << es.at(u"QUEDAR");
   EXPECT_EQ(es.at(u"PELO").find("Forma de"), std::string::npos) << es.at(u"PELO");
   EXPECT_EQ(es.at(u"MODALES").find("Forma de"), std::string::npos) << es.at(u"MODALES");
   // Vulgar words and their forms, and harmless words let back.
