@@ -1210,12 +1210,16 @@ class MeaningWriter {
         if (std::none_of(lemmas.begin(), lemmas.end(), [&](const auto& l) { return l.first == fl; })) lemmas.emplace_back(fl, &r);
       }
       why += self ? " (the word itself). " : " (a form only). ";
-      // A word with synonyms of its own stays itself unless the analyser
-      // reads it as a verb's form only: the analyser lacks some plural-only
-      // nouns (MODALES, manners, is no plural of the adjective MODAL).
+      // A word with synonyms of its own stays itself where the analyser
+      // reads it only as a form of an adjective or the like: the analyser
+      // lacks some plural-only nouns (MODALES, manners, is no plural of the
+      // adjective MODAL; DICHA, happiness, is more than a participle). A
+      // form of a noun, or of verbs only, is that form (PUERTAS are doors,
+      // whatever the thesaurus lists under "puertas").
+      const bool formOfNoun = std::any_of(lemmas.begin(), lemmas.end(), [](const auto& l) { return l.second->pos == "n"; });
       const bool verbsOnly = std::all_of(lemmas.begin(), lemmas.end(), [](const auto& l) { return VerbPos(l.second->pos); });
-      if (!self && !lemmas.empty() && !verbsOnly && !Synonyms(reading, ownEnglish, why).empty()) {
-        why += "kept as a word of its own: it has synonyms and the analyser's lemmas are no verbs. ";
+      if (!self && !lemmas.empty() && !formOfNoun && !verbsOnly && !Synonyms(reading, ownEnglish, why).empty()) {
+        why += "kept as a word of its own: it has synonyms and the analyser reads it as no noun's form nor only a verb's. ";
         lemmas.clear();
         readingIsRoot = true;
       }
@@ -1317,16 +1321,18 @@ class MeaningWriter {
       const Reading* r = baseReading[k];
       const auto* baseGloss = Glosses(fb);
       const auto* baseRelated = Widened(fb);
-      // A form the analyser reads takes the English of that reading, and
-      // its synonyms must fit that English: CUARTA, the ordinal, is
-      // "fourth", not the room the dictionaries give CUARTO first; DATE is
-      // DAR's "give", not its "hit". A verb keeps the dictionaries' other
-      // translations after the reading's (the verb is the lemma they
-      // translate); another part of speech has the reading's only.
+      // A form the analyser reads takes the English of that reading too,
+      // and its synonyms must fit that reading's English: HUMANOS is
+      // "human", DATE is DAR's "give", not its "hit".
       std::vector<std::string> readingGloss;
       if (r) {
         const std::string key = Morphology::Key(*r);
         if (const auto g = glosses_.ofReading.find(key); g != glosses_.ofReading.end()) {
+          // A verb keeps the dictionaries' other translations after the
+          // reading's (the verb is the lemma they translate); a form of
+          // another part of speech has the reading's only, which leaves out
+          // the dictionaries' other words of the same letters (ACTIVA is not
+          // "transitive", BARCOS not "baroque").
           readingGloss = g->second;
           if (VerbPos(r->pos) && baseGloss) {
             for (const auto& p : *baseGloss) {
