@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <future>
 #include <memory>
@@ -240,19 +241,32 @@ void RankWords(const std::vector<std::string>& ranked, const Language& lang,
 // phrase holding a word of the English filter.
 // A word of an English phrase that the dictionary ran together ("leavebehind",
 // "givebirthto"): split into the fewest words of the English word list, or
-// kept as it is when it is a word itself or cannot be split.
-std::string SplitRunTogether(const std::string& word, const std::unordered_set<std::string>& english) {
+// kept as it is when it is a word itself or cannot be split. Among splits
+// into as few words, the one whose least used word is used most ("tell a
+// lie", not "tel la lie"), by the spoken-English counts.
+std::string SplitRunTogether(const std::string& word, const std::unordered_set<std::string>& english,
+                             const std::unordered_map<std::string, std::int64_t>& counts) {
   if (english.empty() || word.size() < 5 || english.count(word)) return word;
   const std::size_t n = word.size();
+  auto used = [&](const std::string& piece) {
+    auto it = counts.find(piece);
+    return it == counts.end() ? std::int64_t{0} : it->second;
+  };
   std::vector<int> pieces(n + 1, 1 << 20), from(n + 1, -1);
+  // The use of the least used word of the best split of each prefix.
+  std::vector<std::int64_t> least(n + 1, -1);
   pieces[0] = 0;
+  least[0] = std::numeric_limits<std::int64_t>::max();
   for (std::size_t end = 1; end <= n; ++end) {
     for (std::size_t start = 0; start < end; ++start) {
       const std::size_t len = end - start;
       if (pieces[start] >= (1 << 20) || (len < 2 && word[start] != 'a')) continue;
-      if (!english.count(word.substr(start, len))) continue;
-      if (pieces[start] + 1 < pieces[end]) {
+      const std::string piece = word.substr(start, len);
+      if (!english.count(piece)) continue;
+      const std::int64_t l = std::min(least[start], used(piece));
+      if (pieces[start] + 1 < pieces[end] || (pieces[start] + 1 == pieces[end] && l > least[end])) {
         pieces[end] = pieces[start] + 1;
+        least[end] = l;
         from[end] = static_cast<int>(start);
       }
     }
@@ -265,11 +279,12 @@ std::string SplitRunTogether(const std::string& word, const std::unordered_set<s
   return out;
 }
 
-std::string RepairPhrase(const std::string& phrase, const std::unordered_set<std::string>& english) {
+std::string RepairPhrase(const std::string& phrase, const std::unordered_set<std::string>& english,
+                         const std::unordered_map<std::string, std::int64_t>& counts) {
   std::string out, word;
   for (std::size_t i = 0; i <= phrase.size(); ++i) {
     if (i == phrase.size() || phrase[i] == ' ') {
-      out += (out.empty() ? "" : " ") + SplitRunTogether(word, english);
+      out += (out.empty() ? "" : " ") + SplitRunTogether(word, english, counts);
       word.clear();
     } else {
       word += phrase[i];
@@ -463,10 +478,12 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     // option to sell a stock, "did" no uproarious party.
     const bool verbForm = (lower.size() > 4 && lower.compare(lower.size() - 3, 3, "ing") == 0) ||
                           (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0) || wordnet.IrregularVerbForm(lower);
-    auto decent = [&](const std::string& lemma, bool verbsOnly) {
-      auto senses = wordnet.Senses(lemma, verbsOnly ? 8 : 4);
-      if (verbsOnly && std::any_of(senses.begin(), senses.end(), [](const auto& s) { return s.pos == "verb"; })) {
-        senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return s.pos != "verb"; }), senses.end());
+    // `only`: the part of speech a form explained through its base keeps,
+    // where the base has senses of it ("" for all).
+    auto decent = [&](const std::string& lemma, const std::string& only) {
+      auto senses = wordnet.Senses(lemma, only.empty() ? 4 : 8);
+      if (!only.empty() && std::any_of(senses.begin(), senses.end(), [&](const auto& s) { return s.pos == only; })) {
+        senses.erase(std::remove_if(senses.begin(), senses.end(), [&](const auto& s) { return s.pos != only; }), senses.end());
       }
       senses.erase(std::remove_if(senses.begin(), senses.end(), [](const auto& s) { return !DecentGloss(s.gloss); }), senses.end());
       // The sense a casual player means first, where WordNet's first is
@@ -483,7 +500,7 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
       if (senses.size() > 2) senses.resize(2);
       return senses;
     };
-    auto senses = decent(lower, false);
+    auto senses = decent(lower, "");
     std::string prefix;
     // An inflected form whose own senses nobody tagged (NEEDS "in such a
     // manner as could not be otherwise") is explained through its base.
@@ -491,7 +508,12 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     if (!senses.empty() && !bases.empty() && wordnet.TaggedCount(lower) == 0 && wordnet.TaggedCount(bases.front()) > 0) senses.clear();
     if (senses.empty()) {
       for (const auto& base : wordnet.BaseForms(lower)) {
-        senses = decent(base, verbForm);
+        // A comparative or superlative (CLOSEST, BIGGER) is a form of the
+        // adjective only: its base's adjective senses.
+        const bool graded = ((lower.size() > 4 && lower.compare(lower.size() - 3, 3, "est") == 0) ||
+                             (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "er") == 0)) &&
+                            base.size() >= 2 && lower.compare(0, base.size() - 1, base, 0, base.size() - 1) == 0;
+        senses = decent(base, verbForm ? "verb" : graded ? "adjective" : "");
         if (!senses.empty()) {
           prefix = "A form of " + gtwords::ToUtf8(FoldWord(base, lang)) + ".\n";
           break;
@@ -543,6 +565,16 @@ std::unordered_set<std::string> GlossWords(const std::vector<std::string>& phras
     }
   }
   return out;
+}
+
+// An English ordinal ("first", "fourth", "twentieth"), as a whole phrase.
+bool EnglishOrdinal(const std::string& phrase) {
+  static const std::unordered_set<std::string> ordinals = {"first",  "second",   "third",   "fourth",  "fifth",     "sixth",
+                                                           "seventh", "eighth",  "ninth",   "tenth",   "eleventh",  "twelfth",
+                                                           "hundredth", "thousandth", "millionth"};
+  if (ordinals.count(phrase)) return true;
+  auto ends = [&](const std::string& tail) { return phrase.size() > tail.size() && phrase.compare(phrase.size() - tail.size(), tail.size(), tail) == 0; };
+  return ends("teenth") || ends("ieth");
 }
 
 // English glosses that name a man or a boy: the gloss of a masculine word,
@@ -668,6 +700,9 @@ struct EnglishOf {
   // dictionaries' CUARTO is a room first), and its words widened the same way.
   std::map<std::string, std::vector<std::string>> ofReading;
   std::map<std::string, WordSet> ofReadingWidened;
+  std::map<std::string, WordSet> ofReadingRelated;  // the same words, not widened
+  // The words WordNet puts beside each English word of a shown gloss.
+  std::unordered_map<std::string, WordSet> neighbours;
 };
 EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const Morphology& morph) {
   EnglishOf out;
@@ -697,7 +732,7 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const 
       auto& g = glosses[w];
       for (const auto& t : e.translations) {
         for (auto& p : Phrases(t)) {
-          p = MendTypos(RepairPhrase(p, english), english, counts);
+          p = MendTypos(RepairPhrase(p, english, counts), english, counts);
           if (!p.empty() && std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
         }
       }
@@ -850,9 +885,16 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const 
     out.widened[w] = widen(e);
     e.clear();
   }
+  for (const auto& [w, words] : out.related) {
+    for (const auto& e : words) {
+      if (out.neighbours.count(e)) continue;
+      if (auto n = neighbours.find(e); n != neighbours.end()) out.neighbours.emplace(e, Sorted(n->second));
+    }
+  }
   for (const auto& [key, english] : morph.english) {
     out.ofReading[key] = english;
     out.ofReadingWidened[key] = widen(GlossWords(english));
+    out.ofReadingRelated[key] = Sorted(GlossWords(english));
   }
   return out;
 }
@@ -946,16 +988,22 @@ class MeaningWriter {
   // fits, or when two common synonyms are left and its glossed ones do not
   // all miss; fitting senses first, fitting synonyms first, then the most
   // used. `wordEnglish` holds the words of the word's English gloss.
-  std::string Synonyms(const std::string& spelling, const WordSet& wordEnglish, std::string& why) {
+  // `wordOwn` holds the words of the gloss alone, unwidened. `verbsOnly`:
+  // the word is a verb's form, and only verbs are its synonyms (DORMIA is
+  // no "sossego").
+  std::string Synonyms(const std::string& spelling, const WordSet& wordEnglish, const WordSet& wordOwn, bool verbsOnly, std::string& why) {
     // The forms of one base ask for its synonyms again and again, against
     // the same English: each answer is worked out once.
     std::string key = spelling;
     key += '\0';
     key += std::to_string(reinterpret_cast<std::uintptr_t>(&wordEnglish));
+    key += '\0';
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(&wordOwn));
+    key += verbsOnly ? "v" : "";
     auto hit = synonymCache_.find(key);
     if (hit == synonymCache_.end()) {
       Weighed weighed;
-      weighed.line = WeighSynonyms(spelling, wordEnglish, weighed);
+      weighed.line = WeighSynonyms(spelling, wordEnglish, wordOwn, verbsOnly, weighed);
       hit = synonymCache_.emplace(std::move(key), std::move(weighed)).first;
     }
     const Weighed& w = hit->second;
@@ -993,13 +1041,52 @@ class MeaningWriter {
     return out;
   }
 
+  // Whether a thesaurus lists `spelling` among the synonyms of `x`, or as
+  // the head of one of its lines.
+  bool ListsBack(const std::string& x, const std::string& spelling) const {
+    for (const Thesaurus* u : {&thesaurus_, &otherThesaurus_}) {
+      for (const auto& back : u->Find(x)) {
+        if (back.head == spelling || std::find(back.synonyms.begin(), back.synonyms.end(), spelling) != back.synonyms.end()) return true;
+      }
+    }
+    return false;
+  }
+
   // What weighing a spelling's synonyms gave: the line and its counts.
   struct Weighed {
     std::string line;
     std::uint16_t senses = 0, used = 0, dropped = 0, misfits = 0;
   };
 
-  std::string WeighSynonyms(const std::string& spelling, const WordSet& wordEnglish, Weighed& counts) {
+  // Whether a synonym is a verb: its first word an infinitive (Spanish
+  // "marcharse" and Portuguese "queixar-se" with their pronoun).
+  static bool Infinitive(const std::string& synonym) {
+    std::string first = synonym.substr(0, synonym.find_first_of(" -"));
+    if (first.size() > 4 && first.compare(first.size() - 2, 2, "se") == 0) first.resize(first.size() - 2);
+    return first.size() > 2 && first.back() == 'r';
+  }
+
+  // Whether a synonym's English meets the word's: the synonym's own gloss
+  // words among the word's widened ones; for a head of the thesaurus, also
+  // the words WordNet puts beside the synonym's own gloss words among the
+  // word's own (ENTRADA's "entrance" is beside ACESSO's "access"). Not the
+  // neighbours of the English whose translation the synonym is: those meet
+  // far too easily (LÍQUIDO translates "net", and a net is beside ALVO's
+  // "goal").
+  bool EnglishMeets(const std::string& x, bool heads, const WordSet& wordEnglish, const WordSet& wordOwn) {
+    const WordSet* own = Related(Fold(x));
+    if (!own) return false;
+    for (const auto& e : *own) {
+      if (Has(wordEnglish, e)) return true;
+      if (!heads) continue;
+      if (const auto n = glosses_.neighbours.find(e); n != glosses_.neighbours.end()) {
+        if (std::any_of(n->second.begin(), n->second.end(), [&](const std::string& near) { return Has(wordOwn, near); })) return true;
+      }
+    }
+    return false;
+  }
+
+  std::string WeighSynonyms(const std::string& spelling, const WordSet& wordEnglish, const WordSet& wordOwn, bool verbsOnly, Weighed& counts) {
     const std::string lead = spanish_ ? "Sin\xC3\xB3nimos: " : "Sin\xC3\xB4nimos: ";
     const std::u16string self = Fold(spelling);
     struct Candidate {
@@ -1027,7 +1114,7 @@ class MeaningWriter {
         std::vector<std::tuple<int, int, std::string>> ranked;
         std::size_t missed = 0, glossed = 0;
         for (const auto& x : sense.synonyms) {
-          if (Fold(x) == self || !Spelled(x)) continue;
+          if (Fold(x) == self || !Spelled(x) || (verbsOnly && !Infinitive(x))) continue;
           const int r = SynonymRank(x);
           // The very most used words ("que", "ser", "ter") say nothing of a
           // word they are listed beside; they are left out where an English
@@ -1035,15 +1122,9 @@ class MeaningWriter {
           if (r <= 0 || r > kCommonSynonymRank || (r <= kMostUsedWords && !wordEnglish.empty())) continue;
           int fit = 0;
           if (!wordEnglish.empty()) {
-            if (const auto* g = heads ? Widened(Fold(x)) : Related(Fold(x))) {
+            if (Related(Fold(x))) {
               ++glossed;
-              fit = -1;
-              for (const auto& e : *g) {
-                if (Has(wordEnglish, e)) {
-                  fit = 1;
-                  break;
-                }
-              }
+              fit = EnglishMeets(x, heads, wordEnglish, wordOwn) ? 1 : -1;
             }
           }
           if (fit < 0) {
@@ -1051,10 +1132,15 @@ class MeaningWriter {
             continue;
           }
           // A synonym the thesaurus writes without its accent ("animo" for
-          // "ânimo") is shown in the most used spelling of its letters.
+          // "ânimo") is shown in the most used spelling of its letters, when
+          // that spelling lists the word back: CRISTA (a crest) is a word
+          // of its own beside CRISTÃ (Christian), not CIMO's synonym.
           std::string shown = x;
           if (x.find(' ') == std::string::npos) {
-            if (const auto sp = spellings_.find(Fold(x)); sp != spellings_.end() && sp->second.front() != x && Spelled(sp->second.front())) shown = sp->second.front();
+            if (const auto sp = spellings_.find(Fold(x)); sp != spellings_.end() && sp->second.front() != x && Spelled(sp->second.front()) &&
+                                                          ListsBack(sp->second.front(), spelling)) {
+              shown = sp->second.front();
+            }
           }
           ranked.emplace_back(-fit, r, shown);
         }
@@ -1073,10 +1159,7 @@ class MeaningWriter {
           continue;
         }
         if (!wordEnglish.empty()) {
-          c.shown.erase(std::remove_if(c.shown.begin(), c.shown.end(), [&](const std::string& x) {
-                          const auto* g = heads ? Widened(Fold(x)) : Related(Fold(x));
-                          return !g || std::none_of(g->begin(), g->end(), [&](const std::string& e) { return Has(wordEnglish, e); });
-                        }),
+          c.shown.erase(std::remove_if(c.shown.begin(), c.shown.end(), [&](const std::string& x) { return !EnglishMeets(x, heads, wordEnglish, wordOwn); }),
                         c.shown.end());
         }
         const bool allMiss = glossed > 0 && missed == glossed;
@@ -1084,14 +1167,7 @@ class MeaningWriter {
         // lists the word back among its own synonyms.
         // lists the word back among its own synonyms; only such synonyms are
         // shown then.
-        auto listsBack = [&](const std::string& x) {
-          for (const Thesaurus* u : {&thesaurus_, &otherThesaurus_}) {
-            for (const auto& back : u->Find(x)) {
-              if (std::find(back.synonyms.begin(), back.synonyms.end(), spelling) != back.synonyms.end()) return true;
-            }
-          }
-          return false;
-        };
+        auto listsBack = [&](const std::string& x) { return ListsBack(x, spelling); };
         if (c.fits == 0) c.shown.erase(std::remove_if(c.shown.begin(), c.shown.end(), [&](const std::string& x) { return !listsBack(x); }), c.shown.end());
         const bool mutual = c.fits > 0 || !c.shown.empty();
         if (c.fits == 0 && (c.shown.size() < 2 || allMiss || !mutual)) {
@@ -1180,6 +1256,8 @@ class MeaningWriter {
     static const WordSet none;
     const auto* ownRelated = lettersGlossReading ? Widened(w) : nullptr;
     const WordSet& ownEnglish = ownRelated ? *ownRelated : none;
+    const auto* ownGlossWords = lettersGlossReading ? Related(w) : nullptr;
+    const WordSet& ownWords = ownGlossWords ? *ownGlossWords : none;
     std::string englishText = lettersGlossReading ? English(w) : std::string();
     why += "reading \"" + reading + "\"";
     if (spellings.size() > 1) {
@@ -1198,6 +1276,11 @@ class MeaningWriter {
     bool readingIsRoot = stems.readingIsRoot;
     std::vector<std::u16string> bases;
     std::vector<const Reading*> baseReading;  // the analyser's reading of bases[k], if any
+    // Where the analyser reads the word as itself and as another lemma's
+    // form too (CUARTA: a noun, and the feminine of the ordinal CUARTO),
+    // those readings: a base the spelling dictionary names takes its reading
+    // from them (CUARTA is the fourth, not CUARTO's room).
+    std::vector<std::pair<std::u16string, const Reading*>> otherLemmas;
     if (const auto* readings = morph_.Find(reading)) {
       bool self = false;
       std::vector<std::pair<std::u16string, const Reading*>> lemmas;
@@ -1210,6 +1293,7 @@ class MeaningWriter {
         if (std::none_of(lemmas.begin(), lemmas.end(), [&](const auto& l) { return l.first == fl; })) lemmas.emplace_back(fl, &r);
       }
       why += self ? " (the word itself). " : " (a form only). ";
+      if (self) otherLemmas = lemmas;
       // A word with synonyms of its own stays itself where the analyser
       // reads it only as a form of an adjective or the like: the analyser
       // lacks some plural-only nouns (MODALES, manners, is no plural of the
@@ -1218,7 +1302,7 @@ class MeaningWriter {
       // whatever the thesaurus lists under "puertas").
       const bool formOfNoun = std::any_of(lemmas.begin(), lemmas.end(), [](const auto& l) { return l.second->pos == "n"; });
       const bool verbsOnly = std::all_of(lemmas.begin(), lemmas.end(), [](const auto& l) { return VerbPos(l.second->pos); });
-      if (!self && !lemmas.empty() && !formOfNoun && !verbsOnly && !Synonyms(reading, ownEnglish, why).empty()) {
+      if (!self && !lemmas.empty() && !formOfNoun && !verbsOnly && !Synonyms(reading, ownEnglish, ownWords, false, why).empty()) {
         why += "kept as a word of its own: it has synonyms and the analyser reads it as no noun's form nor only a verb's. ";
         lemmas.clear();
         readingIsRoot = true;
@@ -1278,7 +1362,7 @@ class MeaningWriter {
     const bool ownReading = readingIsRoot || ownGloss;
     bool useBase = !ownReading;
     std::string ownSynonyms;
-    if (ownReading) ownSynonyms = Synonyms(reading, ownEnglish, why);
+    if (ownReading) ownSynonyms = Synonyms(reading, ownEnglish, ownWords, false, why);
     // A word of its own without an English gloss is read as the form of a
     // base with one when it has no synonyms either, or when that base
     // is a verb used more than the word: LEVA is "he takes" (LEVAR) before
@@ -1307,7 +1391,7 @@ class MeaningWriter {
       native = ownSynonyms;
       // Spellings the frequency list does not rank give no reading of their
       // own: any of them may explain the word.
-      for (std::size_t i = 1; native.empty() && i < spellings.size() && Rank(w) == 0; ++i) native = Synonyms(spellings[i], ownEnglish, why);
+      for (std::size_t i = 1; native.empty() && i < spellings.size() && Rank(w) == 0; ++i) native = Synonyms(spellings[i], ownEnglish, ownWords, false, why);
       if (!native.empty() || !englishText.empty()) {
         nativeFound = !native.empty();
         std::string meaning = native;
@@ -1316,11 +1400,14 @@ class MeaningWriter {
       }
     }
     std::string formOf;
+    bool explained = false;
     for (std::size_t k = 0; k < bases.size(); ++k) {
       const std::u16string& fb = bases[k];
       const Reading* r = baseReading[k];
+      if (const auto l = std::find_if(otherLemmas.begin(), otherLemmas.end(), [&](const auto& o) { return o.first == fb; }); !r && l != otherLemmas.end()) r = l->second;
       const auto* baseGloss = Glosses(fb);
       const auto* baseRelated = Widened(fb);
+      const WordSet* baseWords = Related(fb);
       // A form the analyser reads takes the English of that reading too,
       // and its synonyms must fit that reading's English: HUMANOS is
       // "human", DATE is DAR's "give", not its "hit".
@@ -1342,11 +1429,21 @@ class MeaningWriter {
           baseGloss = &readingGloss;
           // English of little words only ("give", "have") says nothing of
           // which synonyms fit: the lemma's whole English decides then.
-          if (const auto& wide = glosses_.ofReadingWidened.at(key); !wide.empty()) baseRelated = &wide;
+          if (const auto& wide = glosses_.ofReadingWidened.at(key); !wide.empty()) {
+            baseRelated = &wide;
+            baseWords = &glosses_.ofReadingRelated.at(key);
+          }
           why += "English of its reading " + key + ". ";
         }
       }
       const WordSet& baseEnglish = baseRelated ? *baseRelated : none;
+      const WordSet& englishFit = ownEnglish.empty() ? baseEnglish : ownEnglish;
+      const WordSet& wordsFit = ownEnglish.empty() ? (baseWords ? *baseWords : none) : ownWords;
+      // A verb's form (DORMIA, PRENDA, MORDEU) takes only verbs as synonyms:
+      // the analyser's verb reading, else a base of a verb's ending the word
+      // is no plural of.
+      const bool plural = w.size() > fb.size() && w.compare(0, fb.size(), fb) == 0 && (w.size() - fb.size() == 1 ? w.back() == u'S' : w.compare(fb.size(), std::u16string::npos, u"ES") == 0);
+      const bool verbForm = w != fb && (r ? VerbPos(r->pos) : (verb(fb) && !plural));
       std::string n;
       const auto spelledBase = std::find_if(stems.all.begin(), stems.all.end(), [&](const std::string& b) { return Fold(b) == fb; });
       // An ordinal or a number has no synonyms (the thesaurus's CUARTO is a
@@ -1354,10 +1451,22 @@ class MeaningWriter {
       // everyday verbs ("give", "go", "have"): the thesaurus's senses of
       // DAR and IR are mostly far from the one meant (DALES is not
       // "golpear", IBAS not "venir").
-      if (r && (r->pos == "det" || r->pos == "num" || (VerbPos(r->pos) && !readingGloss.empty() && GlossWords(readingGloss).empty()))) n.clear();
-      else if (r) n = Synonyms(r->lemma, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
-      else if (spelledBase != stems.all.end()) n = Synonyms(*spelledBase, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
-      else if (const auto sp = spellings_.find(fb); sp != spellings_.end()) n = Synonyms(sp->second.front(), ownEnglish.empty() ? baseEnglish : ownEnglish, why);
+      const bool ordinal = r && r->tags.find("<ord>") != std::string::npos;
+      // An ordinal the analyser's dictionary does not translate keeps only
+      // the ordinals of its base's English (CUARTA is "fourth", not CUARTO's
+      // "room").
+      std::vector<std::string> ordinals;
+      if (ordinal && readingGloss.empty() && baseGloss) {
+        std::copy_if(baseGloss->begin(), baseGloss->end(), std::back_inserter(ordinals), [](const std::string& p) { return EnglishOrdinal(p); });
+        if (!ordinals.empty()) {
+          baseGloss = &ordinals;
+          why += "English of its ordinal reading only. ";
+        }
+      }
+      if (r && (ordinal || r->pos == "det" || r->pos == "num" || (VerbPos(r->pos) && !readingGloss.empty() && GlossWords(readingGloss).empty()))) n.clear();
+      else if (r) n = Synonyms(r->lemma, englishFit, wordsFit, verbForm, why);
+      else if (spelledBase != stems.all.end()) n = Synonyms(*spelledBase, englishFit, wordsFit, verbForm, why);
+      else if (const auto sp = spellings_.find(fb); sp != spellings_.end()) n = Synonyms(sp->second.front(), englishFit, wordsFit, verbForm, why);
       std::string e = englishText;
       if (e.empty() && baseGloss) {
         // A feminine form takes no gloss that names a man.
@@ -1374,15 +1483,23 @@ class MeaningWriter {
         }
       }
       if (n.empty() && e.empty()) continue;
-      formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";
-      why += "explained through its base " + gtwords::ToUtf8(fb) + ". ";
+      // A word of its own used more than its base, which no verb is, is
+      // explained by the base's meaning but called no form of it: CIMA (em
+      // cima) is far more used than CIMO.
+      if (ownReading && ownRank > 0 && (Rank(fb) == 0 || Rank(fb) > ownRank) && !verb(fb)) {
+        why += "explained by its rarer base " + gtwords::ToUtf8(fb) + " and called no form of it. ";
+      } else {
+        formOf = "Forma de " + gtwords::ToUtf8(fb) + ".\n";
+        why += "explained through its base " + gtwords::ToUtf8(fb) + ". ";
+      }
+      explained = true;
       native = n;
       englishText = e;
       break;
     }
-    if (formOf.empty()) {
+    if (!explained) {
       // No base explains it: the word's own synonyms, if any.
-      native = Synonyms(reading, ownEnglish, why);
+      native = Synonyms(reading, ownEnglish, ownWords, false, why);
     }
     nativeFound = !native.empty();
     std::string meaning = formOf + native;

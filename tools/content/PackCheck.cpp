@@ -511,6 +511,14 @@ std::string ExplainWords(const Lexicon& lex, const std::map<std::u16string, std:
     out += std::to_string(++n) + ". " + ToUtf8(w) + " (rank " + std::to_string(info ? info->rank : 0) + "; " +
            (lex.IsLevelWord(w) ? "a level word" : lex.notLevel.count(w) ? "never a level word: a name or a casual-player word" : "not a level word") +
            ")\n   shown: " + (meaning.empty() ? "(no meaning)" : meaning) + "\n";
+    // A pack built by another builder: what this one would write instead.
+    if (info && shown != dictionary.end() && info->meaning != shown->second) {
+      std::string now = info->meaning;
+      for (auto& c : now) {
+        if (c == '\n') c = '|';
+      }
+      out += "   this builder: " + (now.empty() ? "(no meaning)" : now) + "\n";
+    }
     if (info && !info->why.empty()) out += "   chosen: " + info->why + "\n";
     if (!info) out += "   chosen: not a word of the lexicon\n";
   }

@@ -161,7 +161,7 @@ bool WordNet::Load(const fs::path& dir) {
         const std::size_t pointers = std::stoul(t[3]);
         const std::size_t tagAt = 4 + pointers + 1;
         if (tagAt >= t.size() || tagAt + 1 + synsets > t.size()) continue;
-        Entry e{pos, std::stoi(t[tagAt]), {}};
+        Entry e{pos, std::stoi(t[tagAt]), 0, {}};
         for (std::size_t k = 0; k < synsets; ++k) e.offsets.push_back(static_cast<std::uint32_t>(std::stoul(t[tagAt + 1 + k])));
         index_[t[0]].push_back(std::move(e));
       } catch (const std::exception&) {
@@ -175,6 +175,28 @@ bool WordNet::Load(const fs::path& dir) {
       if (pos == 1 && t.size() > 1) verbExceptions_.insert(t[0]);
     }
   }
+  // How often each lemma's first sense per part of speech was seen in tagged
+  // text ("earnest%5:00:00:serious:00 1 2": the adjective's first sense, seen
+  // twice): the part of speech a reader meets first goes first (EARNEST is
+  // serious before it is money binding a contract).
+  for (const auto& line : ReadLines(dir / "cntlist.rev")) {
+    const auto t = Tokens(line);
+    if (t.size() < 3 || t[1] != "1") continue;
+    const auto percent = t[0].find('%');
+    if (percent == std::string::npos || percent + 1 >= t[0].size()) continue;
+    static const int kPosOfType[] = {-1, 0, 1, 2, 3, 2};  // ss_type 1-5; 5 is a satellite adjective
+    const int type = t[0][percent + 1] - '0';
+    if (type < 1 || type > 5) continue;
+    auto it = index_.find(t[0].substr(0, percent));
+    if (it == index_.end()) continue;
+    for (auto& e : it->second) {
+      if (e.pos != kPosOfType[type]) continue;
+      try {
+        e.firstSeen = std::stoi(t[2]);
+      } catch (const std::exception&) {
+      }
+    }
+  }
   if (index_.empty()) Log::Error("no WordNet index under " + dir.string());
   return !index_.empty();
 }
@@ -184,7 +206,9 @@ std::vector<WordNet::Sense> WordNet::Senses(const std::string& lemma, std::size_
   auto it = index_.find(lemma);
   if (it == index_.end()) return out;
   std::vector<Entry> entries = it->second;
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tagged > b.tagged; });
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.firstSeen != b.firstSeen ? a.firstSeen > b.firstSeen : a.tagged > b.tagged;
+  });
   // First the most used sense of each part of speech, then the further ones.
   for (std::size_t round = 0; out.size() < max; ++round) {
     bool any = false;

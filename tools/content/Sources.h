@@ -61,7 +61,8 @@ class WordNet {
  private:
   struct Entry {
     int pos;            // 0 noun, 1 verb, 2 adjective, 3 adverb
-    int tagged;         // how often the lemma was seen in tagged text
+    int tagged;         // how many of the lemma's senses were seen in tagged text
+    int firstSeen;      // how often its first sense was seen there (cntlist.rev)
     std::vector<std::uint32_t> offsets;
   };
   std::map<std::string, std::vector<Entry>> index_;
