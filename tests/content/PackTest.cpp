@@ -256,7 +256,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   auto write = [&](const char* name, const std::string& text) {
     std::ofstream(dir / name, std::ios::binary) << text;
   };
-  write("fx.aff", "SET UTF-8\n\nSFX S Y 1\nSFX S 0 s .\n\nSFX F Y 1\nSFX F o a o\n\nSFX V Y 2\nSFX V ar a ar\nSFX V ar as ar\n");
+  write("fx.aff", "SET UTF-8\n\nSFX S Y 1\nSFX S 0 s .\n\nSFX F Y 1\nSFX F o a o\n\nSFX V Y 2\nSFX V ar a ar\nSFX V ar as ar\n\nSFX W Y 1\nSFX W ir \xC3\xAD" "a ir\n");
   // MIA: the possessive "mía" and a form of the rarer "miar"; ROMA: a city
   // and a form of "romo"; VADIAS: the plural of the filtered "vadia" and a
   // form of the harmless, rarer "vadiar".
@@ -267,12 +267,20 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   // the analyser reads as MANDAR's form only; DIJE: an irregular form of
   // DECIR that the spelling dictionary cannot trace; HUELLAS: a noun the
   // bilingual dictionary lacks, whose rarer-worded sense fits its English.
+  // DORMÍA: a verb's form, whose verb has a noun among its synonyms; CUARTA:
+  // the ordinal's feminine, whose masculine is a room too; CIMA: a word of
+  // its own far more used than CIMO, whose synonym CRISTA shares its letters
+  // with the more used CRISTÃ; TREN: a synonym the reviewed list bars; VER:
+  // "see", no cross-reference.
   write("fx.dic", "40\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n"
                   "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n"
-                  "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n");
+                  "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n"
+                  "dormir/W\ndescansar\nsosiego\nmentir\ncuarto/F\nhabitación\ncima\ncimo/F\ncrista\ncristã\ntren\nconvoy\nferrocarril\nver\n");
   write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
                        "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\", "
-                       "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\"]");
+                       "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\", "
+                       "\"dormir\", \"descansar\", \"sosiego\", \"dorm\xC3\xAD" "a\", \"mentir\", \"cuarto\", \"cuarta\", \"habitaci\xC3\xB3n\", \"cima\", \"crist\xC3\xA3\", \"crista\", \"cimo\", "
+                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
                   "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
@@ -284,7 +292,9 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   "aguardiente|1\n(Sin\xC3\xB3nimo)acceso|acceso|aguardiente\nboca|1\n-|entrada\ncomienzo|1\n-|entrada\n"
                   "manda|1\n-|herencia|legado\nherencia|1\n-|manda\nlegado|1\n-|manda\n"
                   "huella|2\n-|impresi\xC3\xB3n|sensaci\xC3\xB3n\n-|marca|rastro\nimpresi\xC3\xB3n|1\n-|huella\nsensaci\xC3\xB3n|1\n-|huella\n"
-                  "marca|1\n-|huella\nrastro|1\n-|huella\n");
+                  "marca|1\n-|huella\nrastro|1\n-|huella\n"
+                  "dormir|1\n-|sosiego|descansar\ndescansar|1\n-|dormir\nsosiego|1\n-|dormir\ncuarto|1\n-|habitaci\xC3\xB3n\n"
+                  "cimo|1\n-|crista\ncrista|1\n-|cimo\ncrist\xC3\xA3|1\n-|cat\xC3\xB3lica\ntren|1\n-|ferrocarril|convoy\n");
   // dictd: "mía" is "mine"; "dejar" comes with its words run together.
   // ESTIRAR: a typo ("strech") and a word that is no English at all;
   // PLANETA: its cognate last and a translation hardly used.
@@ -299,7 +309,19 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                                     {"marca", "marca /marka/\nmark, footprint\n"},
                                     {"rastro", "rastro /rastro/\ntrail, footprint\n"},
                                     {"impresi\xC3\xB3n", "impresi\xC3\xB3n /impresjon/\nimpression\n"},
-                                    {"sensaci\xC3\xB3n", "sensaci\xC3\xB3n /sensaθjon/\nfeeling\n"}};
+                                    {"sensaci\xC3\xB3n", "sensaci\xC3\xB3n /sensaθjon/\nfeeling\n"},
+                                    {"dormir", "dormir /dormir/\nsleep, rest\n"},
+                                    {"descansar", "descansar /deskansar/\nrest\n"},
+                                    {"sosiego", "sosiego /sosjego/\nrest, calm\n"},
+                                    {"mentir", "mentir /mentir/\ntellalie\n"},
+                                    {"cuarto", "cuarto /kwarto/\nroom, fourth\n"},
+                                    {"habitaci\xC3\xB3n", "habitaci\xC3\xB3n /abitaθjon/\nroom\n"},
+                                    {"cimo", "cimo /θimo/\ntop, summit\n"},
+                                    {"crista", "crista /krista/\ncrest, top\n"},
+                                    {"tren", "tren /tren/\ntrain\n"},
+                                    {"ferrocarril", "ferrocarril /ferokaril/\nrailway, train\n"},
+                                    {"convoy", "convoy /kombOi/\nconvoy, train\n"},
+                                    {"ver", "ver /ber/\nsee\n"}};
   std::string data, index;
   auto base64 = [](std::size_t v) {
     static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -317,16 +339,19 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   write("dict.index", index);
   write("dict.dict", data);
   write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\nsay\ntell\nsend\norder\n"
-                       "mark\nfootprint\ntrail\nimpression\nfeeling\n");
+                       "mark\nfootprint\ntrail\nimpression\nfeeling\n"
+                       "a\nsleep\nrest\ncalm\ntel\nla\ntell\nlie\nroom\nfourth\ntop\nsummit\ncrest\ntrain\nrailway\nconvoy\nsee\n");
   // The analyser and its bilingual dictionary, compiled from their source
   // form as the Debian packages ship theirs.
   write("morph.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet>abcdefghijklmnopqrstuvwxyz</alphabet>\n"
                      "<sdefs><sdef n=\"vblex\"/><sdef n=\"n\"/><sdef n=\"f\"/><sdef n=\"pri\"/><sdef n=\"ifi\"/><sdef n=\"p1\"/>"
-                     "<sdef n=\"p3\"/><sdef n=\"sg\"/><sdef n=\"pl\"/></sdefs>\n<section id=\"main\" type=\"standard\">\n"
+                     "<sdef n=\"p3\"/><sdef n=\"sg\"/><sdef n=\"pl\"/><sdef n=\"adj\"/><sdef n=\"ord\"/></sdefs>\n<section id=\"main\" type=\"standard\">\n"
                      "<e><p><l>manda</l><r>mandar<s n=\"vblex\"/><s n=\"pri\"/><s n=\"p3\"/><s n=\"sg\"/></r></p></e>\n"
                      "<e><p><l>dije</l><r>decir<s n=\"vblex\"/><s n=\"ifi\"/><s n=\"p1\"/><s n=\"sg\"/></r></p></e>\n"
                      "<e><p><l>huellas</l><r>huella<s n=\"n\"/><s n=\"f\"/><s n=\"pl\"/></r></p></e>\n"
-                     "<e><p><l>huella</l><r>huella<s n=\"n\"/><s n=\"f\"/><s n=\"sg\"/></r></p></e>\n</section></dictionary>\n");
+                     "<e><p><l>huella</l><r>huella<s n=\"n\"/><s n=\"f\"/><s n=\"sg\"/></r></p></e>\n"
+                     "<e><p><l>cuarta</l><r>cuarta<s n=\"n\"/><s n=\"f\"/><s n=\"sg\"/></r></p></e>\n"
+                     "<e><p><l>cuarta</l><r>cuarto<s n=\"adj\"/><s n=\"ord\"/><s n=\"f\"/><s n=\"sg\"/></r></p></e>\n</section></dictionary>\n");
   write("bilingual.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet/>\n"
                          "<sdefs><sdef n=\"vblex\"/><sdef n=\"n\"/><sdef n=\"f\"/></sdefs>\n<section id=\"main\" type=\"standard\">\n"
                          "<e><p><l>mandar<s n=\"vblex\"/></l><r>send<s n=\"vblex\"/></r></p></e>\n"
@@ -340,9 +365,12 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   write("counts.json", "[{\"word\": \"leave\", \"count\": 500}, {\"word\": \"behind\", \"count\": 400}, {\"word\": \"mine\", \"count\": 600}, "
                        "{\"word\": \"take\", \"count\": 900}, {\"word\": \"carry\", \"count\": 3}, {\"word\": \"Carry\", \"count\": 300}, "
                        "{\"word\": \"white\", \"count\": 700}, {\"word\": \"man\", \"count\": 900}, {\"word\": \"orb\", \"count\": 2}, "
-                       "{\"word\": \"globe\", \"count\": 50}, {\"word\": \"planet\", \"count\": 200}, {\"word\": \"stretch\", \"count\": 100}]");
+                       "{\"word\": \"globe\", \"count\": 50}, {\"word\": \"planet\", \"count\": 200}, {\"word\": \"stretch\", \"count\": 100}, "
+                       "{\"word\": \"tel\", \"count\": 1}, {\"word\": \"la\", \"count\": 90}, {\"word\": \"tell\", \"count\": 800}, {\"word\": \"a\", \"count\": 9000}, "
+                       "{\"word\": \"lie\", \"count\": 300}]");
   write("offensive.txt", "vadia\n");
   write("not_level.txt", "# names\nroma\n");
+  write("not_synonym.txt", "# words of another country\nferrocarril\n");
   LexiconPaths p;
   p.spelling = dir / "fx";
   p.rankedWords = dir / "ranked.json";
@@ -353,6 +381,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   p.wordCounts = dir / "counts.json";
   p.offensive = dir / "offensive.txt";
   p.notLevelWords = dir / "not_level.txt";
+  p.notSynonyms = dir / "not_synonym.txt";
   p.morphTool = "/usr/bin/lt-proc";
   p.morphAnalyser = dir / "morph.bin";
   p.morphBilingual = dir / "bilingual.bin";
@@ -399,6 +428,19 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_EQ(lex.Meaning(u"MANDA"), "Forma de MANDAR.\nEn ingl\u00E9s: send, order") << why(u"MANDA");
   EXPECT_EQ(lex.Meaning(u"DIJE"), "Forma de DECIR.\nEn ingl\u00E9s: say, tell") << why(u"DIJE");
   EXPECT_EQ(lex.Meaning(u"HUELLAS"), "Forma de HUELLA.\nSin\u00F3nimos: marca, rastro\nEn ingl\u00E9s: footprint") << why(u"HUELLAS");
+  // A verb's form takes only verbs as synonyms.
+  EXPECT_EQ(lex.Meaning(u"DORMIA"), "Forma de DORMIR.\nSin\u00F3nimos: descansar\nEn ingl\u00E9s: sleep, rest") << why(u"DORMIA");
+  // A run-together gloss split into the most used words.
+  EXPECT_EQ(lex.Meaning(u"MENTIR"), "En ingl\u00E9s: tell a lie") << why(u"MENTIR");
+  // The ordinal's feminine: the ordinal's English, not the room's synonyms.
+  EXPECT_EQ(lex.Meaning(u"CUARTA"), "Forma de CUARTO.\nEn ingl\u00E9s: fourth") << why(u"CUARTA");
+  // A word far more used than its base is no form of it; a synonym keeps
+  // its spelling where the more used spelling of its letters is another word.
+  EXPECT_EQ(lex.Meaning(u"CIMA"), "Sin\u00F3nimos: crista\nEn ingl\u00E9s: top, summit") << why(u"CIMA");
+  // A word the reviewed list bars is no synonym.
+  EXPECT_EQ(lex.Meaning(u"TREN"), "Sin\u00F3nimos: convoy\nEn ingl\u00E9s: train") << why(u"TREN");
+  // "see" is a translation, not a cross-reference.
+  EXPECT_EQ(lex.Meaning(u"VER"), "En ingl\u00E9s: see") << why(u"VER");
   fs::remove_all(dir);
 }
 
@@ -463,6 +505,29 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   EXPECT_NE(es.at(u"QUEDAR").find("stay"), std::string::npos) << es.at(u"QUEDAR");
   EXPECT_EQ(es.at(u"PELO").find("Forma de"), std::string::npos) << es.at(u"PELO");
   EXPECT_EQ(es.at(u"MODALES").find("Forma de"), std::string::npos) << es.at(u"MODALES");
+  // Synonyms met only through loosely widened English, nouns for a verb's
+  // forms, European words for Brazilian ones, a wrong gloss, a word called
+  // a form of its rarer base; a gloss split into rare words, the ordinal's
+  // feminine with the room's synonyms, weak lone synonyms; an English
+  // adjective's rare noun sense first, a superlative with verb senses.
+  const std::pair<std::u16string, const char*> notShown[] = {
+      {u"ALVOS", "l\u00EDquido"}, {u"CRE", "aumento"}, {u"MORDEU", "queimar"}, {u"DORMIA", "sossego"},
+      {u"TRENS", "comboio"},       {u"SUMIU", "recede"}, {u"CIMA", "Forma de"}, {u"CIMA", "crist\u00E3"}};
+  for (const auto& [w, text] : notShown) {
+    ASSERT_TRUE(pt.count(w)) << gtwords::ToUtf8(w);
+    EXPECT_EQ(pt.at(w).find(text), std::string::npos) << gtwords::ToUtf8(w) << ": " << pt.at(w);
+  }
+  EXPECT_NE(pt.at(u"SUMIU").find("disappear"), std::string::npos) << pt.at(u"SUMIU");
+  EXPECT_NE(es.at(u"MIENTE").find("tell a lie"), std::string::npos) << es.at(u"MIENTE");
+  EXPECT_EQ(es.at(u"CUARTA"), "Forma de CUARTO.\nEn ingl\u00E9s: fourth");
+  EXPECT_EQ(es.at(u"BUSCA").find("examen"), std::string::npos) << es.at(u"BUSCA");
+  EXPECT_EQ(es.at(u"ABRO").find("aclarar"), std::string::npos) << es.at(u"ABRO");
+  EXPECT_EQ(enLex.Meaning(u"EARNEST").rfind("(adjective)", 0), 0u) << enLex.Meaning(u"EARNEST");
+  for (const std::u16string w : {u"CLOSEST", u"BIGGEST"}) {
+    EXPECT_EQ(enLex.Meaning(w).rfind("A form of ", 0), 0u) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+    EXPECT_EQ(enLex.Meaning(w).find("(verb)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+    EXPECT_EQ(enLex.Meaning(w).find("(adverb)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+  }
   // Vulgar words and their forms, and harmless words let back.
   const Lexicon& ptLex = LexiconFor("pt");
   for (const std::u16string w : {u"VADIAS", u"ESTUPRO", u"TREPAR", u"PETE"}) EXPECT_FALSE(ptLex.InList(w)) << gtwords::ToUtf8(w);

@@ -36,6 +36,7 @@ LexiconPaths DefaultPaths(const Language& lang, const fs::path& contentData, con
   p.ownWords = contentData / ("own_words_" + lang.code + ".tsv");
   p.informalWords = contentData / ("informal_" + lang.code + ".tsv");
   p.notLevelWords = contentData / ("not_level_" + lang.code + ".txt");
+  p.notSynonyms = contentData / ("not_synonym_" + lang.code + ".txt");
   p.englishCorrections = contentData / ("english_" + lang.code + ".tsv");
   p.firstSenses = contentData / "first_senses_en.tsv";
   const fs::path lists = contentData / "offensive";
@@ -145,7 +146,9 @@ std::string CleanPhrase(const std::string& phrase) {
   }
   out = Trim(out);
   if (out.find_first_of("\"{}[]:=") != std::string::npos) return "";
-  if (out.rfind("Synonym", 0) == 0 || out.rfind("Note", 0) == 0 || out.rfind("see", 0) == 0) return "";
+  // A cross-reference is "see also ..." or "see under ...": "see", "seem",
+  // "seek" and "see off" are translations (VER is "see").
+  if (out.rfind("Synonym", 0) == 0 || out.rfind("Note", 0) == 0 || out.rfind("see also", 0) == 0 || out.rfind("see under", 0) == 0) return "";
   return out;
 }
 
@@ -1091,7 +1094,7 @@ class MeaningWriter {
     const std::u16string self = Fold(spelling);
     struct Candidate {
       std::vector<std::string> shown;
-      std::size_t fits = 0;
+      std::size_t fits = 0, direct = 0;
     };
     std::vector<Candidate> kept;
     std::size_t senses = 0, dropped = 0, misfits = 0;
@@ -1114,7 +1117,7 @@ class MeaningWriter {
         std::vector<std::tuple<int, int, std::string>> ranked;
         std::size_t missed = 0, glossed = 0;
         for (const auto& x : sense.synonyms) {
-          if (Fold(x) == self || !Spelled(x) || (verbsOnly && !Infinitive(x))) continue;
+          if (Fold(x) == self || !Spelled(x) || (verbsOnly && !Infinitive(x)) || lex_.notSynonym.count(Fold(x))) continue;
           const int r = SynonymRank(x);
           // The very most used words ("que", "ser", "ter") say nothing of a
           // word they are listed beside; they are left out where an English
@@ -1124,7 +1127,11 @@ class MeaningWriter {
           if (!wordEnglish.empty()) {
             if (Related(Fold(x))) {
               ++glossed;
-              fit = EnglishMeets(x, heads, wordEnglish, wordOwn) ? 1 : -1;
+              // 2: a word of the synonym's gloss is one of the word's own
+              // (ALVO's "aim" and FIM's); 1: met only through neighbours.
+              const WordSet* own = Related(Fold(x));
+              const bool direct = own && std::any_of(own->begin(), own->end(), [&](const std::string& e) { return Has(wordOwn, e); });
+              fit = direct ? 2 : EnglishMeets(x, heads, wordEnglish, wordOwn) ? 1 : -1;
             }
           }
           if (fit < 0) {
@@ -1152,9 +1159,14 @@ class MeaningWriter {
           if (c.shown.size() >= most) break;
           c.shown.push_back(x);
           if (fit < 0) ++c.fits;
+          if (fit == -2) ++c.direct;
         }
-        // Where the word has an English gloss, only synonyms that fit it.
-        if (!wordEnglish.empty() && c.fits == 0) {
+        // Where the word has an English gloss, only synonyms that fit it; a
+        // plain group line (no heads, which the thesaurus names one by one)
+        // whose synonyms meet the English only through WordNet's neighbours
+        // needs two of them (BUSCA, a search, is no "examen" alone, though an
+        // examination is beside a search; CARRO's head VEÍCULO stays).
+        if (!wordEnglish.empty() && (c.fits == 0 || (!heads && c.direct == 0 && c.fits < 2))) {
           ++dropped;
           continue;
         }
@@ -1773,6 +1785,7 @@ Lexicon BuildLexicon(const Language& lang, const LexiconPaths& paths) {
   lex.lang = &lang;
   LoadFilters(lex, paths);
   std::set<std::u16string> words;
+  lex.notSynonym = ReadFilter(paths.notSynonyms, lang);
   if (lang.code == "en") BuildEnglish(lex, paths, words);
   else BuildRomance(lex, paths, words);
 

@@ -58,6 +58,10 @@ struct LexiconPaths {
   // players read as names of places or people (ROMA, ANTONIO), casual-player
   // puzzles (English words in a Portuguese level); one a line, '#' comments.
   std::filesystem::path notLevelWords;
+  // Words never shown as synonyms, one a line, '#' comments: in Portuguese,
+  // the European words a Brazilian player does not use in that sense
+  // (COMBOIO for TREM).
+  std::filesystem::path notSynonyms;
   // Hand-kept WORD<TAB>English gloss lines that replace a bilingual
   // dictionary's wrong translation (Spanish, Portuguese).
   std::filesystem::path englishCorrections;
@@ -100,6 +104,7 @@ class Lexicon {
   std::unordered_set<std::u16string> allowed;         // harmless words a public list names
   std::unordered_set<std::u16string> ownWords;        // the hand-kept everyday words
   std::unordered_set<std::u16string> notLevel;        // accepted, never level words
+  std::unordered_set<std::u16string> notSynonym;      // never shown as a synonym
   std::vector<std::u16string> common;       // the 10,000 most used words, most used first
   // Names, English words and pieces of English contractions ("didn") among
   // the most used words: no player expects them to count as words.
