@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +71,15 @@ class DictionaryController : public engine::Component {
   // Builds the dictionary from the asset's JSON text.
   std::size_t LoadFromText(std::string_view json, std::string_view source);
 
-  // Both wait for a load still under way, so a word traced in the first
-  // frames is judged against the whole dictionary.
+  // While this answers true, a background load waits to start reading (at
+  // most kMaxReadDelayFrames frames): the game's wiring sets it to "the first
+  // screen is coming in", which needs no meanings, so its frames do not share
+  // the machine with the read. Unset, the read starts at once.
+  static std::function<bool()> delayRead;
+  static constexpr int kMaxReadDelayFrames = 600;
+
+  // Both wait for a load still under way (or do a delayed one at once), so a
+  // word traced in the first frames is judged against the whole dictionary.
   bool ContainsKey(std::u16string_view word);
   std::string getDefiniton(std::u16string_view word);
 
@@ -117,10 +125,16 @@ class DictionaryController : public engine::Component {
     bool stopped = false;  // asked to stop before the end: nothing to install
   };
   static Parsed Parse(std::string_view json, std::string_view source, const std::atomic<bool>* stop = nullptr);
+  template <typename Input>
+  static Parsed ParseFrom(Input&& input, std::string_view source, const std::atomic<bool>* stop);
   static Parsed ReadAndParse(const std::string& language, const std::atomic<bool>* stop = nullptr);
   std::size_t Install(Parsed parsed);
   // Puts the words of a background read still under way in, waiting for it.
   void AwaitLoad();
+  // A load whose read is still delayed is done now, on this thread.
+  void ReadDelayedNow();
+  std::optional<std::string> delayedLanguage_;  // a load waiting for delayRead
+  std::uint64_t loads_ = 0;                     // loads started, the latest wins
   std::future<Parsed> pending_;
   std::shared_ptr<std::atomic<bool>> stopRead_;  // set to stop the read of pending_
 

@@ -131,6 +131,14 @@ void MakeLevelParts(SceneWiring& w, LevelScreenParts& p) {
     }
     return list;
   };
+  // The meanings are read once a level's board stands: nothing on the
+  // screens before needs them (a word traced or a meaning asked for earlier
+  // reads them at once), so the first screen does not share the machine with
+  // the read.
+  words::DictionaryController::delayRead = [] {
+    auto* level = wordplay::LevelManager::instance;
+    return !(level && level->level && level->boardReady());
+  };
   p.pool = std::move(pool);
   p.letters = std::move(letters);
   p.trace = std::move(trace);
