@@ -83,8 +83,11 @@ engine::Routine DictionaryController::LoadDictionary(std::string language) {
   if (language.empty()) language = "en";
   const std::uint64_t load = ++loads_;
   if (delayRead) {
+    // Asked from the next frame on: the screen this one brings in is there.
     delayedLanguage_ = language;
-    for (int frame = 0; frame < kMaxReadDelayFrames && delayRead(); ++frame) co_await engine::NextFrame();
+    for (int frame = 0; frame == 0 || (frame < kMaxReadDelayFrames && delayRead()); ++frame) {
+      co_await engine::NextFrame();
+    }
     // Done meanwhile (a word was judged), replaced by a later load, or dropped.
     if (load != loads_ || delayedLanguage_ != language) co_return;
     delayedLanguage_.reset();

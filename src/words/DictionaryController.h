@@ -71,10 +71,11 @@ class DictionaryController : public engine::Component {
   // Builds the dictionary from the asset's JSON text.
   std::size_t LoadFromText(std::string_view json, std::string_view source);
 
-  // While this answers true, a background load waits to start reading (at
-  // most kMaxReadDelayFrames frames): the game's wiring sets it to "the first
-  // screen is coming in", which needs no meanings, so its frames do not share
-  // the machine with the read. Unset, the read starts at once.
+  // Set, a background load waits a frame and then while this answers true
+  // before it starts reading (at most kMaxReadDelayFrames frames): the game's
+  // wiring sets it to "a level is coming in", which needs no meanings, so
+  // those frames do not share the machine with the read. Unset, the read
+  // starts at once.
   static std::function<bool()> delayRead;
   static constexpr int kMaxReadDelayFrames = 600;
 

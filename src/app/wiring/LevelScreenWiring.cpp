@@ -131,13 +131,15 @@ void MakeLevelParts(SceneWiring& w, LevelScreenParts& p) {
     }
     return list;
   };
-  // The meanings are read once a level's board stands: nothing on the
-  // screens before needs them (a word traced or a meaning asked for earlier
-  // reads them at once), so the first screen does not share the machine with
-  // the read.
+  // The meanings are read once the first screen stands, and while a level
+  // comes in only after its board stands: nothing there needs them (a word
+  // traced or a meaning asked for earlier reads them at once), so those
+  // frames do not share the machine with the read.
   words::DictionaryController::delayRead = [] {
+    auto* screens = screens::ScreenState::instance;
     auto* level = wordplay::LevelManager::instance;
-    return !(level && level->level && level->boardReady());
+    return screens && screens->ActiveScreen == screens::ScreenState::Screens::Gameplayscreen &&
+           !(level && level->level && level->boardReady());
   };
   p.pool = std::move(pool);
   p.letters = std::move(letters);

@@ -1,30 +1,55 @@
 #include "platform/desktop/Fonts.h"
 
-#include <cmath>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <iterator>
+#include <cerrno>
+#include <cmath>
 
 #include "platform/engine/Log.h"
 
 namespace desktop {
-namespace {
+FontBytes::~FontBytes() { Close(); }
 
-// The whole font file in one read (a font is a few hundred kilobytes; reading
-// it character by character took longer than the rest of the start-up).
-bool ReadFile(const std::filesystem::path& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return false;
-  out.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(out.data()), size);
-  if (in.gcount() != size) out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return !out.empty();
+void FontBytes::Close() {
+  if (map_) ::munmap(map_, mapped_);
+  map_ = nullptr;
+  mapped_ = 0;
+  copy_.clear();
 }
 
-}  // namespace
+bool FontBytes::Open(const std::filesystem::path& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    ::close(fd);
+    return false;
+  }
+  const auto bytes = static_cast<std::size_t>(st.st_size);
+  void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map != MAP_FAILED) {
+    map_ = map;
+    mapped_ = bytes;
+  } else {
+    // The whole file in one read (a font is a few hundred kilobytes).
+    copy_.resize(bytes);
+    std::size_t got = 0;
+    while (got < bytes) {
+      const ssize_t n = ::read(fd, copy_.data() + got, bytes - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    copy_.resize(got);
+  }
+  ::close(fd);
+  return size() > 0;
+}
 
 FontLibrary::~FontLibrary() {
   for (auto& [key, entry] : faces_) TTF_CloseFont(entry.font);
@@ -34,11 +59,11 @@ FontLibrary::~FontLibrary() {
 
 bool FontLibrary::Load(std::string& error, const std::filesystem::path& regular,
                        const std::filesystem::path& bold) {
-  if (!ReadFile(regular, regular_)) {
+  if (!regular_.Open(regular)) {
     error = "font not found: " + regular.string() + " (install the Debian package fonts-dejavu-core)";
     return false;
   }
-  if (!ReadFile(bold, bold_)) {
+  if (!bold_.Open(bold)) {
     error = "font not found: " + bold.string() + " (install the Debian package fonts-dejavu-core)";
     return false;
   }

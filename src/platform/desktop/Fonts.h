@@ -1,7 +1,7 @@
 #pragma once
 // The game's two typefaces (regular and bold DejaVu Sans from the system's
 // fonts) opened through SDL_ttf at whatever pixel size a text needs. Faces are
-// opened from the file bytes read once at load, kept per (size, bold,
+// opened from the file bytes mapped once at load, kept per (size, bold,
 // outline) and closed when unused for a while, so animated sizes (a pop-up
 // scaling in) do not pile up.
 #include <SDL_ttf.h>
@@ -17,6 +17,29 @@
 #include "platform/engine/UI.h"
 
 namespace desktop {
+
+// A font file's bytes, mapped read-only: the system's page cache holds them
+// once for every process, and only the parts the faces read count in this
+// one (a copy would hold the whole file, a megabyte and a half for the
+// two). Read into memory instead where the file cannot be mapped.
+class FontBytes {
+ public:
+  FontBytes() = default;
+  ~FontBytes();
+  FontBytes(const FontBytes&) = delete;
+  FontBytes& operator=(const FontBytes&) = delete;
+  // False when the file is missing, empty or not a plain file.
+  bool Open(const std::filesystem::path& path);
+  const unsigned char* data() const { return map_ ? static_cast<const unsigned char*>(map_) : copy_.data(); }
+  std::size_t size() const { return map_ ? mapped_ : copy_.size(); }
+  bool mapped() const { return map_ != nullptr; }
+
+ private:
+  void Close();
+  void* map_ = nullptr;
+  std::size_t mapped_ = 0;
+  std::vector<unsigned char> copy_;
+};
 
 class FontLibrary {
  public:
@@ -53,7 +76,7 @@ class FontLibrary {
   };
   bool loaded_ = false;
   bool ttfStarted_ = false;
-  std::vector<unsigned char> regular_, bold_;
+  FontBytes regular_, bold_;
   std::map<std::tuple<int, bool, int>, Entry> faces_;
   std::uint64_t frame_ = 0;
   std::uint64_t calls_ = 0;
