@@ -35,9 +35,34 @@ std::string TagFromPosixLocale(std::string_view value) {
   return v;
 }
 
+// The thousands separator of the cultures the game's languages name
+// (CultureForLanguage), as ICU writes their amounts; nullptr for any other
+// culture, which ICU formats. Writing these amounts here spares loading
+// ICU's number formatting and the cultures' data (about 2 MB of the
+// process's memory) for the coin counts shown on every screen.
+const char* GroupSeparatorOf(std::string_view culture) {
+  if (culture == "en-US") return ",";
+  if (culture == "es-ES" || culture == "de-DE" || culture == "tr-TR") return ".";
+  if (culture == "pt-PT") return "\u00a0";
+  return nullptr;
+}
+
+std::string Grouped(long long value, std::string_view separator) {
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out = value < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string CultureInfo::N0(long long value) const {
+  if (const char* separator = GroupSeparatorOf(Name)) return Grouped(value, separator);
   using namespace icu::number;
   UErrorCode status = U_ZERO_ERROR;
   // Grouping on every thousand, also for four-digit amounts (ICU's default

@@ -2,7 +2,11 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -81,6 +85,27 @@ TEST(Culture, AmountsGroupThousandsWithoutDecimals) {
       {"pt-PT", 1234567, "1" + kNbsp + "234" + kNbsp + "567"},
   };
   for (const auto& c : cases) EXPECT_EQ(CultureInfo{c.culture}.N0(c.value), c.expected) << c.culture << " " << c.value;
+}
+
+// The amounts of the game's cultures are grouped by the game itself: exactly
+// as ICU's number formatting groups them, to the ends of the range.
+TEST(Culture, AmountsOfTheGamesCulturesAreWhatIcuWrites) {
+  const long long values[] = {0, 7, -7, 999, -999, 1000, -1000, 12345, 999999, 1000000, -1234567, 20000,
+                              std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
+  for (const char* culture : {"en-US", "es-ES", "pt-PT", "de-DE", "tr-TR"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(culture, status);
+    for (long long value : values) {
+      auto formatted = icu::number::NumberFormatter::withLocale(locale)
+                           .precision(icu::number::Precision::integer())
+                           .grouping(UNUM_GROUPING_ON_ALIGNED)
+                           .formatInt(static_cast<int64_t>(value), status);
+      std::string icu;
+      formatted.toString(status).toUTF8String(icu);
+      ASSERT_TRUE(U_SUCCESS(status));
+      EXPECT_EQ(CultureInfo{culture}.N0(value), icu) << culture << " " << value;
+    }
+  }
 }
 
 TEST(Culture, PercentagesAreWholeNumbers) {
