@@ -4,13 +4,18 @@
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
+#include <unicode/unistr.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <limits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -104,6 +109,45 @@ TEST(Culture, AmountsOfTheGamesCulturesAreWhatIcuWrites) {
       formatted.toString(status).toUTF8String(icu);
       ASSERT_TRUE(U_SUCCESS(status));
       EXPECT_EQ(CultureInfo{culture}.N0(value), icu) << culture << " " << value;
+    }
+  }
+}
+
+// Section and city names are title-cased by the game's own word rule: for
+// every name of the content, in every culture of the game, and for a few
+// harder texts, exactly what ICU's word break iterator gives.
+TEST(Culture, TitlesOfTheContentsNamesAreWhatIcuWrites) {
+  std::vector<std::string> names = {"o'hare",      "rock 'n' roll", "2nd avenue",   "ΟΔΟΣ ΑΘΗΝΩΝ", "l'été à paris",
+                                    "  two  spaces ", "fisherman’s wharf", "st. stephen's", "-end-", "x'", "'y",
+                                    "istanbul boğazı", "IŞIK İZMİR", "são paulo"};
+  std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& node) {
+    if (node.is_string()) names.push_back(node.get<std::string>());
+    if (node.is_array() || node.is_object()) {
+      for (const auto& child : node) collect(child);
+    }
+  };
+  const std::filesystem::path data = engine::Resources::Root() / "LevelData";
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+    const std::string file = entry.path().filename().string();
+    if (file != "SectionNames.json" && file != "CityNames.json" && file != "CityNamesForCDN.json") continue;
+    std::ifstream in(entry.path());
+    collect(nlohmann::json::parse(in));
+    ++files;
+  }
+  ASSERT_GE(files, 4u) << "the content's name files under " << data;
+  for (const char* culture : {"en-US", "es-ES", "pt-PT", "de-DE", "tr-TR"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(culture, status);
+    const CultureInfo info{culture};
+    for (const std::string& name : names) {
+      for (const std::string& text : {name, info.ToLower(name)}) {
+        icu::UnicodeString icu = icu::UnicodeString::fromUTF8(text);
+        icu.toTitle(nullptr, locale);
+        std::string expected;
+        icu.toUTF8String(expected);
+        EXPECT_EQ(info.ToTitleCase(text), expected) << culture << " \"" << text << "\"";
+      }
     }
   }
 }
