@@ -203,14 +203,16 @@ struct AssetsWithDictionary {
 };
 
 // The whole process, from its start to its exit, of a start that quits as
-// soon as the main scene is in, with a dictionary of one, two and four times the real
-// size: the quit does not wait for the dictionary, which is still being
-// read. The time is the wall time; the counter the process's CPU time.
+// soon as the first level stands, with a dictionary of one, two and four
+// times the real size: the dictionary's read starts once the board stands
+// and is still under way at the quit, which neither reads the rest of the
+// file nor parses it. The time is the wall time; the counter the process's
+// CPU time.
 void BM_HeadlessStartToExitByDictionarySize(benchmark::State& state) {
   const BenchFolder folder;
   const AssetsWithDictionary assets(static_cast<int>(state.range(0)));
-  // Two seconds of the game's clock: the main scene is in and its dictionary
-  // read has started when the script ends and the game quits.
+  // Two seconds of the game's clock: the first level stands and the
+  // dictionary's read has started when the script ends and the game quits.
   const fs::path script = folder.Script("wait 2\n");
   const std::string binary = GameBinary();
   double cpu = 0;
