@@ -116,7 +116,7 @@ namespace {
 // anything else in the document is passed over.
 class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
  public:
-  DictionarySax(std::map<std::u16string, std::string>& out, std::vector<std::string>& notes,
+  DictionarySax(PackedWords& out, std::vector<std::string>& notes,
                 const std::atomic<bool>* stop)
       : out_(out), notes_(notes), stop_(stop) {}
   bool stopped() const { return stopped_; }
@@ -162,9 +162,7 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
     --depth_;
     if (depth_ == 2 && inItems_ && hasKey_) {
       // The asset lists its words in order, so each goes in at the end.
-      const std::size_t size = out_.size();
-      out_.emplace_hint(out_.end(), wordplay::ToUtf16(key_), std::move(value_));
-      if (out_.size() == size) notes_.push_back(key_ + " kelimesi zaten var!!");
+      if (!out_.Add(wordplay::ToUtf16(key_), value_)) notes_.push_back(key_ + " kelimesi zaten var!!");
       // Asked to stop (the game quits): the parse ends after this word.
       if (stop_ && stop_->load(std::memory_order_relaxed)) {
         stopped_ = true;
@@ -210,7 +208,7 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
 
-  std::map<std::u16string, std::string>& out_;
+  PackedWords& out_;
   std::vector<std::string>& notes_;
   const std::atomic<bool>* stop_;
   bool stopped_ = false;
@@ -240,6 +238,8 @@ DictionaryController::Parsed DictionaryController::ParseFrom(Input&& input, std:
     p.words.clear();
     p.error = "DictionaryController: " + std::string(source) + " is not a dictionary ({\"items\": [...]})";
   }
+  // A dictionary out of order: its repeated words are found once it is sorted.
+  for (const std::u16string& word : p.words.Finish()) p.notes.push_back(wordplay::ToUtf8(word) + " kelimesi zaten var!!");
   return p;
 }
 
@@ -311,7 +311,7 @@ void DictionaryController::ReadDelayedNow() {
 bool DictionaryController::ContainsKey(std::u16string_view word) {
   ReadDelayedNow();
   AwaitLoad();
-  return tdkdictionary.find(std::u16string(word)) != tdkdictionary.end();
+  return tdkdictionary.contains(word);
 }
 
 namespace {
@@ -325,9 +325,9 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string DictionaryController::getDefiniton(std::u16string_view word) {
   ReadDelayedNow();
   AwaitLoad();
-  auto it = tdkdictionary.find(std::u16string(word));
-  if (!isdictonaryReady || it == tdkdictionary.end()) return LocalizationController::Get("no_words_found");
-  std::string meaning = it->second;
+  const std::optional<std::string_view> found = tdkdictionary.meaning(word);
+  if (!isdictonaryReady || !found) return LocalizationController::Get("no_words_found");
+  std::string meaning(*found);
   // Many entries carry the word without a meaning (it is a valid word, but
   // nothing is known about it): an empty page would look broken.
   if (meaning.find_first_not_of(" \t\r\n") == std::string::npos) return LocalizationController::Get("no_words_found");

@@ -18,6 +18,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "words/PackedWords.h"
 
 namespace engine {
 class ScrollRect;
@@ -35,7 +36,7 @@ class DictionaryController : public engine::Component {
   static DictionaryController* instance;
 
   // Word (UTF-16 code units, as the level data spells it) -> meaning (UTF-8).
-  std::map<std::u16string, std::string> tdkdictionary;
+  PackedWords tdkdictionary;
   bool isdictonaryReady = false;
   bool forOneWord = false;
   // The in-game dictionary button (shown once a level has a found word).
@@ -120,7 +121,7 @@ class DictionaryController : public engine::Component {
   // A dictionary read off the main thread: its words, the notes to log and
   // why it could not be read ("" when it could).
   struct Parsed {
-    std::map<std::u16string, std::string> words;
+    PackedWords words;
     std::vector<std::string> notes;
     std::string error;
     bool stopped = false;  // asked to stop before the end: nothing to install

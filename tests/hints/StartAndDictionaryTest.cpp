@@ -101,6 +101,26 @@ TEST(DictionaryTest, MeaningsBreakLinesAndUnknownWordsSayNoWordsFound) {
   }
 }
 
+// Words listed out of order (and repeated apart) are all found, each with
+// its first meaning, and every repeat is noted.
+TEST(DictionaryTest, WordsOutOfOrderAreFoundAndTheirRepeatsNoted) {
+  words::DictionaryController dictionary;
+  engine::LogCapture log;
+  EXPECT_EQ(dictionary.LoadFromText(R"({"items": [{"key": "TEA", "value": "drink"}, {"key": "ATE", "value": "ate"},
+                                                 {"key": "ZOO", "value": "animals"}, {"key": "TEA", "value": "second"},
+                                                 {"key": "BEE", "value": ""}, {"key": "ATE", "value": "again"}]})",
+                                    "case"),
+            4u);
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"TEA"), "drink");
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"ATE"), "ate");
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"ZOO"), "animals");
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"BEE"), "");
+  EXPECT_FALSE(dictionary.tdkdictionary.meaning(u"BE").has_value());
+  EXPECT_FALSE(dictionary.tdkdictionary.meaning(u"").has_value());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "TEA kelimesi zaten var"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "ATE kelimesi zaten var"));
+}
+
 TEST(DictionaryTest, ReadsOnlyWellFormedDictionariesAndSkipsBadItems) {
   struct Case {
     const char* text;
@@ -128,12 +148,12 @@ TEST(DictionaryTest, ReadsOnlyWellFormedDictionariesAndSkipsBadItems) {
     EXPECT_EQ(dictionary.LoadFromText(c.text, "case"), c.words) << c.text;
     EXPECT_EQ(dictionary.tdkdictionary.size(), c.words) << c.text;
     EXPECT_EQ(log.Contains(engine::LogLevel::Error, "is not a dictionary"), c.words == 0) << c.text;
-    auto tea = dictionary.tdkdictionary.find(u"TEA");
+    const auto tea = dictionary.tdkdictionary.meaning(u"TEA");
     if (c.teaMeaning) {
-      ASSERT_NE(tea, dictionary.tdkdictionary.end()) << c.text;
-      EXPECT_EQ(tea->second, c.teaMeaning) << c.text;
+      ASSERT_TRUE(tea.has_value()) << c.text;
+      EXPECT_EQ(*tea, c.teaMeaning) << c.text;
     } else {
-      EXPECT_EQ(tea, dictionary.tdkdictionary.end()) << c.text;
+      EXPECT_FALSE(tea.has_value()) << c.text;
     }
   }
 }
