@@ -52,9 +52,9 @@ bool FontBytes::Open(const std::filesystem::path& path) {
 }
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, entry] : faces_) TTF_CloseFont(entry.font);
+  for (auto& [key, entry] : faces_) ttf_->CloseFont(entry.font);
   faces_.clear();
-  if (ttfStarted_) TTF_Quit();
+  if (ttf_) ttf_->Quit();
 }
 
 bool FontLibrary::Load(std::string& error, const std::filesystem::path& regular,
@@ -67,14 +67,24 @@ bool FontLibrary::Load(std::string& error, const std::filesystem::path& regular,
     error = "font not found: " + bold.string() + " (install the Debian package fonts-dejavu-core)";
     return false;
   }
-  if (!ttfStarted_) {
-    if (TTF_Init() != 0) {
-      error = std::string("SDL_ttf could not start: ") + TTF_GetError();
-      return false;
-    }
-    ttfStarted_ = true;
-  }
+  // SDL_ttf starts with the first face.
   loaded_ = true;
+  return true;
+}
+
+bool FontLibrary::StartText() {
+  if (ttf_) return true;
+  if (ttfFailed_) return false;
+  std::string why;
+  const TextLibrary* ttf = Text(why);
+  if (ttf && ttf->Init() != 0) why = std::string("SDL_ttf could not start: ") + ttf->GetError();
+  if (!ttf || !why.empty()) {
+    // Said once; texts are then measured by estimate and not drawn.
+    ttfFailed_ = true;
+    engine::Log::Error("Fonts: " + why + "; texts are not drawn");
+    return false;
+  }
+  ttf_ = ttf;
   return true;
 }
 
@@ -84,20 +94,20 @@ int FontLibrary::PixelSize(float size) {
 }
 
 TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
-  if (!loaded_) return nullptr;
+  if (!loaded_ || !StartText()) return nullptr;
   pixelSize = std::clamp(pixelSize, 1, 512);
   const auto key = std::make_tuple(pixelSize, bold, outline);
   auto it = faces_.find(key);
   if (it == faces_.end()) {
     const auto& bytes = bold ? bold_ : regular_;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    TTF_Font* font = rw ? ttf_->OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
-      engine::Log::Error(std::string("Font face could not be opened: ") + TTF_GetError());
+      engine::Log::Error(std::string("Font face could not be opened: ") + ttf_->GetError());
       return nullptr;
     }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(font, outline);
+    ttf_->SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (outline > 0) ttf_->SetFontOutline(font, outline);
     // No face is held by a caller past its text, so the least recently used
     // one can go at once: the faces stay bounded even where no frame is ever
     // drawn (a headless run measures texts at every size an animation takes).
@@ -105,7 +115,7 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
       auto oldest = std::min_element(faces_.begin(), faces_.end(), [](const auto& a, const auto& b) {
         return a.second.lastCall < b.second.lastCall;
       });
-      TTF_CloseFont(oldest->second.font);
+      ttf_->CloseFont(oldest->second.font);
       faces_.erase(oldest);
     }
     it = faces_.emplace(key, Entry{font, frame_, 0}).first;
@@ -122,7 +132,7 @@ void FontLibrary::EndFrame() {
   if (faces_.size() <= 8) return;
   for (auto it = faces_.begin(); it != faces_.end();) {
     if (frame_ - it->second.lastUse > kKeepFrames) {
-      TTF_CloseFont(it->second.font);
+      ttf_->CloseFont(it->second.font);
       it = faces_.erase(it);
     } else {
       ++it;
@@ -135,8 +145,8 @@ engine::Vec2 FontMeasurer::Measure(const std::string& utf8, float fontSize, bool
   if (!font) return {fontSize * 0.55f * static_cast<float>(utf8.size()), fontSize * 1.2f};
   int w = 0, h = 0;
   if (utf8.empty()) {
-    h = TTF_FontHeight(font);
-  } else if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
+    h = fonts_.text().FontHeight(font);
+  } else if (fonts_.text().SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
     return {fontSize * 0.55f * static_cast<float>(utf8.size()), fontSize * 1.2f};
   }
   // The face is opened at a whole pixel size; scale to the size asked for.

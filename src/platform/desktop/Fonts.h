@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/desktop/MediaLibraries.h"
 #include "platform/engine/UI.h"
 
 namespace desktop {
@@ -51,22 +52,26 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  // Reads both font files and starts SDL_ttf. On failure `error` names the
-  // missing file and the package that provides it.
+  // Maps both font files; SDL_ttf is loaded and started with the first face
+  // (a failure then is logged once). On failure `error` names the missing
+  // file and the package that provides it.
   bool Load(std::string& error, const std::filesystem::path& regular = kRegularPath,
             const std::filesystem::path& bold = kBoldPath);
   bool loaded() const { return loaded_; }
 
   // At most this many faces are open at once.
   static constexpr std::size_t kMaxOpenFaces = 24;
-  // A face at `pixelSize` (clamped to 1..512); nullptr when not loaded. The
-  // face is valid until the next call (it may then be closed).
+  // A face at `pixelSize` (clamped to 1..512); nullptr when not loaded or
+  // SDL_ttf cannot start. The face is valid until the next call (it may then
+  // be closed).
   TTF_Font* Face(int pixelSize, bool bold, int outline = 0);
   // Pixel size of the face used for a size asked in (fractional) pixels.
   static int PixelSize(float size);
   // Called once per drawn frame: closes faces unused for many frames.
   void EndFrame();
   std::size_t openFaces() const { return faces_.size(); }
+  // SDL_ttf's functions: only once Face has given a face.
+  const TextLibrary& text() const { return *ttf_; }
 
  private:
   struct Entry {
@@ -74,8 +79,10 @@ class FontLibrary {
     std::uint64_t lastUse = 0;   // frame
     std::uint64_t lastCall = 0;  // call of Face
   };
+  bool StartText();
   bool loaded_ = false;
-  bool ttfStarted_ = false;
+  const TextLibrary* ttf_ = nullptr;  // started
+  bool ttfFailed_ = false;
   FontBytes regular_, bold_;
   std::map<std::tuple<int, bool, int>, Entry> faces_;
   std::uint64_t frame_ = 0;
