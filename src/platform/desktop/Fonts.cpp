@@ -77,7 +77,8 @@ bool FontLibrary::StartText() {
   if (ttfFailed_) return false;
   std::string why;
   const TextLibrary* ttf = Text(why);
-  if (ttf && ttf->Init() != 0) why = std::string("SDL_ttf could not start: ") + ttf->GetError();
+  // SDL_ttf reports its errors through SDL's own.
+  if (ttf && ttf->Init() != 0) why = std::string("SDL_ttf could not start: ") + SDL_GetError();
   if (!ttf || !why.empty()) {
     // Said once; texts are then measured by estimate and not drawn.
     ttfFailed_ = true;
@@ -103,7 +104,7 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     TTF_Font* font = rw ? ttf_->OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
-      engine::Log::Error(std::string("Font face could not be opened: ") + ttf_->GetError());
+      engine::Log::Error(std::string("Font face could not be opened: ") + SDL_GetError());
       return nullptr;
     }
     ttf_->SetFontHinting(font, TTF_HINTING_LIGHT);

@@ -67,7 +67,6 @@ const TextLibrary* Text(std::string& error) {
       [](TextLibrary& t, auto& find) {
         find(t.Init, "TTF_Init");
         find(t.Quit, "TTF_Quit");
-        find(t.GetError, "TTF_GetError");
         find(t.OpenFontRW, "TTF_OpenFontRW");
         find(t.CloseFont, "TTF_CloseFont");
         find(t.SetFontHinting, "TTF_SetFontHinting");

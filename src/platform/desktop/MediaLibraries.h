@@ -47,7 +47,6 @@ struct MixerLibrary {
 struct TextLibrary {
   decltype(&::TTF_Init) Init = nullptr;
   decltype(&::TTF_Quit) Quit = nullptr;
-  decltype(&::TTF_GetError) GetError = nullptr;
   decltype(&::TTF_OpenFontRW) OpenFontRW = nullptr;
   decltype(&::TTF_CloseFont) CloseFont = nullptr;
   decltype(&::TTF_SetFontHinting) SetFontHinting = nullptr;

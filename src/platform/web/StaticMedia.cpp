@@ -21,10 +21,9 @@ const MixerLibrary* Mixer(std::string& error) {
 }
 
 const TextLibrary* Text(std::string& error) {
-  static const TextLibrary table{&::TTF_Init,          &::TTF_Quit,           &::TTF_GetError,
-                                 &::TTF_OpenFontRW,    &::TTF_CloseFont,      &::TTF_SetFontHinting,
-                                 &::TTF_SetFontOutline, &::TTF_FontHeight,    &::TTF_SizeUTF8,
-                                 &::TTF_RenderUTF8_Blended};
+  static const TextLibrary table{&::TTF_Init,           &::TTF_Quit,          &::TTF_OpenFontRW,
+                                 &::TTF_CloseFont,      &::TTF_SetFontHinting, &::TTF_SetFontOutline,
+                                 &::TTF_FontHeight,     &::TTF_SizeUTF8,      &::TTF_RenderUTF8_Blended};
   return &table;
 }
 
