@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -275,12 +276,13 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   write("fx.dic", "40\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n"
                   "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n"
                   "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n"
-                  "dormir/W\ndescansar\nsosiego\nmentir\ncuarto/F\nhabitación\ncima\ncimo/F\ncrista\ncristã\ntren\nconvoy\nferrocarril\nver\n");
+                  "dormir/W\ndescansar\nsosiego\nmentir\ncuarto/F\nhabitación\ncima\ncimo/F\ncrista\ncristã\ntren\nconvoy\nferrocarril\nver\n"
+                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\n");
   write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
                        "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\", "
                        "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\", "
                        "\"dormir\", \"descansar\", \"sosiego\", \"dorm\xC3\xAD" "a\", \"mentir\", \"cuarto\", \"cuarta\", \"habitaci\xC3\xB3n\", \"cima\", \"crist\xC3\xA3\", \"crista\", \"cimo\", "
-                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\"]");
+                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
                   "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
@@ -294,7 +296,13 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   "huella|2\n-|impresi\xC3\xB3n|sensaci\xC3\xB3n\n-|marca|rastro\nimpresi\xC3\xB3n|1\n-|huella\nsensaci\xC3\xB3n|1\n-|huella\n"
                   "marca|1\n-|huella\nrastro|1\n-|huella\n"
                   "dormir|1\n-|sosiego|descansar\ndescansar|1\n-|dormir\nsosiego|1\n-|dormir\ncuarto|1\n-|habitaci\xC3\xB3n\n"
-                  "cimo|1\n-|crista\ncrista|1\n-|cimo\ncrist\xC3\xA3|1\n-|cat\xC3\xB3lica\ntren|1\n-|ferrocarril|convoy\n");
+                  "cimo|1\n-|crista\ncrista|1\n-|cimo\ncrist\xC3\xA3|1\n-|cat\xC3\xB3lica\ntren|1\n-|ferrocarril|convoy\n"
+                  // BUSCA: a plain line whose lone synonym meets the English
+                  // only through WordNet's neighbours; CARRO: a head that does;
+                  // META: a head whose English meets only through the
+                  // neighbour of a reverse translation (LÍQUIDO translates "net").
+                  "busca|1\n-|examen\nexamen|1\n-|busca\ncarro|1\n(Sin\xC3\xB3nimo)veh\xC3\xAD" "culo|veh\xC3\xAD" "culo|carro\n"
+                  "meta|2\n(Sin\xC3\xB3nimo)l\xC3\xAD" "quido|l\xC3\xAD" "quido|puro\n(Sin\xC3\xB3nimo)fin|fin|meta\n");
   // dictd: "mía" is "mine"; "dejar" comes with its words run together.
   // ESTIRAR: a typo ("strech") and a word that is no English at all;
   // PLANETA: its cognate last and a translation hardly used.
@@ -321,7 +329,14 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                                     {"tren", "tren /tren/\ntrain\n"},
                                     {"ferrocarril", "ferrocarril /ferokaril/\nrailway, train\n"},
                                     {"convoy", "convoy /kombOi/\nconvoy, train\n"},
-                                    {"ver", "ver /ber/\nsee\n"}};
+                                    {"ver", "ver /ber/\nsee\n"},
+                                    {"busca", "busca /buska/\nsearch\n"},
+                                    {"examen", "examen /eksamen/\nexamination\n"},
+                                    {"carro", "carro /karo/\ncar\n"},
+                                    {"veh\xC3\xAD" "culo", "veh\xC3\xAD" "culo /beikulo/\nvehicle\n"},
+                                    {"meta", "meta /meta/\ngoal\n"},
+                                    {"fin", "fin /fin/\nend, goal\n"},
+                                    {"l\xC3\xAD" "quido", "l\xC3\xAD" "quido /likido/\nliquid\n"}};
   std::string data, index;
   auto base64 = [](std::size_t v) {
     static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -338,9 +353,33 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   }
   write("dict.index", index);
   write("dict.dict", data);
+  // English -> Spanish: "net" is LÍQUIDO's (a net amount).
+  const std::string reverseBody = "net /net/\nl\xC3\xAD" "quido\n";
+  write("reverse.index", "net\t" + base64(0) + "\t" + base64(reverseBody.size()) + "\n");
+  write("reverse.dict", reverseBody);
+  // WordNet's nouns: a search is an examination, a car a vehicle, a net a goal.
+  {
+    std::string nouns, nounIndex;
+    std::map<std::string, std::size_t> at;
+    const std::vector<std::pair<std::string, std::string>> synsets = {{"examination", ""}, {"vehicle", ""}, {"goal", ""},
+                                                                       {"search", "examination"}, {"car", "vehicle"}, {"net", "goal"}};
+    for (const auto& [word, broader] : synsets) {
+      char offset[16];
+      std::snprintf(offset, sizeof offset, "%08zu", nouns.size());
+      at[word] = nouns.size();
+      char target[16];
+      std::snprintf(target, sizeof target, "%08zu", broader.empty() ? std::size_t{0} : at.at(broader));
+      nouns += std::string(offset) + " 04 n 01 " + word + " 0 " + (broader.empty() ? "000" : "001 @ " + std::string(target) + " n 0000") + " | a gloss\n";
+      nounIndex += word + " n 1 " + (broader.empty() ? "0" : "1 @") + " 1 0 " + std::string(offset) + "\n";
+    }
+    fs::create_directories(dir / "wn");
+    std::ofstream(dir / "wn" / "data.noun", std::ios::binary) << nouns;
+    std::ofstream(dir / "wn" / "index.noun", std::ios::binary) << nounIndex;
+  }
   write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\nsay\ntell\nsend\norder\n"
                        "mark\nfootprint\ntrail\nimpression\nfeeling\n"
-                       "a\nsleep\nrest\ncalm\ntel\nla\ntell\nlie\nroom\nfourth\ntop\nsummit\ncrest\ntrain\nrailway\nconvoy\nsee\n");
+                       "a\nsleep\nrest\ncalm\ntel\nla\ntell\nlie\nroom\nfourth\ntop\nsummit\ncrest\ntrain\nrailway\nconvoy\nsee\n"
+                       "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\n");
   // The analyser and its bilingual dictionary, compiled from their source
   // form as the Debian packages ship theirs.
   write("morph.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet>abcdefghijklmnopqrstuvwxyz</alphabet>\n"
@@ -377,6 +416,9 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   p.thesaurus = dir / "th.dat";
   p.dictIndex = dir / "dict.index";
   p.dictData = dir / "dict.dict";
+  p.reverseIndex = dir / "reverse.index";
+  p.reverseData = dir / "reverse.dict";
+  p.wordnetDir = dir / "wn";
   p.englishWordList = dir / "english.txt";
   p.wordCounts = dir / "counts.json";
   p.offensive = dir / "offensive.txt";
@@ -441,6 +483,12 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_EQ(lex.Meaning(u"TREN"), "Sin\u00F3nimos: convoy\nEn ingl\u00E9s: train") << why(u"TREN");
   // "see" is a translation, not a cross-reference.
   EXPECT_EQ(lex.Meaning(u"VER"), "En ingl\u00E9s: see") << why(u"VER");
+  // English met only through WordNet's neighbours: a lone synonym of a plain
+  // line is left out, a head of the thesaurus is kept; a head whose English
+  // meets only through the neighbour of a reverse translation is left out.
+  EXPECT_EQ(lex.Meaning(u"BUSCA"), "En ingl\u00E9s: search") << why(u"BUSCA");
+  EXPECT_EQ(lex.Meaning(u"CARRO"), "Sin\u00F3nimos: veh\u00EDculo\nEn ingl\u00E9s: car") << why(u"CARRO");
+  EXPECT_EQ(lex.Meaning(u"META"), "Sin\u00F3nimos: fin\nEn ingl\u00E9s: goal") << why(u"META");
   fs::remove_all(dir);
 }
 
