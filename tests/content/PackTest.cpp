@@ -277,12 +277,12 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n"
                   "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n"
                   "dormir/W\ndescansar\nsosiego\nmentir\ncuarto/F\nhabitación\ncima\ncimo/F\ncrista\ncristã\ntren\nconvoy\nferrocarril\nver\n"
-                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\n");
+                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\ndisco\n");
   write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
                        "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\", "
                        "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\", "
                        "\"dormir\", \"descansar\", \"sosiego\", \"dorm\xC3\xAD" "a\", \"mentir\", \"cuarto\", \"cuarta\", \"habitaci\xC3\xB3n\", \"cima\", \"crist\xC3\xA3\", \"crista\", \"cimo\", "
-                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\"]");
+                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\", \"disco\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
                   "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
@@ -322,6 +322,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                                     {"descansar", "descansar /deskansar/\nrest\n"},
                                     {"sosiego", "sosiego /sosjego/\nrest, calm\n"},
                                     {"mentir", "mentir /mentir/\ntellalie\n"},
+                                    {"disco", "disco /disko/\ndisk, grammophone\n"},
                                     {"cuarto", "cuarto /kwarto/\nroom, fourth\n"},
                                     {"habitaci\xC3\xB3n", "habitaci\xC3\xB3n /abitaθjon/\nroom\n"},
                                     {"cimo", "cimo /θimo/\ntop, summit\n"},
@@ -379,7 +380,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\nsay\ntell\nsend\norder\n"
                        "mark\nfootprint\ntrail\nimpression\nfeeling\n"
                        "a\nsleep\nrest\ncalm\ntel\nla\ntell\nlie\nroom\nfourth\ntop\nsummit\ncrest\ntrain\nrailway\nconvoy\nsee\n"
-                       "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\n");
+                       "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\ndisk\ngram\nmop\nhone\n");
   // The analyser and its bilingual dictionary, compiled from their source
   // form as the Debian packages ship theirs.
   write("morph.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet>abcdefghijklmnopqrstuvwxyz</alphabet>\n"
@@ -406,7 +407,8 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                        "{\"word\": \"white\", \"count\": 700}, {\"word\": \"man\", \"count\": 900}, {\"word\": \"orb\", \"count\": 2}, "
                        "{\"word\": \"globe\", \"count\": 50}, {\"word\": \"planet\", \"count\": 200}, {\"word\": \"stretch\", \"count\": 100}, "
                        "{\"word\": \"tel\", \"count\": 1}, {\"word\": \"la\", \"count\": 90}, {\"word\": \"tell\", \"count\": 800}, {\"word\": \"a\", \"count\": 9000}, "
-                       "{\"word\": \"lie\", \"count\": 300}]");
+                       "{\"word\": \"lie\", \"count\": 300}, "
+                       "{\"word\": \"disk\", \"count\": 400}, {\"word\": \"gram\", \"count\": 130}, {\"word\": \"mop\", \"count\": 210}, {\"word\": \"hone\", \"count\": 37}]");
   write("offensive.txt", "vadia\n");
   write("not_level.txt", "# names\nroma\n");
   write("not_synonym.txt", "# words of another country\nferrocarril\n");
@@ -474,6 +476,8 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_EQ(lex.Meaning(u"DORMIA"), "Forma de DORMIR.\nSin\u00F3nimos: descansar\nEn ingl\u00E9s: sleep, rest") << why(u"DORMIA");
   // A run-together gloss split into the most used words.
   EXPECT_EQ(lex.Meaning(u"MENTIR"), "En ingl\u00E9s: tell a lie") << why(u"MENTIR");
+  // A split into a word hardly used is none: the phrase, no English, goes.
+  EXPECT_EQ(lex.Meaning(u"DISCO"), "En ingl\u00E9s: disk") << why(u"DISCO");
   // The ordinal's feminine: the ordinal's English, not the room's synonyms.
   EXPECT_EQ(lex.Meaning(u"CUARTA"), "Forma de CUARTO.\nEn ingl\u00E9s: fourth") << why(u"CUARTA");
   // A word far more used than its base is no form of it; a synonym keeps

@@ -246,7 +246,8 @@ void RankWords(const std::vector<std::string>& ranked, const Language& lang,
 // "givebirthto"): split into the fewest words of the English word list, or
 // kept as it is when it is a word itself or cannot be split. Among splits
 // into as few words, the one whose least used word is used most ("tell a
-// lie", not "tel la lie"), by the spoken-English counts.
+// lie", not "tel la lie"), by the spoken-English counts; a split with a word
+// hardly used ("gram mop hone") is none, and the word is kept.
 std::string SplitRunTogether(const std::string& word, const std::unordered_set<std::string>& english,
                              const std::unordered_map<std::string, std::int64_t>& counts) {
   if (english.empty() || word.size() < 5 || english.count(word)) return word;
@@ -274,7 +275,8 @@ std::string SplitRunTogether(const std::string& word, const std::unordered_set<s
       }
     }
   }
-  if (from[n] < 0) return word;
+  constexpr std::int64_t kSplitWordUse = 100;
+  if (from[n] < 0 || (!counts.empty() && least[n] < kSplitWordUse)) return word;
   std::vector<std::string> parts;
   for (std::size_t end = n; end > 0; end = static_cast<std::size_t>(from[end])) parts.push_back(word.substr(static_cast<std::size_t>(from[end]), end - static_cast<std::size_t>(from[end])));
   std::string out;
