@@ -277,12 +277,12 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n"
                   "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n"
                   "dormir/W\ndescansar\nsosiego\nmentir\ncuarto/F\nhabitación\ncima\ncimo/F\ncrista\ncristã\ntren\nconvoy\nferrocarril\nver\n"
-                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\ndisco\n");
+                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\ndisco\nvisitar\nhallar\n");
   write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
                        "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\", "
                        "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\", "
                        "\"dormir\", \"descansar\", \"sosiego\", \"dorm\xC3\xAD" "a\", \"mentir\", \"cuarto\", \"cuarta\", \"habitaci\xC3\xB3n\", \"cima\", \"crist\xC3\xA3\", \"crista\", \"cimo\", "
-                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\", \"disco\"]");
+                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\", \"disco\", \"visitar\", \"hallar\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
                   "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
@@ -302,7 +302,9 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   // META: a head whose English meets only through the
                   // neighbour of a reverse translation (LÍQUIDO translates "net").
                   "busca|1\n-|examen\nexamen|1\n-|busca\ncarro|1\n(Sin\xC3\xB3nimo)veh\xC3\xAD" "culo|veh\xC3\xAD" "culo|carro\n"
-                  "meta|2\n(Sin\xC3\xB3nimo)l\xC3\xAD" "quido|l\xC3\xAD" "quido|puro\n(Sin\xC3\xB3nimo)fin|fin|meta\n");
+                  "meta|2\n(Sin\xC3\xB3nimo)l\xC3\xAD" "quido|l\xC3\xAD" "quido|puro\n(Sin\xC3\xB3nimo)fin|fin|meta\n"
+                  // VISITAR and HALLAR share only the everyday "see".
+                  "visitar|1\n-|hallar\nhallar|1\n-|visitar\n");
   // dictd: "mía" is "mine"; "dejar" comes with its words run together.
   // ESTIRAR: a typo ("strech") and a word that is no English at all;
   // PLANETA: its cognate last and a translation hardly used.
@@ -323,6 +325,8 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                                     {"sosiego", "sosiego /sosjego/\nrest, calm\n"},
                                     {"mentir", "mentir /mentir/\ntellalie\n"},
                                     {"disco", "disco /disko/\ndisk, grammophone\n"},
+                                    {"visitar", "visitar /bisitar/\nvisit, see\n"},
+                                    {"hallar", "hallar /aLar/\nfind, see\n"},
                                     {"cuarto", "cuarto /kwarto/\nroom, fourth\n"},
                                     {"habitaci\xC3\xB3n", "habitaci\xC3\xB3n /abitaθjon/\nroom\n"},
                                     {"cimo", "cimo /θimo/\ntop, summit\n"},
@@ -380,7 +384,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\nsay\ntell\nsend\norder\n"
                        "mark\nfootprint\ntrail\nimpression\nfeeling\n"
                        "a\nsleep\nrest\ncalm\ntel\nla\ntell\nlie\nroom\nfourth\ntop\nsummit\ncrest\ntrain\nrailway\nconvoy\nsee\n"
-                       "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\ndisk\ngram\nmop\nhone\n");
+                       "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\ndisk\ngram\nmop\nhone\nvisit\nfind\n");
   // The analyser and its bilingual dictionary, compiled from their source
   // form as the Debian packages ship theirs.
   write("morph.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet>abcdefghijklmnopqrstuvwxyz</alphabet>\n"
@@ -485,8 +489,10 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_EQ(lex.Meaning(u"CIMA"), "Sin\u00F3nimos: crista\nEn ingl\u00E9s: top, summit") << why(u"CIMA");
   // A word the reviewed list bars is no synonym.
   EXPECT_EQ(lex.Meaning(u"TREN"), "Sin\u00F3nimos: convoy\nEn ingl\u00E9s: train") << why(u"TREN");
-  // "see" is a translation, not a cross-reference.
+  // "see" is a translation, not a cross-reference, but too everyday a verb
+  // to tie two words' senses.
   EXPECT_EQ(lex.Meaning(u"VER"), "En ingl\u00E9s: see") << why(u"VER");
+  EXPECT_EQ(lex.Meaning(u"VISITAR"), "En ingl\u00E9s: visit, see") << why(u"VISITAR");
   // English met only through WordNet's neighbours: a lone synonym of a plain
   // line is left out, a head of the thesaurus is kept; a head whose English
   // meets only through the neighbour of a reverse translation is left out.

@@ -548,12 +548,13 @@ struct Stems {
 };
 
 // The words of English glosses, for comparing senses: lower case, without
-// the little words every gloss has, a plural's "s" dropped.
+// the little words every gloss has and the everyday verbs of many senses
+// ("see" a friend is to visit, "see" a thing to find), a plural's "s" dropped.
 std::unordered_set<std::string> GlossWords(const std::vector<std::string>& phrases) {
   static const std::unordered_set<std::string> little = {"a", "an", "the", "to", "of", "be", "in", "on", "at", "for",
                                                          "with", "by", "or", "and", "as", "up", "out", "off", "one",
                                                          "someone", "something", "oneself", "get", "make", "do", "have",
-                                                         "give", "take", "put", "set", "go", "come", "turn", "cause",
+                                                         "give", "take", "put", "set", "go", "come", "turn", "cause", "see",
                                                          "thing", "person", "way", "state", "act", "not", "from", "into"};
   std::unordered_set<std::string> out;
   for (const auto& p : phrases) {
