@@ -1,6 +1,7 @@
 // The web game in a real Chromium, on a phone's screen with a finger: the
 // first level is played by touch drags over the wheel, the finish panel is
-// seen, the page is reloaded and the progress is still there; then the
+// seen, the page is reloaded and the progress is still there (in English
+// with the page's last write-back to IndexedDB cut off); then the
 // welcome screen, the shop and the city list are opened by touch. Once in
 // each language, chosen by the browser's language. Any JavaScript error, any
 // failed request or any error status fails the run.
@@ -18,8 +19,11 @@ const { chromium } = require(process.env.PLAYWRIGHT_CORE || "playwright-core");
 
 const [buildDir, shotDir] = process.argv.slice(2);
 const root = path.resolve(__dirname, "../..");
+// In English the page is reloaded before the level's end reaches IndexedDB
+// (its write-backs are held back from the last word on), as when a player
+// closes the page a moment after a save; the progress must still be there.
 const LANGUAGES = [
-  { locale: "en-US", language: "en" },
+  { locale: "en-US", language: "en", cutWriteBack: true },
   { locale: "es-ES", language: "es" },
   { locale: "pt-BR", language: "pt" },
 ];
@@ -236,7 +240,7 @@ async function measure(t, language, loadMs) {
     gotoToFirstFrameMs: loadMs, transferBytesTotal: total, files }));
 }
 
-async function playLanguage(browser, url, { locale, language }) {
+async function playLanguage(browser, url, { locale, language, cutWriteBack }) {
   const t = await openPage(browser, locale, url);
   try {
     const loadMs = await loadGame(t, url);
@@ -262,6 +266,11 @@ async function playLanguage(browser, url, { locale, language }) {
     await shot(t, language + "-1-first-level");
     const words = start.level.PuzzleWords.filter((w) => !w.isBonusWord).map((w) => w.word);
     for (const [n, word] of words.entries()) {
+      if (cutWriteBack && n === words.length - 1) {
+        // Everything before the last word is in IndexedDB; nothing after it gets there.
+        await t.page.waitForFunction(() => { const s = window.glyphtrek.storage(); return s.synced > 0 && !s.busy; });
+        await t.page.evaluate(() => { Module.gtStorage.sync = () => {}; });
+      }
       await spell(t, word, n === 0);
       const after = await dump(t.page, ["level", "ActiveScreen", "levelScreen"]);
       const found = after.level ? after.level.PuzzleWords.find((w) => w.word === word) : null;
@@ -277,8 +286,11 @@ async function playLanguage(browser, url, { locale, language }) {
     if (finish.highestPuzzleIndex < 1) fail("the finished level was not counted: " + JSON.stringify(finish));
     check(t.problems);
 
-    // Reloaded once the data folder has been written back to IndexedDB.
-    await t.page.waitForFunction(() => { const s = window.glyphtrek.storage(); return s.synced > 0 && !s.busy; });
+    // Reloaded once the data folder has been written back to IndexedDB (or,
+    // with the write-backs held back, at once).
+    if (!cutWriteBack) {
+      await t.page.waitForFunction(() => { const s = window.glyphtrek.storage(); return s.synced > 0 && !s.busy; });
+    }
     await loadGame(t, url);
     // The store is read while the game boots: the level reached shows once
     // the welcome screen has taken it in (within a few seconds, or it is lost).
@@ -286,6 +298,10 @@ async function playLanguage(browser, url, { locale, language }) {
       (d) => d.ActiveScreen && d.ActiveScreen !== "LoadingScreen" &&
              d.highestPuzzleIndex === finish.highestPuzzleIndex && d.credit === finish.credit,
       "the progress after the reload (before it: " + JSON.stringify(finish) + ")", 20);
+    if (cutWriteBack) {
+      const storage = await t.page.evaluate(() => window.glyphtrek.storage());
+      if (!(storage.restored > 0)) fail("the progress came back without the files kept in localStorage: " + JSON.stringify(storage));
+    }
     await waitFrames(t.page, 60);
     await shot(t, language + "-3-after-reload");
 

@@ -92,6 +92,7 @@ std::size_t Utf8Length(std::string_view s) {
 }
 
 std::atomic<int> tempCounter{0};
+std::atomic<DataFile::WrittenHook> writtenHook{nullptr};
 
 }  // namespace
 
@@ -243,8 +244,11 @@ std::string DataFile::WriteAtomically(const fs::path& file, std::string_view dat
     return why;
   }
   SyncFolder(file);
+  if (const WrittenHook hook = writtenHook.load()) hook(file, data);
   return "";
 }
+
+void DataFile::SetWrittenHook(WrittenHook hook) { writtenHook.store(hook); }
 
 std::string DataFile::AppendLine(const fs::path& file, std::string_view line, bool sync) {
   std::string why;

@@ -62,6 +62,13 @@ class DataFile {
   // (O_EXCL), synced, renamed over the old one, the folder synced. "" or why
   // it failed; the old file then stays whole.
   static std::string WriteAtomically(const std::filesystem::path& file, std::string_view data);
+  // Told of every file WriteAtomically replaced, with its new bytes, before
+  // WriteAtomically returns: the web game copies them into the page's
+  // synchronous storage, so that a page closed before the folder reached
+  // IndexedDB loses nothing. Set once at start; runs on whichever thread
+  // wrote (the preference store writes on its own).
+  using WrittenHook = void (*)(const std::filesystem::path& file, std::string_view data);
+  static void SetWrittenHook(WrittenHook hook);
   // Appends `line` and a line end to `file` (created when missing), never
   // through a link and only to a regular file; when the file does not end in
   // a line end (a line cut off by a kill) a new line is started first, so the

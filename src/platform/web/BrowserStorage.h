@@ -4,6 +4,9 @@
 // first), and written back after every save of the preference store, every
 // few seconds when other files changed, and when the page is hidden.
 // Writes back do not overlap: one asked for while another runs follows it.
+// Until a write-back has them, the files the game replaced are also kept in
+// localStorage (written at once), and the next mount puts them back, so a
+// page closed a moment after a save loses nothing.
 #include <functional>
 #include <string>
 
