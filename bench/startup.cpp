@@ -202,18 +202,33 @@ struct AssetsWithDictionary {
   }
 };
 
+// Bytes a finished child process read (rchar of /proc/PID/io), asked while
+// it is still a zombie; -1 when they cannot be read.
+double BytesReadByChild(pid_t child) {
+  std::ifstream io("/proc/" + std::to_string(child) + "/io");
+  std::string name;
+  double value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
 // The whole process, from its start to its exit, of a start that quits as
-// soon as the main scene is in, with a dictionary of one, two and four times the real
-// size: the quit does not wait for the dictionary, which is still being
-// read. The time is the wall time; the counter the process's CPU time.
+// soon as the first level stands, with a dictionary of one, two, four and
+// eight times the real size: the dictionary's read starts once the board
+// stands and is still under way at the quit, which neither reads the rest
+// of the file nor parses it. The time is the wall time; the counters the
+// process's CPU time and the megabytes it read from files (all of them:
+// libraries, scenes, the dictionary).
 void BM_HeadlessStartToExitByDictionarySize(benchmark::State& state) {
   const BenchFolder folder;
   const AssetsWithDictionary assets(static_cast<int>(state.range(0)));
-  // Two seconds of the game's clock: the main scene is in and its dictionary
-  // read has started when the script ends and the game quits.
+  // Two seconds of the game's clock: the first level stands and the
+  // dictionary's read has started when the script ends and the game quits.
   const fs::path script = folder.Script("wait 2\n");
   const std::string binary = GameBinary();
-  double cpu = 0;
+  double cpu = 0, readMB = 0;
   int runs = 0;
   for (auto _ : state) {
     const std::string data = folder.FreshData().string();
@@ -232,6 +247,10 @@ void BM_HeadlessStartToExitByDictionarySize(benchmark::State& state) {
     }
     int status = 0;
     rusage usage{};
+    siginfo_t ended{};
+    if (child > 0 && ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) == 0) {
+      readMB += BytesReadByChild(child) / 1e6;
+    }
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the headless game failed");
       break;
@@ -242,9 +261,10 @@ void BM_HeadlessStartToExitByDictionarySize(benchmark::State& state) {
     ++runs;
   }
   state.counters["cpuMs"] = runs ? cpu / runs : 0;
+  state.counters["readMB"] = runs ? readMB / runs : 0;
   state.counters["MB"] = static_cast<double>(fs::file_size(assets.dir / "LevelData" / "en" / "Dictionary.json")) / 1e6;
 }
-BENCHMARK(BM_HeadlessStartToExitByDictionarySize)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_HeadlessStartToExitByDictionarySize)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(15);
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/App.h"
 #include "app/Options.h"
@@ -11,6 +14,13 @@
 #include "platform/desktop/Window.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // One heap for every thread. The game's workers (the scenes' and the
+  // dictionary's reads, the saves) allocate for a moment and hand what they
+  // made to the main thread; with a heap of their own each kept a megabyte
+  // or more that no thread used again.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   app::Options options;
   std::string error;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -62,6 +63,65 @@ icu::UnicodeString FullYear(const icu::UnicodeString& pattern) {
   return out;
 }
 
+// The short date pattern of the cultures the game's languages name, with
+// the year in full (as FullYear makes ICU's own): these dates are written
+// here, sparing ICU's calendar and date formatting and the cultures' data
+// (over a megabyte of the process's memory) when a city is finished.
+const char* ShortPatternOf(std::string_view culture) {
+  if (culture.empty() || culture == "en-US") return "M/d/yyyy";
+  if (culture == "es-ES") return "d/M/yyyy";
+  if (culture == "pt-PT") return "dd/MM/yyyy";
+  if (culture == "de-DE") return "dd.MM.yyyy";
+  if (culture == "tr-TR") return "d.MM.yyyy";
+  return nullptr;
+}
+
+std::string Padded(int value, std::size_t digits) {
+  std::string text = std::to_string(value);
+  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+  return text;
+}
+
+// `date` in a pattern of day (d, dd), month (M, MM, and MMM in English) and
+// year (y, yyyy) fields, quoted text and other signs, written as ICU writes
+// it in en-US; nothing for a pattern with any other field.
+std::optional<std::string> WrittenHere(std::string_view pattern, const CalendarDate& date) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (date.month < 1 || date.month > 12 || date.year < 0) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    if (c == '\'') {
+      const std::size_t end = pattern.find('\'', i + 1);
+      if (end == std::string_view::npos) return std::nullopt;
+      out += end == i + 1 ? std::string("'") : std::string(pattern.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(c))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    if (c == 'd' && run <= 2) {
+      out += Padded(date.day, run);
+    } else if (c == 'M' && run <= 2) {
+      out += Padded(date.month, run);
+    } else if (c == 'M' && run == 3) {
+      out += kMonths[date.month - 1];
+    } else if (c == 'y' && (run == 1 || run == 4)) {
+      out += Padded(date.year, run);
+    } else {
+      return std::nullopt;
+    }
+    i += run;
+  }
+  return out;
+}
+
 }  // namespace
 
 CalendarDate PassportToday() {
@@ -80,6 +140,7 @@ std::string StampDatePattern(std::string_view city) {
 }
 
 std::string StampDateText(std::string_view city, const CalendarDate& date) {
+  if (auto text = WrittenHere(StampDatePattern(city), date)) return *text;
   UErrorCode status = U_ZERO_ERROR;
   icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(StampDatePattern(city)), icu::Locale("en", "US"),
                                status);
@@ -91,6 +152,9 @@ std::string StampDateText(std::string_view city, const CalendarDate& date) {
 }
 
 std::string ShortDateText(const std::string& cultureName, const CalendarDate& date) {
+  if (const char* pattern = ShortPatternOf(cultureName)) {
+    if (auto text = WrittenHere(pattern, date)) return *text;
+  }
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale = icu::Locale::forLanguageTag(cultureName.empty() ? "en-US" : cultureName, status);
   if (U_FAILURE(status)) {

@@ -1,7 +1,8 @@
 #pragma once
 // The dates of the passport: today's date (the game's wall clock), the date
-// text written on a city's stamp and the end panel's short date, formatted
-// through ICU.
+// text written on a city's stamp and the end panel's short date, written as
+// ICU writes them (by the game itself for the stamps' patterns and the
+// cultures of the game's languages, by ICU for any other).
 #include <string>
 #include <string_view>
 

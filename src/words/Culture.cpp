@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/numberformatter.h>
 #include <unicode/unistr.h>
 
@@ -35,9 +36,34 @@ std::string TagFromPosixLocale(std::string_view value) {
   return v;
 }
 
+// The thousands separator of the cultures the game's languages name
+// (CultureForLanguage), as ICU writes their amounts; nullptr for any other
+// culture, which ICU formats. Writing these amounts here spares loading
+// ICU's number formatting and the cultures' data (about 2 MB of the
+// process's memory) for the coin counts shown on every screen.
+const char* GroupSeparatorOf(std::string_view culture) {
+  if (culture == "en-US") return ",";
+  if (culture == "es-ES" || culture == "de-DE" || culture == "tr-TR") return ".";
+  if (culture == "pt-PT") return "\u00a0";
+  return nullptr;
+}
+
+std::string Grouped(long long value, std::string_view separator) {
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out = value < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string CultureInfo::N0(long long value) const {
+  if (const char* separator = GroupSeparatorOf(Name)) return Grouped(value, separator);
   using namespace icu::number;
   UErrorCode status = U_ZERO_ERROR;
   // Grouping on every thousand, also for four-digit amounts (ICU's default
@@ -72,10 +98,40 @@ std::string CultureInfo::ToLower(std::string_view utf8) const {
 }
 
 std::string CultureInfo::ToTitleCase(std::string_view utf8) const {
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  // nullptr: ICU's word break iterator of the locale finds the words.
-  s.toTitle(nullptr, LocaleOf(Name));
-  return Utf8(s);
+  // The words are found here rather than by ICU's word break iterator (its
+  // rules and tables cost about a megabyte of the process's memory, for the
+  // names of sections and cities): a word is a run of letters, marks and
+  // digits, an apostrophe between two letters inside it ("Fisherman's");
+  // anything else ends it ("Champs-Élysées", "St."). Its first character
+  // is title-cased, the rest lower-cased, by the culture's rules.
+  const icu::Locale locale = LocaleOf(Name);
+  const icu::UnicodeString s =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  const int32_t n = s.length();
+  auto inWord = [](UChar32 c) { return u_isalpha(c) || u_isdigit(c) || (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; };
+  auto joins = [&](int32_t at) {  // an apostrophe between two letters
+    const UChar32 c = s.char32At(at);
+    if ((c != u'\'' && c != 0x2019) || at == 0) return false;
+    const int32_t after = s.moveIndex32(at, 1);
+    return after < n && u_isalpha(s.char32At(s.moveIndex32(at, -1))) && u_isalpha(s.char32At(after));
+  };
+  icu::UnicodeString out;
+  for (int32_t i = 0; i < n;) {
+    if (!inWord(s.char32At(i))) {
+      out.append(s.char32At(i));
+      i = s.moveIndex32(i, 1);
+      continue;
+    }
+    int32_t end = s.moveIndex32(i, 1);
+    while (end < n && (inWord(s.char32At(end)) || joins(end))) end = s.moveIndex32(end, 1);
+    const int32_t second = s.moveIndex32(i, 1);
+    icu::UnicodeString first(s, i, second - i), rest(s, second, end - second);
+    first.toTitle(nullptr, locale, U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+    rest.toLower(locale);
+    out.append(first).append(rest);
+    i = end;
+  }
+  return Utf8(out);
 }
 
 CultureInfo CultureForLanguage(std::string_view code) {

@@ -1,5 +1,7 @@
 #pragma once
-// Number formats and casing in the culture of a language, through ICU.
+// Number formats and casing in the culture of a language, through ICU (the
+// amounts of the cultures the game's languages name are grouped here, as ICU
+// groups them).
 //
 // The interface language picks the culture ("en" -> "en-US", "pt" ->
 // "pt-PT", ...); a language without an entry uses the device's culture,

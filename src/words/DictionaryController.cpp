@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
 #include <memory>
 
 #include "flow/ScreenState.h"
@@ -24,6 +28,7 @@ namespace words {
 
 DictionaryController* DictionaryController::instance = nullptr;
 std::function<DictionaryController::LevelWords()> DictionaryController::currentLevelWords;
+std::function<bool()> DictionaryController::delayRead;
 
 void DictionaryController::Awake() {
   if (instance != nullptr && instance != this) {
@@ -54,6 +59,7 @@ void DictionaryController::OnDestroy() {
   // A read still under way is asked to stop (quitting must not wait for a
   // large dictionary to be parsed) and ends within a word; what it found to
   // say so far (a damaged dictionary) is still logged.
+  delayedLanguage_.reset();
   if (stopRead_) stopRead_->store(true);
   AwaitLoad();
   if (levelDataSource_ && levelDataSource_ == progress::GameDataController::instance) {
@@ -71,9 +77,21 @@ engine::Routine DictionaryController::LoadDictionary(std::string language) {
   // The text is read and parsed on a worker thread, so that no frame waits
   // for it; the finished words go in on the main thread. A load started
   // before (another language) is waited for and replaced.
+  delayedLanguage_.reset();
   AwaitLoad();
   isdictonaryReady = false;
   if (language.empty()) language = "en";
+  const std::uint64_t load = ++loads_;
+  if (delayRead) {
+    // Asked from the next frame on: the screen this one brings in is there.
+    delayedLanguage_ = language;
+    for (int frame = 0; frame == 0 || (frame < kMaxReadDelayFrames && delayRead()); ++frame) {
+      co_await engine::NextFrame();
+    }
+    // Done meanwhile (a word was judged), replaced by a later load, or dropped.
+    if (load != loads_ || delayedLanguage_ != language) co_return;
+    delayedLanguage_.reset();
+  }
   stopRead_ = std::make_shared<std::atomic<bool>>(false);
   pending_ = std::async(std::launch::async, [language, stop = stopRead_] { return ReadAndParse(language, stop.get()); });
   while (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -83,6 +101,7 @@ engine::Routine DictionaryController::LoadDictionary(std::string language) {
 }
 
 std::size_t DictionaryController::LoadNow(std::string_view language) {
+  delayedLanguage_.reset();
   AwaitLoad();
   isdictonaryReady = false;
   return Install(ReadAndParse(std::string(language)));
@@ -97,7 +116,7 @@ namespace {
 // anything else in the document is passed over.
 class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
  public:
-  DictionarySax(std::map<std::u16string, std::string>& out, std::vector<std::string>& notes,
+  DictionarySax(PackedWords& out, std::vector<std::string>& notes,
                 const std::atomic<bool>* stop)
       : out_(out), notes_(notes), stop_(stop) {}
   bool stopped() const { return stopped_; }
@@ -143,9 +162,7 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
     --depth_;
     if (depth_ == 2 && inItems_ && hasKey_) {
       // The asset lists its words in order, so each goes in at the end.
-      const std::size_t size = out_.size();
-      out_.emplace_hint(out_.end(), wordplay::ToUtf16(key_), std::move(value_));
-      if (out_.size() == size) notes_.push_back(key_ + " kelimesi zaten var!!");
+      if (!out_.Add(wordplay::ToUtf16(key_), value_)) notes_.push_back(key_ + " kelimesi zaten var!!");
       // Asked to stop (the game quits): the parse ends after this word.
       if (stop_ && stop_->load(std::memory_order_relaxed)) {
         stopped_ = true;
@@ -191,7 +208,7 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
 
-  std::map<std::u16string, std::string>& out_;
+  PackedWords& out_;
   std::vector<std::string>& notes_;
   const std::atomic<bool>* stop_;
   bool stopped_ = false;
@@ -205,11 +222,13 @@ class DictionarySax : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-DictionaryController::Parsed DictionaryController::Parse(std::string_view json, std::string_view source,
-                                                        const std::atomic<bool>* stop) {
+template <typename Input>
+DictionaryController::Parsed DictionaryController::ParseFrom(Input&& input, std::string_view source,
+                                                            const std::atomic<bool>* stop) {
   Parsed p;
   DictionarySax sax(p.words, p.notes, stop);
-  const bool parsed = nlohmann::json::sax_parse(json, &sax, nlohmann::json::input_format_t::json, false);
+  const bool parsed =
+      nlohmann::json::sax_parse(std::forward<Input>(input), &sax, nlohmann::json::input_format_t::json, false);
   if (sax.stopped()) {
     p.words.clear();
     p.stopped = true;
@@ -219,19 +238,43 @@ DictionaryController::Parsed DictionaryController::Parse(std::string_view json, 
     p.words.clear();
     p.error = "DictionaryController: " + std::string(source) + " is not a dictionary ({\"items\": [...]})";
   }
+  // A dictionary out of order: its repeated words are found once it is sorted.
+  for (const std::u16string& word : p.words.Finish()) p.notes.push_back(wordplay::ToUtf8(word) + " kelimesi zaten var!!");
   return p;
+}
+
+DictionaryController::Parsed DictionaryController::Parse(std::string_view json, std::string_view source,
+                                                        const std::atomic<bool>* stop) {
+  return ParseFrom(json, source, stop);
 }
 
 DictionaryController::Parsed DictionaryController::ReadAndParse(const std::string& language,
                                                                const std::atomic<bool>* stop) {
   const std::string path = "LevelData/" + language + "/Dictionary";
-  auto text = engine::Resources::LoadText(path);
-  if (!text) {
-    Parsed p;
+  Parsed p;
+  const auto noDictionary = [&](const std::string& why) {
+    if (!why.empty()) engine::Log::Error("Resource " + path + " " + why + "; it is not used");
     p.error = "DictionaryController: no dictionary at " + path + "; every extra word is refused";
     return p;
+  };
+  const std::optional<std::filesystem::path> file = engine::Resources::Find(path);
+  if (!file) {
+    engine::Log::Warning("Resource not found: " + path);
+    return noDictionary("");
   }
-  Parsed p = Parse(*text, path, stop);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(*file, ec);
+  if (ec) return noDictionary("cannot be read (" + ec.message() + ")");
+  if (size > engine::Resources::kMaxAssetBytes) {
+    return noDictionary("is " + std::to_string(size) + " bytes, more than the " +
+                        std::to_string(engine::Resources::kMaxAssetBytes) + " bytes allowed");
+  }
+  // The file is parsed as it is read, a buffer at a time: the whole text is
+  // never held besides its words, and a read asked to stop (the game quits)
+  // reads no further than the word it is at.
+  std::ifstream in(*file, std::ios::binary);
+  if (!in) return noDictionary("cannot be opened");
+  p = ParseFrom(in, path, stop);
   if (p.stopped) p.notes.push_back("DictionaryController: the game quit while " + path + " was read; the read stopped");
   return p;
 }
@@ -246,6 +289,7 @@ std::size_t DictionaryController::Install(Parsed parsed) {
 }
 
 std::size_t DictionaryController::LoadFromText(std::string_view json, std::string_view source) {
+  delayedLanguage_.reset();
   AwaitLoad();
   isdictonaryReady = false;
   return Install(Parse(json, source));
@@ -257,9 +301,17 @@ void DictionaryController::AwaitLoad() {
   Install(pending_.get());
 }
 
+void DictionaryController::ReadDelayedNow() {
+  if (!delayedLanguage_) return;
+  const std::string language = *delayedLanguage_;
+  delayedLanguage_.reset();
+  Install(ReadAndParse(language));
+}
+
 bool DictionaryController::ContainsKey(std::u16string_view word) {
+  ReadDelayedNow();
   AwaitLoad();
-  return tdkdictionary.find(std::u16string(word)) != tdkdictionary.end();
+  return tdkdictionary.contains(word);
 }
 
 namespace {
@@ -271,10 +323,11 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }  // namespace
 
 std::string DictionaryController::getDefiniton(std::u16string_view word) {
+  ReadDelayedNow();
   AwaitLoad();
-  auto it = tdkdictionary.find(std::u16string(word));
-  if (!isdictonaryReady || it == tdkdictionary.end()) return LocalizationController::Get("no_words_found");
-  std::string meaning = it->second;
+  const std::optional<std::string_view> found = tdkdictionary.meaning(word);
+  if (!isdictonaryReady || !found) return LocalizationController::Get("no_words_found");
+  std::string meaning(*found);
   // Many entries carry the word without a meaning (it is a valid word, but
   // nothing is known about it): an empty page would look broken.
   if (meaning.find_first_not_of(" \t\r\n") == std::string::npos) return LocalizationController::Get("no_words_found");

@@ -11,12 +11,14 @@
 #include <future>
 #include <memory>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "words/PackedWords.h"
 
 namespace engine {
 class ScrollRect;
@@ -34,7 +36,7 @@ class DictionaryController : public engine::Component {
   static DictionaryController* instance;
 
   // Word (UTF-16 code units, as the level data spells it) -> meaning (UTF-8).
-  std::map<std::u16string, std::string> tdkdictionary;
+  PackedWords tdkdictionary;
   bool isdictonaryReady = false;
   bool forOneWord = false;
   // The in-game dictionary button (shown once a level has a found word).
@@ -70,8 +72,16 @@ class DictionaryController : public engine::Component {
   // Builds the dictionary from the asset's JSON text.
   std::size_t LoadFromText(std::string_view json, std::string_view source);
 
-  // Both wait for a load still under way, so a word traced in the first
-  // frames is judged against the whole dictionary.
+  // Set, a background load waits a frame and then while this answers true
+  // before it starts reading (at most kMaxReadDelayFrames frames): the game's
+  // wiring sets it to "a level is coming in", which needs no meanings, so
+  // those frames do not share the machine with the read. Unset, the read
+  // starts at once.
+  static std::function<bool()> delayRead;
+  static constexpr int kMaxReadDelayFrames = 600;
+
+  // Both wait for a load still under way (or do a delayed one at once), so a
+  // word traced in the first frames is judged against the whole dictionary.
   bool ContainsKey(std::u16string_view word);
   std::string getDefiniton(std::u16string_view word);
 
@@ -111,16 +121,22 @@ class DictionaryController : public engine::Component {
   // A dictionary read off the main thread: its words, the notes to log and
   // why it could not be read ("" when it could).
   struct Parsed {
-    std::map<std::u16string, std::string> words;
+    PackedWords words;
     std::vector<std::string> notes;
     std::string error;
     bool stopped = false;  // asked to stop before the end: nothing to install
   };
   static Parsed Parse(std::string_view json, std::string_view source, const std::atomic<bool>* stop = nullptr);
+  template <typename Input>
+  static Parsed ParseFrom(Input&& input, std::string_view source, const std::atomic<bool>* stop);
   static Parsed ReadAndParse(const std::string& language, const std::atomic<bool>* stop = nullptr);
   std::size_t Install(Parsed parsed);
   // Puts the words of a background read still under way in, waiting for it.
   void AwaitLoad();
+  // A load whose read is still delayed is done now, on this thread.
+  void ReadDelayedNow();
+  std::optional<std::string> delayedLanguage_;  // a load waiting for delayRead
+  std::uint64_t loads_ = 0;                     // loads started, the latest wins
   std::future<Parsed> pending_;
   std::shared_ptr<std::atomic<bool>> stopRead_;  // set to stop the read of pending_
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -262,10 +263,16 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   // LLEVA: a noun of its own ("a batch") and the form of the more used
   // LLEVAR; BLANCA: the feminine of BLANCO, whose English names a white man
   // too; ACCESO: headed thesaurus lines and a long loose list of slang.
-  write("fx.dic", "29\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n"
-                  "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n");
+  // MANDA: a noun of its own to the spelling dictionary ("a bequest") that
+  // the analyser reads as MANDAR's form only; DIJE: an irregular form of
+  // DECIR that the spelling dictionary cannot trace; HUELLAS: a noun the
+  // bilingual dictionary lacks, whose rarer-worded sense fits its English.
+  write("fx.dic", "40\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n"
+                  "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n"
+                  "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n");
   write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
-                       "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\"]");
+                       "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\", "
+                       "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
                   "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
@@ -274,7 +281,10 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   "acceso|3\n(Sin\xC3\xB3nimo)entrada|entrada|boca|comienzo|acceso\n(Sin\xC3\xB3nimo)paso|paso|acceso|pie\n"
                   "(Sin\xC3\xB3nimo)aguardiente|aguardiente|acceso|x0|x1|x2|x3|x4|x5|x6|x7|x8|x9|x10|x11|x12|x13|x14|x15|x16|x17|x18|x19|x20|x21|x22|x23|x24|x25|x26|x27|x28|x29\n"
                   "entrada|1\n(Sin\xC3\xB3nimo)acceso|acceso|entrada\npaso|1\n(Sin\xC3\xB3nimo)acceso|acceso|paso\n"
-                  "aguardiente|1\n(Sin\xC3\xB3nimo)acceso|acceso|aguardiente\nboca|1\n-|entrada\ncomienzo|1\n-|entrada\n");
+                  "aguardiente|1\n(Sin\xC3\xB3nimo)acceso|acceso|aguardiente\nboca|1\n-|entrada\ncomienzo|1\n-|entrada\n"
+                  "manda|1\n-|herencia|legado\nherencia|1\n-|manda\nlegado|1\n-|manda\n"
+                  "huella|2\n-|impresi\xC3\xB3n|sensaci\xC3\xB3n\n-|marca|rastro\nimpresi\xC3\xB3n|1\n-|huella\nsensaci\xC3\xB3n|1\n-|huella\n"
+                  "marca|1\n-|huella\nrastro|1\n-|huella\n");
   // dictd: "mía" is "mine"; "dejar" comes with its words run together.
   // ESTIRAR: a typo ("strech") and a word that is no English at all;
   // PLANETA: its cognate last and a translation hardly used.
@@ -283,7 +293,13 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                                     {"estirar", "estirar /estirar/\nstrech, qzxvw\n"},
                                     {"llevar", "llevar /levar/\ntake, carry\n"},
                                     {"m\xC3\xAD" "a", "m\xC3\xAD" "a /mi.a/\nmine\n"},
-                                    {"dejar", "dejar /dexar/\nleavebehind\n"}};
+                                    {"dejar", "dejar /dexar/\nleavebehind\n"},
+                                    {"decir", "decir /deθir/\nsay, tell\n"},
+                                    {"mandar", "mandar /mandar/\norder\n"},
+                                    {"marca", "marca /marka/\nmark, footprint\n"},
+                                    {"rastro", "rastro /rastro/\ntrail, footprint\n"},
+                                    {"impresi\xC3\xB3n", "impresi\xC3\xB3n /impresjon/\nimpression\n"},
+                                    {"sensaci\xC3\xB3n", "sensaci\xC3\xB3n /sensaθjon/\nfeeling\n"}};
   std::string data, index;
   auto base64 = [](std::size_t v) {
     static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -300,7 +316,26 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   }
   write("dict.index", index);
   write("dict.dict", data);
-  write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\n");
+  write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\nsay\ntell\nsend\norder\n"
+                       "mark\nfootprint\ntrail\nimpression\nfeeling\n");
+  // The analyser and its bilingual dictionary, compiled from their source
+  // form as the Debian packages ship theirs.
+  write("morph.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet>abcdefghijklmnopqrstuvwxyz</alphabet>\n"
+                     "<sdefs><sdef n=\"vblex\"/><sdef n=\"n\"/><sdef n=\"f\"/><sdef n=\"pri\"/><sdef n=\"ifi\"/><sdef n=\"p1\"/>"
+                     "<sdef n=\"p3\"/><sdef n=\"sg\"/><sdef n=\"pl\"/></sdefs>\n<section id=\"main\" type=\"standard\">\n"
+                     "<e><p><l>manda</l><r>mandar<s n=\"vblex\"/><s n=\"pri\"/><s n=\"p3\"/><s n=\"sg\"/></r></p></e>\n"
+                     "<e><p><l>dije</l><r>decir<s n=\"vblex\"/><s n=\"ifi\"/><s n=\"p1\"/><s n=\"sg\"/></r></p></e>\n"
+                     "<e><p><l>huellas</l><r>huella<s n=\"n\"/><s n=\"f\"/><s n=\"pl\"/></r></p></e>\n"
+                     "<e><p><l>huella</l><r>huella<s n=\"n\"/><s n=\"f\"/><s n=\"sg\"/></r></p></e>\n</section></dictionary>\n");
+  write("bilingual.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet/>\n"
+                         "<sdefs><sdef n=\"vblex\"/><sdef n=\"n\"/><sdef n=\"f\"/></sdefs>\n<section id=\"main\" type=\"standard\">\n"
+                         "<e><p><l>mandar<s n=\"vblex\"/></l><r>send<s n=\"vblex\"/></r></p></e>\n"
+                         "<e><p><l>decir<s n=\"vblex\"/></l><r>say<s n=\"vblex\"/></r></p></e>\n"
+                         "<e><p><l>huella<s n=\"n\"/><s n=\"f\"/></l><r>footprint<s n=\"n\"/></r></p></e>\n</section></dictionary>\n");
+  for (const char* part : {"morph", "bilingual"}) {
+    const std::string compile = "lt-comp lr '" + (dir / part).string() + ".dix' '" + (dir / part).string() + ".bin' > /dev/null";
+    EXPECT_EQ(std::system(compile.c_str()), 0) << "lt-comp (Debian's lttoolbox-dev) must compile " << part << ".dix";
+  }
   // Spoken-English counts: "orb" is hardly used; "Carry" mostly as a name.
   write("counts.json", "[{\"word\": \"leave\", \"count\": 500}, {\"word\": \"behind\", \"count\": 400}, {\"word\": \"mine\", \"count\": 600}, "
                        "{\"word\": \"take\", \"count\": 900}, {\"word\": \"carry\", \"count\": 3}, {\"word\": \"Carry\", \"count\": 300}, "
@@ -318,6 +353,9 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   p.wordCounts = dir / "counts.json";
   p.offensive = dir / "offensive.txt";
   p.notLevelWords = dir / "not_level.txt";
+  p.morphTool = "/usr/bin/lt-proc";
+  p.morphAnalyser = dir / "morph.bin";
+  p.morphBilingual = dir / "bilingual.bin";
   return BuildLexicon(LanguageFor("es"), p);
 }
 
@@ -353,6 +391,14 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   // The cognate first, then the most used; a translation hardly used left out.
   ASSERT_NE(lex.Find(u"PLANETA"), nullptr);
   EXPECT_EQ(lex.Meaning(u"PLANETA"), "En ingl\u00E9s: planet, globe") << lex.Find(u"PLANETA")->why;
+  // The analyser's readings: a verb form the spelling dictionary also lists
+  // as a noun is the verb's form, with the reading's English first; an
+  // irregular form finds its verb; the English of a lemma only the
+  // analyser's dictionary translates picks the sense whose synonyms fit it.
+  auto why = [&](const std::u16string& w) { return lex.Find(w) ? lex.Find(w)->why : std::string("not in the lexicon"); };
+  EXPECT_EQ(lex.Meaning(u"MANDA"), "Forma de MANDAR.\nEn ingl\u00E9s: send, order") << why(u"MANDA");
+  EXPECT_EQ(lex.Meaning(u"DIJE"), "Forma de DECIR.\nEn ingl\u00E9s: say, tell") << why(u"DIJE");
+  EXPECT_EQ(lex.Meaning(u"HUELLAS"), "Forma de HUELLA.\nSin\u00F3nimos: marca, rastro\nEn ingl\u00E9s: footprint") << why(u"HUELLAS");
   fs::remove_all(dir);
 }
 
@@ -395,11 +441,28 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   EXPECT_NE(pt.at(u"ACESSO").find("entrada"), std::string::npos) << pt.at(u"ACESSO");
   EXPECT_EQ(pt.at(u"LEVANTE").find("LEVAR"), std::string::npos) << pt.at(u"LEVANTE");
   EXPECT_EQ(enLex.Meaning(u"PUTTING").find("(noun)"), std::string::npos) << enLex.Meaning(u"PUTTING");
+  // Irregular past forms through their verb's verb senses (DID is no party).
+  for (const std::u16string w : {u"DID", u"FLEW", u"STOLE"}) {
+    EXPECT_EQ(enLex.Meaning(w).rfind("A form of ", 0), 0u) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+    EXPECT_EQ(enLex.Meaning(w).find("(noun)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+  }
   // No word among the very most used as a synonym beside an English line.
   EXPECT_EQ(pt.at(u"QUANTAS"), "Forma de QUANTO.\nEm ingl\u00EAs: how much");
   EXPECT_EQ(pt.at(u"COMO").find("Sin\u00F4nimos: que"), std::string::npos) << pt.at(u"COMO");
   EXPECT_NE(enLex.Meaning(u"WHALE").find("cetacean"), std::string::npos);
   EXPECT_LT(enLex.Meaning(u"WHALE").find("cetacean"), enLex.Meaning(u"WHALE").find("large person"));
+  // Spanish verb forms the dictionaries also list as nouns, an irregular
+  // form, and lemmas only the analyser's dictionary translates; nouns the
+  // analyser knows (PELO) and a plural-only noun stay themselves.
+  EXPECT_EQ(es.at(u"MANDA").rfind("Forma de MANDAR.", 0), 0u) << es.at(u"MANDA");
+  EXPECT_EQ(es.at(u"DIJE").rfind("Forma de DECIR.", 0), 0u) << es.at(u"DIJE");
+  EXPECT_EQ(es.at(u"DATE").rfind("Forma de DAR.", 0), 0u) << es.at(u"DATE");
+  EXPECT_NE(es.at(u"HUELLAS").find("footprint"), std::string::npos) << es.at(u"HUELLAS");
+  EXPECT_NE(es.at(u"HUMANOS").find("human"), std::string::npos) << es.at(u"HUMANOS");
+  EXPECT_NE(es.at(u"ANSIOSO").find("anxious"), std::string::npos) << es.at(u"ANSIOSO");
+  EXPECT_NE(es.at(u"QUEDAR").find("stay"), std::string::npos) << es.at(u"QUEDAR");
+  EXPECT_EQ(es.at(u"PELO").find("Forma de"), std::string::npos) << es.at(u"PELO");
+  EXPECT_EQ(es.at(u"MODALES").find("Forma de"), std::string::npos) << es.at(u"MODALES");
   // Vulgar words and their forms, and harmless words let back.
   const Lexicon& ptLex = LexiconFor("pt");
   for (const std::u16string w : {u"VADIAS", u"ESTUPRO", u"TREPAR", u"PETE"}) EXPECT_FALSE(ptLex.InList(w)) << gtwords::ToUtf8(w);

@@ -3,6 +3,9 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
@@ -98,6 +101,26 @@ TEST(DictionaryTest, MeaningsBreakLinesAndUnknownWordsSayNoWordsFound) {
   }
 }
 
+// Words listed out of order (and repeated apart) are all found, each with
+// its first meaning, and every repeat is noted.
+TEST(DictionaryTest, WordsOutOfOrderAreFoundAndTheirRepeatsNoted) {
+  words::DictionaryController dictionary;
+  engine::LogCapture log;
+  EXPECT_EQ(dictionary.LoadFromText(R"({"items": [{"key": "TEA", "value": "drink"}, {"key": "ATE", "value": "ate"},
+                                                 {"key": "ZOO", "value": "animals"}, {"key": "TEA", "value": "second"},
+                                                 {"key": "BEE", "value": ""}, {"key": "ATE", "value": "again"}]})",
+                                    "case"),
+            4u);
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"TEA"), "drink");
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"ATE"), "ate");
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"ZOO"), "animals");
+  EXPECT_EQ(dictionary.tdkdictionary.meaning(u"BEE"), "");
+  EXPECT_FALSE(dictionary.tdkdictionary.meaning(u"BE").has_value());
+  EXPECT_FALSE(dictionary.tdkdictionary.meaning(u"").has_value());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "TEA kelimesi zaten var"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "ATE kelimesi zaten var"));
+}
+
 TEST(DictionaryTest, ReadsOnlyWellFormedDictionariesAndSkipsBadItems) {
   struct Case {
     const char* text;
@@ -125,12 +148,12 @@ TEST(DictionaryTest, ReadsOnlyWellFormedDictionariesAndSkipsBadItems) {
     EXPECT_EQ(dictionary.LoadFromText(c.text, "case"), c.words) << c.text;
     EXPECT_EQ(dictionary.tdkdictionary.size(), c.words) << c.text;
     EXPECT_EQ(log.Contains(engine::LogLevel::Error, "is not a dictionary"), c.words == 0) << c.text;
-    auto tea = dictionary.tdkdictionary.find(u"TEA");
+    const auto tea = dictionary.tdkdictionary.meaning(u"TEA");
     if (c.teaMeaning) {
-      ASSERT_NE(tea, dictionary.tdkdictionary.end()) << c.text;
-      EXPECT_EQ(tea->second, c.teaMeaning) << c.text;
+      ASSERT_TRUE(tea.has_value()) << c.text;
+      EXPECT_EQ(*tea, c.teaMeaning) << c.text;
     } else {
-      EXPECT_EQ(tea, dictionary.tdkdictionary.end()) << c.text;
+      EXPECT_FALSE(tea.has_value()) << c.text;
     }
   }
 }
@@ -155,6 +178,7 @@ TEST(DictionaryTest, TheListHoldsEachWordOnceSortedWithFoundExtraWords) {
 TEST(DictionaryTest, AWordAskedWhileTheDictionaryIsReadInTheBackgroundWaitsForIt) {
   engine::Log::SetEcho(false);
   engine::Engine::Get().Reset();
+  words::DictionaryController::delayRead = nullptr;
   engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("Dictionary");
   auto& dictionary = holder.AddComponent<words::DictionaryController>();
   dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("en")));
@@ -170,12 +194,79 @@ TEST(DictionaryTest, AWordAskedWhileTheDictionaryIsReadInTheBackgroundWaitsForIt
   engine::Engine::Get().Reset();
 }
 
+// The read waits while the game says the first screen is coming in; a word
+// asked about meanwhile is read at once, and a quit meanwhile reads nothing.
+TEST(DictionaryTest, TheReadWaitsForTheFirstScreenUnlessAWordIsAskedFor) {
+  engine::Log::SetEcho(false);
+  auto frames = [](int n) {
+    for (int i = 0; i < n; ++i) engine::Engine::Get().Frame(1.0f / 60.0f);
+  };
+  bool firstScreen = true;
+  words::DictionaryController::delayRead = [&firstScreen] { return firstScreen; };
+  {
+    engine::Engine::Get().Reset();
+    auto& dictionary = engine::Engine::Get().scene().CreateRoot("Dictionary").AddComponent<words::DictionaryController>();
+    dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("en")));
+    frames(30);
+    EXPECT_FALSE(dictionary.isdictonaryReady) << "read while the first screen came in";
+    EXPECT_TRUE(dictionary.tdkdictionary.empty());
+    firstScreen = false;
+    for (int i = 0; i < 600 && !dictionary.isdictonaryReady; ++i) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(dictionary.isdictonaryReady) << "never read once the first screen stood";
+    EXPECT_TRUE(dictionary.ContainsKey(u"HOUSE"));
+  }
+  {
+    firstScreen = true;
+    engine::Engine::Get().Reset();
+    auto& dictionary = engine::Engine::Get().scene().CreateRoot("Dictionary").AddComponent<words::DictionaryController>();
+    dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("en")));
+    frames(2);
+    EXPECT_TRUE(dictionary.ContainsKey(u"HOUSE")) << "a word traced on the first screen is judged by the whole dictionary";
+    EXPECT_FALSE(dictionary.ContainsKey(u"HOUSEZZ"));
+    // The routine still waiting finds the words in and does not read them again.
+    const std::size_t words = dictionary.tdkdictionary.size();
+    firstScreen = false;
+    frames(5);
+    EXPECT_EQ(dictionary.tdkdictionary.size(), words);
+    EXPECT_TRUE(dictionary.isdictonaryReady);
+  }
+  {
+    firstScreen = true;
+    engine::LogCapture log;
+    engine::Engine::Get().Reset();
+    auto& dictionary = engine::Engine::Get().scene().CreateRoot("Dictionary").AddComponent<words::DictionaryController>();
+    dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("en")));
+    frames(2);
+    engine::Engine::Get().Reset();  // the quit
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "the read stopped")) << "nothing was being read";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+  }
+  words::DictionaryController::delayRead = nullptr;
+  engine::Engine::Get().Reset();
+}
+
 namespace help::testing {
 namespace {
 
+// Bytes this process has read from files so far (all its threads).
+long long BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
 // Quitting while a large dictionary is still read in the background: the
 // read is stopped (within a word) instead of being waited for to its end,
-// and the log says so.
+// and the log says so. The file itself is not read to its end either: it is
+// parsed as it is read, so the quit waits neither for the parse nor for the
+// reading of the rest of the file.
 TEST(DictionaryTest, QuittingStopsABackgroundReadInsteadOfWaitingForIt) {
   namespace fs = std::filesystem;
   engine::Log::SetEcho(false);
@@ -196,12 +287,18 @@ TEST(DictionaryTest, QuittingStopsABackgroundReadInsteadOfWaitingForIt) {
   engine::Resources::SetRoot(root);
   engine::LogCapture log;
   engine::Engine::Get().Reset();
+  words::DictionaryController::delayRead = nullptr;
   engine::GameObject& holder = engine::Engine::Get().scene().CreateRoot("Dictionary");
   auto& dictionary = holder.AddComponent<words::DictionaryController>();
+  const auto fileBytes = static_cast<long long>(fs::file_size(root / "LevelData" / "en" / "Dictionary.json"));
+  const long long readBefore = BytesReadByProcess();
+  ASSERT_GE(readBefore, 0) << "no /proc/self/io";
   dictionary.StartCoroutine(dictionary.LoadDictionary(std::string("en")));
   engine::Engine::Get().Reset();  // the quit: the component is destroyed
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "the read stopped"))
       << "the quit waited for the whole dictionary instead of stopping its read";
+  EXPECT_LT(BytesReadByProcess() - readBefore, fileBytes / 2)
+      << "the quit waited for the dictionary's file to be read to its end";
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << "a stopped read is not a damaged dictionary";
   engine::Resources::SetRoot(oldRoot);
   fs::remove_all(root);

@@ -99,7 +99,7 @@ TEST_F(TypingTest, EscapeIsTheBackKeyOnceNothingIsTyped) {
 }
 
 // Spanish level 90: SROEÑ with SER, ESO and SEÑOR; the wheel has no plain N,
-// so N stands for Ñ. Level 124 (ÑISON) has both, and there N is only N.
+// so N stands for Ñ. Level 135 (SIÑNO) has both, and there N is only N.
 TEST_F(TypingTest, APlainLetterStandsForTheAccentedOneOnlyWhenTheWheelLacksIt) {
   {
     const fs::path dir = Seeded(89, "es");
@@ -110,11 +110,11 @@ TEST_F(TypingTest, APlainLetterStandsForTheAccentedOneOnlyWhenTheWheelLacksIt) {
     EXPECT_TRUE(Found(run.dumps[0], "SEÑOR"));
   }
   {
-    const fs::path dir = Seeded(123, "es");
+    const fs::path dir = Seeded(134, "es");
     const auto run = Run(dir, "type NINO\nkey enter\nwait 1\ndump\ntype NIÑO\nkey enter\nwait 1\ndump\n");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_EQ(run.dumps.size(), 2u);
-    ASSERT_EQ(run.dumps[0]["level"]["LettersInPuzzle"], "ÑISON") << "the pack changed: pick another level";
+    ASSERT_EQ(run.dumps[0]["level"]["LettersInPuzzle"], "SIÑNO") << "the pack changed: pick another level";
     EXPECT_FALSE(Found(run.dumps[0], "NIÑO")) << "N is the wheel's own N here";
     EXPECT_TRUE(Found(run.dumps[1], "NIÑO")) << "the keyboard's own Ñ";
   }

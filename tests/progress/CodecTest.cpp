@@ -130,6 +130,36 @@ TEST(Codec, DamagedTextFailsAtEachLayer) {
   EXPECT_EQ(SerializationExtensions::Deserialize<SafeInt>(Crypto::Encrypt(goodB1)).Value(), 5);
 }
 
+TEST(Codec, OnlyWholePaddingIsTakenOff) {
+  // ECB enciphers each block alone: the first block of a value's cipher text
+  // is a cipher text of its own whose last bytes are whatever the value had
+  // there, so every ending can be tried as padding.
+  auto firstBlockOf = [](const std::string& plain) {
+    return Base64Encode(Base64Decode(Crypto::Encrypt(plain)).substr(0, 8));
+  };
+  const struct {
+    std::string plain;
+    const char* deciphered;  // nullptr: refused
+  } cases[] = {
+      {"123456\x02\x02", "123456"},
+      {std::string(8, '\x08'), ""},
+      {"1234567\x01", "1234567"},
+      {"1234567\x02", nullptr},         // the byte before the count is not the count
+      {std::string("1234567") + '\0', nullptr},  // no padding is not allowed
+      {"12345678", nullptr},            // a count beyond the block
+      {"1\x07\x07\x07\x07\x07\x07\x07", "1"},
+      {"\x07\x07\x07\x07\x07\x07\x06\x07", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plain);
+    if (c.deciphered) {
+      EXPECT_EQ(Crypto::Decrypt(firstBlockOf(c.plain)), c.deciphered);
+    } else {
+      EXPECT_THROW(Crypto::Decrypt(firstBlockOf(c.plain)), CodecError);
+    }
+  }
+}
+
 TEST(Codec, Base64IsStrict) {
   EXPECT_EQ(Base64Decode("TWFu"), "Man");
   EXPECT_EQ(Base64Decode("TWE="), "Ma");

@@ -2,11 +2,20 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/unistr.h>
+
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -81,6 +90,66 @@ TEST(Culture, AmountsGroupThousandsWithoutDecimals) {
       {"pt-PT", 1234567, "1" + kNbsp + "234" + kNbsp + "567"},
   };
   for (const auto& c : cases) EXPECT_EQ(CultureInfo{c.culture}.N0(c.value), c.expected) << c.culture << " " << c.value;
+}
+
+// The amounts of the game's cultures are grouped by the game itself: exactly
+// as ICU's number formatting groups them, to the ends of the range.
+TEST(Culture, AmountsOfTheGamesCulturesAreWhatIcuWrites) {
+  const long long values[] = {0, 7, -7, 999, -999, 1000, -1000, 12345, 999999, 1000000, -1234567, 20000,
+                              std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
+  for (const char* culture : {"en-US", "es-ES", "pt-PT", "de-DE", "tr-TR"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(culture, status);
+    for (long long value : values) {
+      auto formatted = icu::number::NumberFormatter::withLocale(locale)
+                           .precision(icu::number::Precision::integer())
+                           .grouping(UNUM_GROUPING_ON_ALIGNED)
+                           .formatInt(static_cast<int64_t>(value), status);
+      std::string icu;
+      formatted.toString(status).toUTF8String(icu);
+      ASSERT_TRUE(U_SUCCESS(status));
+      EXPECT_EQ(CultureInfo{culture}.N0(value), icu) << culture << " " << value;
+    }
+  }
+}
+
+// Section and city names are title-cased by the game's own word rule: for
+// every name of the content, in every culture of the game, and for a few
+// harder texts, exactly what ICU's word break iterator gives.
+TEST(Culture, TitlesOfTheContentsNamesAreWhatIcuWrites) {
+  std::vector<std::string> names = {"o'hare",      "rock 'n' roll", "2nd avenue",   "ΟΔΟΣ ΑΘΗΝΩΝ", "l'été à paris",
+                                    "  two  spaces ", "fisherman’s wharf", "st. stephen's", "-end-", "x'", "'y",
+                                    "istanbul boğazı", "IŞIK İZMİR", "são paulo"};
+  std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& node) {
+    if (node.is_string()) names.push_back(node.get<std::string>());
+    if (node.is_array() || node.is_object()) {
+      for (const auto& child : node) collect(child);
+    }
+  };
+  const std::filesystem::path data = engine::Resources::Root() / "LevelData";
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+    const std::string file = entry.path().filename().string();
+    if (file != "SectionNames.json" && file != "CityNames.json" && file != "CityNamesForCDN.json") continue;
+    std::ifstream in(entry.path());
+    collect(nlohmann::json::parse(in));
+    ++files;
+  }
+  ASSERT_GE(files, 4u) << "the content's name files under " << data;
+  for (const char* culture : {"en-US", "es-ES", "pt-PT", "de-DE", "tr-TR"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(culture, status);
+    const CultureInfo info{culture};
+    for (const std::string& name : names) {
+      for (const std::string& text : {name, info.ToLower(name)}) {
+        icu::UnicodeString icu = icu::UnicodeString::fromUTF8(text);
+        icu.toTitle(nullptr, locale);
+        std::string expected;
+        icu.toUTF8String(expected);
+        EXPECT_EQ(info.ToTitleCase(text), expected) << culture << " \"" << text << "\"";
+      }
+    }
+  }
 }
 
 TEST(Culture, PercentagesAreWholeNumbers) {

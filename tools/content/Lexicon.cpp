@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/content/Morphology.h"
 #include "tools/content/Sources.h"
 #include "tools/content/Spelling.h"
 #include "tools/content/Thesaurus.h"
@@ -58,6 +59,11 @@ LexiconPaths DefaultPaths(const Language& lang, const fs::path& contentData, con
     p.spelling = share / "hunspell" / "es_ES";
     p.thesaurus = share / "mythes" / "th_es_ES_v2.dat";
     p.publicOffensive.emplace_back(lists / "cuss" / "es.js", 2);
+    p.morphTool = "/usr/bin/lt-proc";
+    // The Spanish-Catalan pair's analyser knows far more Spanish nouns
+    // (PELO, JUGADA) than the English pair's, which reads them as verb forms.
+    p.morphAnalyser = share / "apertium" / "apertium-spa-cat" / "spa-cat.automorf.bin";
+    p.morphBilingual = share / "apertium" / "apertium-eng-spa" / "spa-eng.autobil.bin";
   } else {
     p.spelling = share / "hunspell" / "pt_BR";
     p.otherSpelling = share / "hunspell" / "pt_PT";
@@ -452,10 +458,11 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     wi.score = count(lower);
     wi.mainSpelling = american.count(w) != 0;
     if (auto r = rank.find(w); r != rank.end()) wi.rank = r->second;
-    // A verb form (PUTTING, FILED) explained through its base shows only the
-    // base's verb senses: "putting" is no option to sell a stock.
+    // A verb form (PUTTING, FILED, and the irregular DID, TAUGHT) explained
+    // through its base shows only the base's verb senses: "putting" is no
+    // option to sell a stock, "did" no uproarious party.
     const bool verbForm = (lower.size() > 4 && lower.compare(lower.size() - 3, 3, "ing") == 0) ||
-                          (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0);
+                          (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0) || wordnet.IrregularVerbForm(lower);
     auto decent = [&](const std::string& lemma, bool verbsOnly) {
       auto senses = wordnet.Senses(lemma, verbsOnly ? 8 : 4);
       if (verbsOnly && std::any_of(senses.begin(), senses.end(), [](const auto& s) { return s.pos == "verb"; })) {
@@ -657,8 +664,12 @@ struct EnglishOf {
   // The same and the words WordNet puts beside them: what a synonym's
   // English must meet to fit the word.
   std::unordered_map<std::u16string, WordSet> widened;
+  // The analyser's English of one reading ("cuarto<det": fourth, where the
+  // dictionaries' CUARTO is a room first), and its words widened the same way.
+  std::map<std::string, std::vector<std::string>> ofReading;
+  std::map<std::string, WordSet> ofReadingWidened;
 };
-EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
+EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const Morphology& morph) {
   EnglishOf out;
   auto& glosses = out.shown;
   std::unordered_set<std::string> english;
@@ -716,6 +727,52 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
     auto words = GlossWords(r);
     both[w].insert(words.begin(), words.end());
     if (!glosses.count(w)) glosses[w] = std::move(r);
+  }
+  // A lemma neither dictionary knows takes the English of the analyser's
+  // bilingual dictionary (ansioso "anxious", huella "footprint"), of each
+  // of its parts of speech in turn.
+  std::unordered_set<std::u16string> fromAnalyser;
+  // A lemma's feminine readings only where it has no other (HUELLA; not
+  // the ABUELO whose feminine is "grandmother").
+  std::unordered_set<std::string> notFeminineOnly;
+  for (const auto& [key, english] : morph.english) {
+    if (key.size() < 2 || key.compare(key.size() - 2, 2, "<f") != 0) notFeminineOnly.insert(key.substr(0, key.find('<')));
+  }
+  for (const auto& [key, english] : morph.english) {
+    const bool feminine = key.size() >= 2 && key.compare(key.size() - 2, 2, "<f") == 0;
+    if (feminine && notFeminineOnly.count(key.substr(0, key.find('<')))) continue;
+    const auto w = FoldWord(key.substr(0, key.find('<')), lang);
+    if (w.empty() || corrected.count(w) || (glosses.count(w) && !fromAnalyser.count(w))) continue;
+    fromAnalyser.insert(w);
+    auto& g = glosses[w];
+    for (const auto& p : english) {
+      if (std::find(g.begin(), g.end(), p) == g.end()) g.push_back(p);
+    }
+    auto words = GlossWords(english);
+    both[w].insert(words.begin(), words.end());
+  }
+  // A lemma the dictionaries do translate also takes the analyser's
+  // translations of the word as itself (QUEDAR "stay", where FreeDict has
+  // only "meet, be situated"; VASO "glass" beside "vase"); the most used
+  // English comes first below. Spellings in order, for the same bytes.
+  std::vector<const std::pair<const std::string, std::vector<Reading>>*> analysed;
+  for (const auto& entry : morph.readings) analysed.push_back(&entry);
+  std::sort(analysed.begin(), analysed.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : analysed) {
+    const auto w = FoldWord(entry->first, lang);
+    if (w.empty() || corrected.count(w) || fromAnalyser.count(w)) continue;
+    auto g = glosses.find(w);
+    if (g == glosses.end()) continue;
+    for (const auto& r : entry->second) {
+      if (r.lemma != entry->first) continue;
+      const auto* english = morph.English(r);
+      if (!english) continue;
+      for (const auto& p : *english) {
+        if (std::find(g->second.begin(), g->second.end(), p) == g->second.end()) g->second.push_back(p);
+      }
+      auto words = GlossWords(*english);
+      both[w].insert(words.begin(), words.end());
+    }
   }
   // The English a player would name first: the most used translations
   // first (PORTA "door" before "exit"), measured by the least used word of
@@ -778,14 +835,24 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang) {
   for (const auto& [w, g] : glosses) out.related[w] = Sorted(GlossWords(g));
   std::unordered_set<std::string> englishWords;
   for (const auto& [w, e] : both) englishWords.insert(e.begin(), e.end());
+  for (const auto& [key, english] : morph.english) {
+    for (auto& word : GlossWords(english)) englishWords.insert(std::move(word));
+  }
   const auto neighbours = EnglishNeighbours(paths.wordnetDir, englishWords);
-  for (auto& [w, e] : both) {
+  auto widen = [&](const std::unordered_set<std::string>& e) {
     std::unordered_set<std::string> wide(e.begin(), e.end());
     for (const auto& word : e) {
       if (auto n = neighbours.find(word); n != neighbours.end()) wide.insert(n->second.begin(), n->second.end());
     }
-    out.widened[w] = Sorted(wide);
+    return Sorted(wide);
+  };
+  for (auto& [w, e] : both) {
+    out.widened[w] = widen(e);
     e.clear();
+  }
+  for (const auto& [key, english] : morph.english) {
+    out.ofReading[key] = english;
+    out.ofReadingWidened[key] = widen(GlossWords(english));
   }
   return out;
 }
@@ -797,12 +864,12 @@ class MeaningWriter {
  public:
   MeaningWriter(const Lexicon& lex, const SpellingDictionary& main, const SpellingDictionary& other,
                 const Thesaurus& thesaurus, const Thesaurus& otherThesaurus,
-                const EnglishOf& glosses,
+                const EnglishOf& glosses, const Morphology& morph,
                 const std::unordered_set<std::u16string>& englishFilter,
                 const std::unordered_map<std::u16string, int>& rank,
                 const std::unordered_map<std::u16string, std::vector<std::string>>& spellings)
       : lex_(lex), main_(main), other_(other), thesaurus_(thesaurus), otherThesaurus_(otherThesaurus),
-        glosses_(glosses), englishFilter_(englishFilter), rank_(rank), spellings_(spellings), spanish_(lex.lang->code == "es") {}
+        glosses_(glosses), morph_(morph), englishFilter_(englishFilter), rank_(rank), spellings_(spellings), spanish_(lex.lang->code == "es") {}
 
   // A synonym counts when every word of it is among this many most used words.
   static constexpr int kCommonSynonymRank = 20000;
@@ -1100,11 +1167,20 @@ class MeaningWriter {
     if (spelled_.size() > 20000) spelled_.clear();
     if (synonymCache_.size() > 5000) synonymCache_.clear();
     const std::string& reading = spellings.front();
-    const auto* ownGloss = Glosses(w);
+    // The dictionaries' English is kept by letters, so where the letters
+    // have more than one spelling it may be another spelling's: TENIA's
+    // "taenia" is not the TENÍA a player reads. A reading the analyser
+    // knows only as a verb's form takes no English of its letters.
+    bool lettersGlossReading = true;
+    if (const auto* rs = morph_.Find(reading); rs && spellings.size() > 1) {
+      lettersGlossReading = std::any_of(rs->begin(), rs->end(), [&](const Reading& r) { return r.lemma == reading || Fold(r.lemma) == w || !VerbPos(r.pos); }) ||
+                            std::none_of(rs->begin(), rs->end(), [&](const Reading& r) { return Glosses(Fold(r.lemma)) != nullptr; });
+    }
+    const auto* ownGloss = lettersGlossReading ? Glosses(w) : nullptr;
     static const WordSet none;
-    const auto* ownRelated = Widened(w);
+    const auto* ownRelated = lettersGlossReading ? Widened(w) : nullptr;
     const WordSet& ownEnglish = ownRelated ? *ownRelated : none;
-    std::string englishText = English(w);
+    std::string englishText = lettersGlossReading ? English(w) : std::string();
     why += "reading \"" + reading + "\"";
     if (spellings.size() > 1) {
       why += " (set aside:";
@@ -1114,8 +1190,63 @@ class MeaningWriter {
     why += stems.readingIsRoot ? ", a word of its own" : ", a form";
     why += englishText.empty() ? ". " : "; English from the bilingual dictionary. ";
 
-    // The bases that may explain the word: of the reading when it has any.
+    // The analyser's readings of the spelling read: when none of them is
+    // the word itself, the word is only a form (MANDA of MANDAR, DIJE of
+    // DECIR, DATE of DAR), whatever the spelling dictionary lists, and the
+    // lemmas of its readings are its first bases, most used first; the
+    // spelling dictionary's bases follow.
+    bool readingIsRoot = stems.readingIsRoot;
     std::vector<std::u16string> bases;
+    std::vector<const Reading*> baseReading;  // the analyser's reading of bases[k], if any
+    if (const auto* readings = morph_.Find(reading)) {
+      bool self = false;
+      std::vector<std::pair<std::u16string, const Reading*>> lemmas;
+      why += "analyser:";
+      for (const auto& r : *readings) {
+        why += " " + r.lemma + "<" + r.pos + ">";
+        const std::u16string fl = Fold(r.lemma);
+        if (r.lemma == reading || fl == w) self = true;
+        if (fl.empty() || fl == w || lex_.offensive.count(fl)) continue;
+        if (std::none_of(lemmas.begin(), lemmas.end(), [&](const auto& l) { return l.first == fl; })) lemmas.emplace_back(fl, &r);
+      }
+      why += self ? " (the word itself). " : " (a form only). ";
+      // A word with synonyms of its own stays itself where the analyser
+      // reads it only as a form of an adjective or the like: the analyser
+      // lacks some plural-only nouns (MODALES, manners, is no plural of the
+      // adjective MODAL; DICHA, happiness, is more than a participle). A
+      // form of a noun, or of verbs only, is that form (PUERTAS are doors,
+      // whatever the thesaurus lists under "puertas").
+      const bool formOfNoun = std::any_of(lemmas.begin(), lemmas.end(), [](const auto& l) { return l.second->pos == "n"; });
+      const bool verbsOnly = std::all_of(lemmas.begin(), lemmas.end(), [](const auto& l) { return VerbPos(l.second->pos); });
+      if (!self && !lemmas.empty() && !formOfNoun && !verbsOnly && !Synonyms(reading, ownEnglish, why).empty()) {
+        why += "kept as a word of its own: it has synonyms and the analyser reads it as no noun's form nor only a verb's. ";
+        lemmas.clear();
+        readingIsRoot = true;
+      }
+      if (!self && !lemmas.empty()) {
+        readingIsRoot = false;
+        // The most used lemma first; a plural's own singular before a
+        // participle (MIRADAS, looks, before a form of MIRAR), not before
+        // a verb's other forms (TOMAS, you take).
+        std::stable_sort(lemmas.begin(), lemmas.end(), [&](const auto& a, const auto& b) {
+          const int x = Rank(a.first), y = Rank(b.first);
+          return (x == 0 ? 1 << 30 : x) < (y == 0 ? 1 << 30 : y);
+        });
+        const bool finiteVerb = std::any_of(lemmas.begin(), lemmas.end(), [](const auto& l) {
+          return VerbPos(l.second->pos) && l.second->tags.find("<pp>") == std::string::npos;
+        });
+        if (!finiteVerb) {
+          std::stable_partition(lemmas.begin(), lemmas.end(), [&](const auto& l) {
+            return w.size() > l.first.size() && w.back() == u'S' && w.size() - l.first.size() <= 2 && w.compare(0, l.first.size(), l.first) == 0;
+          });
+        }
+        for (const auto& [fl, r] : lemmas) {
+          bases.push_back(fl);
+          baseReading.push_back(r);
+        }
+      }
+    }
+    const bool analysed = !bases.empty();
     for (const auto& b : stems.reading.empty() && !stems.readingIsRoot ? stems.all : stems.reading) {
       const std::u16string fb = Fold(b);
       if (fb.empty() || fb == w || lex_.offensive.count(fb)) continue;
@@ -1131,7 +1262,7 @@ class MeaningWriter {
     // of ATAQUE) before the other bases, however used they are.
     // A plural whose singular is a word is that singular's form even where
     // hunspell names another base (IRMAS of IRMA, not of IRMAO).
-    if (!stems.readingIsRoot && w.size() > 3 && w.back() == u'S') {
+    if (!analysed && !readingIsRoot && w.size() > 3 && w.back() == u'S') {
       for (const std::size_t cut : {std::size_t{1}, std::size_t{2}}) {
         const std::u16string singular = w.substr(0, w.size() - cut);
         if (cut == 2 && singular.back() == u'E') continue;
@@ -1142,8 +1273,9 @@ class MeaningWriter {
         }
       }
     }
-    std::stable_partition(bases.begin(), bases.end(), [&](const std::u16string& b) { return w.compare(0, b.size(), b) == 0; });
-    const bool ownReading = stems.readingIsRoot || ownGloss;
+    if (!analysed) std::stable_partition(bases.begin(), bases.end(), [&](const std::u16string& b) { return w.compare(0, b.size(), b) == 0; });
+    baseReading.resize(bases.size(), nullptr);
+    const bool ownReading = readingIsRoot || ownGloss;
     bool useBase = !ownReading;
     std::string ownSynonyms;
     if (ownReading) ownSynonyms = Synonyms(reading, ownEnglish, why);
@@ -1184,13 +1316,47 @@ class MeaningWriter {
       }
     }
     std::string formOf;
-    for (const auto& fb : bases) {
+    for (std::size_t k = 0; k < bases.size(); ++k) {
+      const std::u16string& fb = bases[k];
+      const Reading* r = baseReading[k];
       const auto* baseGloss = Glosses(fb);
       const auto* baseRelated = Widened(fb);
+      // A form the analyser reads takes the English of that reading too,
+      // and its synonyms must fit that reading's English: HUMANOS is
+      // "human", DATE is DAR's "give", not its "hit".
+      std::vector<std::string> readingGloss;
+      if (r) {
+        const std::string key = Morphology::Key(*r);
+        if (const auto g = glosses_.ofReading.find(key); g != glosses_.ofReading.end()) {
+          // A verb keeps the dictionaries' other translations after the
+          // reading's (the verb is the lemma they translate); a form of
+          // another part of speech has the reading's only, which leaves out
+          // the dictionaries' other words of the same letters (ACTIVA is not
+          // "transitive", BARCOS not "baroque").
+          readingGloss = g->second;
+          if (VerbPos(r->pos) && baseGloss) {
+            for (const auto& p : *baseGloss) {
+              if (std::find(readingGloss.begin(), readingGloss.end(), p) == readingGloss.end()) readingGloss.push_back(p);
+            }
+          }
+          baseGloss = &readingGloss;
+          // English of little words only ("give", "have") says nothing of
+          // which synonyms fit: the lemma's whole English decides then.
+          if (const auto& wide = glosses_.ofReadingWidened.at(key); !wide.empty()) baseRelated = &wide;
+          why += "English of its reading " + key + ". ";
+        }
+      }
       const WordSet& baseEnglish = baseRelated ? *baseRelated : none;
       std::string n;
       const auto spelledBase = std::find_if(stems.all.begin(), stems.all.end(), [&](const std::string& b) { return Fold(b) == fb; });
-      if (spelledBase != stems.all.end()) n = Synonyms(*spelledBase, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
+      // An ordinal or a number has no synonyms (the thesaurus's CUARTO is a
+      // room), nor has a form of a verb whose English is one of the
+      // everyday verbs ("give", "go", "have"): the thesaurus's senses of
+      // DAR and IR are mostly far from the one meant (DALES is not
+      // "golpear", IBAS not "venir").
+      if (r && (r->pos == "det" || r->pos == "num" || (VerbPos(r->pos) && !readingGloss.empty() && GlossWords(readingGloss).empty()))) n.clear();
+      else if (r) n = Synonyms(r->lemma, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
+      else if (spelledBase != stems.all.end()) n = Synonyms(*spelledBase, ownEnglish.empty() ? baseEnglish : ownEnglish, why);
       else if (const auto sp = spellings_.find(fb); sp != spellings_.end()) n = Synonyms(sp->second.front(), ownEnglish.empty() ? baseEnglish : ownEnglish, why);
       std::string e = englishText;
       if (e.empty() && baseGloss) {
@@ -1204,7 +1370,7 @@ class MeaningWriter {
           if (kept.size() < baseGloss->size()) why += "English of " + gtwords::ToUtf8(fb) + " that names a man left out. ";
           e = kept.empty() ? "" : EnglishLine(kept, englishFilter_, lex_.englishLine);
         } else {
-          e = English(fb);
+          e = EnglishLine(*baseGloss, englishFilter_, lex_.englishLine);
         }
       }
       if (n.empty() && e.empty()) continue;
@@ -1232,6 +1398,7 @@ class MeaningWriter {
   const Thesaurus& thesaurus_;
   const Thesaurus& otherThesaurus_;
   const EnglishOf& glosses_;
+  const Morphology& morph_;
   const std::unordered_set<std::u16string>& englishFilter_;
   const std::unordered_map<std::u16string, int>& rank_;
   const std::unordered_map<std::u16string, std::vector<std::string>>& spellings_;  // most used first
@@ -1278,13 +1445,31 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     if (!paths.otherThesaurus.empty()) t->second.Load(paths.otherThesaurus);
     return t;
   });
-  auto glossesRead = std::async(std::launch::async, [&paths, &lang] { return EnglishGlosses(paths, lang); });
+  const auto ranked = ReadRankedWords(paths.rankedWords);
+  // The analyser reads the words the frequency list ranks (the readings a
+  // player means), before the English glosses, which take its translations.
+  struct Glossed {
+    Morphology morph;
+    EnglishOf glosses;
+  };
+  auto glossesRead = std::async(std::launch::async, [&paths, &lang, &ranked] {
+    auto g = std::make_unique<Glossed>();
+    if (!paths.morphAnalyser.empty()) {
+      std::vector<std::string> asked;
+      for (const auto& r : ranked) {
+        const std::size_t n = FoldWord(r, lang).size();
+        if (n >= 2 && n <= 7 && !StartsUpper(r)) asked.push_back(r);
+      }
+      g->morph = Analyse({paths.morphTool, paths.morphAnalyser, paths.morphBilingual}, asked);
+    }
+    g->glosses = EnglishGlosses(paths, lang, g->morph);
+    return g;
+  });
   // The frequency list's words are checked against the dictionaries while
   // the forms are listed (listing reads only files, so the dictionaries are
   // free): which dictionary spells each entry, and whether one of the most
   // used knows it only with a capital ("Londres") or only in capitals
   // ("ONU"), which makes it a name or an abbreviation.
-  const auto ranked = ReadRankedWords(paths.rankedWords);
   struct RankedCheck {
     bool inMain = false, inOther = false, capitalOnly = false;
   };
@@ -1422,7 +1607,8 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   const auto thesauriRead = thesauri.get();
   const Thesaurus& thesaurus = thesauriRead->first;
   const Thesaurus& otherThesaurus = thesauriRead->second;
-  const auto glosses = glossesRead.get();
+  const auto glossed = glossesRead.get();
+  const EnglishOf& glosses = glossed->glosses;
   const auto englishFilter = ReadFilter(paths.englishOffensive, LanguageFor("en"));
   lex.englishLine = spanish ? "En ingl\xC3\xA9s: " : "Em ingl\xC3\xAAs: ";
 
@@ -1430,7 +1616,7 @@ void BuildRomance(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   // each thread frees its own dictionaries when it is done.
   std::vector<WordInfo> infos(wordOrder.size());
   auto describeRange = [&](const SpellingDictionary& m, const SpellingDictionary& o, std::size_t first, std::size_t last) {
-    MeaningWriter writer(lex, m, o, thesaurus, otherThesaurus, glosses, englishFilter, rank, spellings);
+    MeaningWriter writer(lex, m, o, thesaurus, otherThesaurus, glosses, glossed->morph, englishFilter, rank, spellings);
     for (std::size_t k = first; k < last; ++k) {
       const auto& w = wordOrder[k];
       WordInfo& wi = infos[k];

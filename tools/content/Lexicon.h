@@ -39,6 +39,12 @@ struct LexiconPaths {
   std::filesystem::path dictData;
   std::filesystem::path reverseIndex;  // English -> language (Spanish, Portuguese)
   std::filesystem::path reverseData;
+  // Spanish: a morphological analyser and its bilingual dictionary
+  // (lttoolbox's compiled form, run by its lt-proc): every reading of a
+  // word with its lemma and part of speech, and the lemma's English.
+  std::filesystem::path morphTool;
+  std::filesystem::path morphAnalyser;
+  std::filesystem::path morphBilingual;
   std::filesystem::path offensive;          // our own filter list
   std::filesystem::path englishOffensive;   // our English filter list (English glosses)
   // Public offensive-word lists and the least rating an entry needs.

@@ -172,6 +172,7 @@ bool WordNet::Load(const fs::path& dir) {
     for (const auto& line : ReadLines(dir / (std::string(kPosFile[pos]) + ".exc"))) {
       const auto t = Tokens(line);
       for (std::size_t k = 1; k < t.size(); ++k) exceptions_[t[0]].push_back(t[k]);
+      if (pos == 1 && t.size() > 1) verbExceptions_.insert(t[0]);
     }
   }
   if (index_.empty()) Log::Error("no WordNet index under " + dir.string());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -53,6 +54,9 @@ class WordNet {
   // Lemmas an inflected word may come from: irregular forms from the
   // exception lists, then the regular endings (cats -> cat, tried -> try).
   std::vector<std::string> BaseForms(const std::string& word) const;
+  // Whether the verbs' exception list names the word as an irregular form
+  // (did, taught, went).
+  bool IrregularVerbForm(const std::string& word) const { return verbExceptions_.count(word) != 0; }
 
  private:
   struct Entry {
@@ -63,6 +67,7 @@ class WordNet {
   std::map<std::string, std::vector<Entry>> index_;
   std::vector<std::string> data_;  // per pos, the whole data file
   std::map<std::string, std::vector<std::string>> exceptions_;  // form -> lemmas
+  std::set<std::string> verbExceptions_;
 };
 
 // One dictd dictionary: headword -> its translation lines, in index order.

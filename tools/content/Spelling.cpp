@@ -167,7 +167,7 @@ std::vector<std::string> SpellingDictionary::Forms(std::size_t maxLetters) const
     std::getline(in, line);  // the word count
     while (std::getline(in, line)) entries.push_back(std::move(line));
   }
-  const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   const std::size_t share = (entries.size() + parts - 1) / parts;
   std::vector<std::string> partFiles;
   for (std::size_t k = 0; k < parts; ++k) {

@@ -129,6 +129,16 @@ void MakeLevelParts(SceneWiring& w, LevelScreenParts& p) {
     }
     return list;
   };
+  // The meanings are read once the first screen stands, and while a level
+  // comes in only after its board stands: nothing there needs them (a word
+  // traced or a meaning asked for earlier reads them at once), so those
+  // frames do not share the machine with the read.
+  words::DictionaryController::delayRead = [] {
+    auto* screens = screens::ScreenState::instance;
+    auto* level = wordplay::LevelManager::instance;
+    return screens && screens->ActiveScreen == screens::ScreenState::Screens::Gameplayscreen &&
+           !(level && level->level && level->boardReady());
+  };
   p.pool = std::move(pool);
   p.letters = std::move(letters);
   p.trace = std::move(trace);

@@ -1,55 +1,91 @@
 #include "platform/desktop/Fonts.h"
 
-#include <cmath>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <iterator>
+#include <cerrno>
+#include <cmath>
 
 #include "platform/engine/Log.h"
 
 namespace desktop {
-namespace {
+FontBytes::~FontBytes() { Close(); }
 
-// The whole font file in one read (a font is a few hundred kilobytes; reading
-// it character by character took longer than the rest of the start-up).
-bool ReadFile(const std::filesystem::path& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return false;
-  out.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(out.data()), size);
-  if (in.gcount() != size) out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return !out.empty();
+void FontBytes::Close() {
+  if (map_) ::munmap(map_, mapped_);
+  map_ = nullptr;
+  mapped_ = 0;
+  copy_.clear();
 }
 
-}  // namespace
+bool FontBytes::Open(const std::filesystem::path& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    ::close(fd);
+    return false;
+  }
+  const auto bytes = static_cast<std::size_t>(st.st_size);
+  void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map != MAP_FAILED) {
+    map_ = map;
+    mapped_ = bytes;
+  } else {
+    // The whole file in one read (a font is a few hundred kilobytes).
+    copy_.resize(bytes);
+    std::size_t got = 0;
+    while (got < bytes) {
+      const ssize_t n = ::read(fd, copy_.data() + got, bytes - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    copy_.resize(got);
+  }
+  ::close(fd);
+  return size() > 0;
+}
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, entry] : faces_) TTF_CloseFont(entry.font);
+  for (auto& [key, entry] : faces_) ttf_->CloseFont(entry.font);
   faces_.clear();
-  if (ttfStarted_) TTF_Quit();
+  if (ttf_) ttf_->Quit();
 }
 
 bool FontLibrary::Load(std::string& error, const std::filesystem::path& regular,
                        const std::filesystem::path& bold) {
-  if (!ReadFile(regular, regular_)) {
+  if (!regular_.Open(regular)) {
     error = "font not found: " + regular.string() + " (install the Debian package fonts-dejavu-core)";
     return false;
   }
-  if (!ReadFile(bold, bold_)) {
+  if (!bold_.Open(bold)) {
     error = "font not found: " + bold.string() + " (install the Debian package fonts-dejavu-core)";
     return false;
   }
-  if (!ttfStarted_) {
-    if (TTF_Init() != 0) {
-      error = std::string("SDL_ttf could not start: ") + TTF_GetError();
-      return false;
-    }
-    ttfStarted_ = true;
-  }
+  // SDL_ttf starts with the first face.
   loaded_ = true;
+  return true;
+}
+
+bool FontLibrary::StartText() {
+  if (ttf_) return true;
+  if (ttfFailed_) return false;
+  std::string why;
+  const TextLibrary* ttf = Text(why);
+  // SDL_ttf reports its errors through SDL's own.
+  if (ttf && ttf->Init() != 0) why = std::string("SDL_ttf could not start: ") + SDL_GetError();
+  if (!ttf || !why.empty()) {
+    // Said once; texts are then measured by estimate and not drawn.
+    ttfFailed_ = true;
+    engine::Log::Error("Fonts: " + why + "; texts are not drawn");
+    return false;
+  }
+  ttf_ = ttf;
   return true;
 }
 
@@ -59,20 +95,20 @@ int FontLibrary::PixelSize(float size) {
 }
 
 TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
-  if (!loaded_) return nullptr;
+  if (!loaded_ || !StartText()) return nullptr;
   pixelSize = std::clamp(pixelSize, 1, 512);
   const auto key = std::make_tuple(pixelSize, bold, outline);
   auto it = faces_.find(key);
   if (it == faces_.end()) {
     const auto& bytes = bold ? bold_ : regular_;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    TTF_Font* font = rw ? ttf_->OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
-      engine::Log::Error(std::string("Font face could not be opened: ") + TTF_GetError());
+      engine::Log::Error(std::string("Font face could not be opened: ") + SDL_GetError());
       return nullptr;
     }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(font, outline);
+    ttf_->SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (outline > 0) ttf_->SetFontOutline(font, outline);
     // No face is held by a caller past its text, so the least recently used
     // one can go at once: the faces stay bounded even where no frame is ever
     // drawn (a headless run measures texts at every size an animation takes).
@@ -80,7 +116,7 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
       auto oldest = std::min_element(faces_.begin(), faces_.end(), [](const auto& a, const auto& b) {
         return a.second.lastCall < b.second.lastCall;
       });
-      TTF_CloseFont(oldest->second.font);
+      ttf_->CloseFont(oldest->second.font);
       faces_.erase(oldest);
     }
     it = faces_.emplace(key, Entry{font, frame_, 0}).first;
@@ -97,7 +133,7 @@ void FontLibrary::EndFrame() {
   if (faces_.size() <= 8) return;
   for (auto it = faces_.begin(); it != faces_.end();) {
     if (frame_ - it->second.lastUse > kKeepFrames) {
-      TTF_CloseFont(it->second.font);
+      ttf_->CloseFont(it->second.font);
       it = faces_.erase(it);
     } else {
       ++it;
@@ -110,8 +146,8 @@ engine::Vec2 FontMeasurer::Measure(const std::string& utf8, float fontSize, bool
   if (!font) return {fontSize * 0.55f * static_cast<float>(utf8.size()), fontSize * 1.2f};
   int w = 0, h = 0;
   if (utf8.empty()) {
-    h = TTF_FontHeight(font);
-  } else if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
+    h = fonts_.text().FontHeight(font);
+  } else if (fonts_.text().SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
     return {fontSize * 0.55f * static_cast<float>(utf8.size()), fontSize * 1.2f};
   }
   // The face is opened at a whole pixel size; scale to the size asked for.

@@ -61,4 +61,21 @@ const MixerLibrary* Mixer(std::string& error) {
       error);
 }
 
+const TextLibrary* Text(std::string& error) {
+  return LoadOnce<TextLibrary>(
+      "libSDL2_ttf-2.0.so.0",
+      [](TextLibrary& t, auto& find) {
+        find(t.Init, "TTF_Init");
+        find(t.Quit, "TTF_Quit");
+        find(t.OpenFontRW, "TTF_OpenFontRW");
+        find(t.CloseFont, "TTF_CloseFont");
+        find(t.SetFontHinting, "TTF_SetFontHinting");
+        find(t.SetFontOutline, "TTF_SetFontOutline");
+        find(t.FontHeight, "TTF_FontHeight");
+        find(t.SizeUTF8, "TTF_SizeUTF8");
+        find(t.RenderUTF8_Blended, "TTF_RenderUTF8_Blended");
+      },
+      error);
+}
+
 }  // namespace desktop

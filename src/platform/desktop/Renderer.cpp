@@ -1135,7 +1135,8 @@ const Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int
       // Glyphs are rasterised in their colour (opaque; a fading text gets
       // its alpha when copied): copying without colour modulation is what
       // the software renderer does fastest.
-      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255})) {
+      if (SDL_Surface* s =
+              fonts_->text().RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255})) {
         entry.texture = SDL_CreateTextureFromSurface(sdl_, s);
         entry.width = s->w;
         entry.height = s->h;

@@ -1,4 +1,4 @@
-// SDL's picture and sound libraries in the web build: linked into the page's
+// SDL's picture, sound and text libraries in the web build: linked into the page's
 // program, so their tables are filled from the functions themselves (a page
 // opens no shared libraries).
 #include "platform/desktop/MediaLibraries.h"
@@ -17,6 +17,13 @@ const MixerLibrary* Mixer(std::string& error) {
                                   &::Mix_LoadWAV,       &::Mix_FreeChunk,     &::Mix_PlayChannel,
                                   &::Mix_HaltChannel,   &::Mix_Pause,         &::Mix_Resume,
                                   &::Mix_Volume,        &::Mix_Playing};
+  return &table;
+}
+
+const TextLibrary* Text(std::string& error) {
+  static const TextLibrary table{&::TTF_Init,           &::TTF_Quit,          &::TTF_OpenFontRW,
+                                 &::TTF_CloseFont,      &::TTF_SetFontHinting, &::TTF_SetFontOutline,
+                                 &::TTF_FontHeight,     &::TTF_SizeUTF8,      &::TTF_RenderUTF8_Blended};
   return &table;
 }
 

@@ -1,9 +1,14 @@
 #include "progress/codec/Crypto.h"
 
-#include <openssl/evp.h>
+// The block functions are the library's older interface, kept in its 3.x
+// series; the codec's values must stay readable, so the algorithm is fixed.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/des.h>
 #include <openssl/md5.h>
 
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "progress/codec/Base64.h"
 #include "progress/codec/CodecError.h"
@@ -14,100 +19,78 @@ namespace {
 
 static_assert(sizeof(kPassPhrase) - 1 == 20, "the codec pass phrase must be 20 characters long");
 
-std::array<unsigned char, 16> KeyOf(std::string_view passPhrase) {
-  std::array<unsigned char, 16> key{};
-  unsigned int length = 0;
-  if (EVP_Digest(passPhrase.data(), passPhrase.size(), key.data(), &length, EVP_md5(), nullptr) != 1 ||
-      length != key.size()) {
-    throw CodecError("crypto: the key digest could not be computed");
-  }
+constexpr std::size_t kBlock = 8;
+
+// DES-EDE is the two-key form: the first half of the 16-byte key serves again
+// as the third key.
+struct KeySchedule {
+  DES_key_schedule first{};
+  DES_key_schedule second{};
+};
+
+KeySchedule KeyOf(std::string_view passPhrase) {
+  std::array<unsigned char, MD5_DIGEST_LENGTH> digest{};
+  MD5(reinterpret_cast<const unsigned char*>(passPhrase.data()), passPhrase.size(), digest.data());
+  KeySchedule key;
+  DES_cblock half;
+  std::memcpy(half, digest.data(), kBlock);
+  DES_set_key_unchecked(&half, &key.first);
+  std::memcpy(half, digest.data() + kBlock, kBlock);
+  DES_set_key_unchecked(&half, &key.second);
   return key;
 }
 
-// The triple-DES algorithm, looked up in the crypto library once.
-const EVP_CIPHER* TripleDes() {
-  static const EVP_CIPHER* const cipher = [] {
-    const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "DES-EDE-ECB", nullptr);
-    return fetched ? fetched : EVP_des_ede_ecb();
-  }();
-  return cipher;
+const KeySchedule& BuildKey() {
+  static const KeySchedule key = KeyOf(Crypto::PassPhrase());
+  return key;
 }
 
-// A cipher per thread and direction, keyed once for the build's pass phrase
-// and re-armed for every value; other pass phrases (fixtures, tools) get a
-// cipher of their own for one use.
-struct ArmedCipher {
-  Crypto::Cipher ctx;
-  bool keyed = false;
-};
-
-EVP_CIPHER_CTX* BuildCipher(bool encrypt) {
-  thread_local ArmedCipher ciphers[2];
-  ArmedCipher& c = ciphers[encrypt ? 1 : 0];
-  if (!c.keyed) {
-    c.ctx = Crypto::GetTripleDESCryptoServiceProvider(encrypt, Crypto::PassPhrase());
-    c.keyed = true;
-  } else if (EVP_CipherInit_ex(c.ctx.get(), nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1) {
-    c.keyed = false;
-    throw CodecError("crypto: the triple-DES cipher could not be set up");
+void RunBlocks(const KeySchedule& key, unsigned char* bytes, std::size_t size, int direction) {
+  for (std::size_t at = 0; at < size; at += kBlock) {
+    DES_cblock in;
+    std::memcpy(in, bytes + at, kBlock);
+    DES_ecb3_encrypt(&in, reinterpret_cast<DES_cblock*>(bytes + at), const_cast<DES_key_schedule*>(&key.first),
+                     const_cast<DES_key_schedule*>(&key.second), const_cast<DES_key_schedule*>(&key.first), direction);
   }
-  return c.ctx.get();
 }
 
-std::string Run(EVP_CIPHER_CTX* ctx, std::string_view input, const char* what) {
-  std::string out(input.size() + 8, '\0');
-  int written = 0;
-  int tail = 0;
-  auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(ctx, outBytes, &written, reinterpret_cast<const unsigned char*>(input.data()),
-                       static_cast<int>(input.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx, outBytes + written, &tail) != 1) {
-    throw CodecError(std::string("crypto: ") + what);
-  }
-  out.resize(static_cast<std::size_t>(written + tail));
+std::string Encipher(const KeySchedule& key, std::string_view plain) {
+  // PKCS #7: 1 to 8 bytes, each holding their count, always added.
+  const std::size_t padding = kBlock - plain.size() % kBlock;
+  std::string out(plain);
+  out.append(padding, static_cast<char>(padding));
+  RunBlocks(key, reinterpret_cast<unsigned char*>(out.data()), out.size(), DES_ENCRYPT);
   return out;
+}
+
+std::string Decipher(const KeySchedule& key, std::string cipherText) {
+  RunBlocks(key, reinterpret_cast<unsigned char*>(cipherText.data()), cipherText.size(), DES_DECRYPT);
+  const auto padding = static_cast<unsigned char>(cipherText.back());
+  bool padded = padding >= 1 && padding <= kBlock;
+  for (std::size_t i = 1; padded && i <= padding; ++i) {
+    padded = static_cast<unsigned char>(cipherText[cipherText.size() - i]) == padding;
+  }
+  if (!padded) throw CodecError("crypto: the padding is invalid and cannot be removed");
+  cipherText.resize(cipherText.size() - padding);
+  return cipherText;
 }
 
 }  // namespace
 
-void Crypto::CipherDeleter::operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-
-void Crypto::Prepare() {
-  try {
-    TripleDes();
-    KeyOf(PassPhrase());
-  } catch (const CodecError&) {
-  }
-}
+void Crypto::Prepare() { BuildKey(); }
 
 std::string_view Crypto::PassPhrase() { return {kPassPhrase, sizeof(kPassPhrase) - 1}; }
 
-Crypto::Cipher Crypto::GetTripleDESCryptoServiceProvider(bool encrypt, std::string_view passPhrase) {
-  Cipher ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) throw CodecError("crypto: no cipher context");
-  const auto key = KeyOf(passPhrase);
-  // DES-EDE is the two-key form: the first 8 key bytes serve again as the third key.
-  if (EVP_CipherInit_ex(ctx.get(), TripleDes(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
-    throw CodecError("crypto: the triple-DES cipher could not be set up");
-  }
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 1);  // PKCS #7 to the 8-byte block
-  return ctx;
-}
-
 std::string Crypto::Encrypt(std::string_view plain, std::string_view passPhrase) {
-  if (passPhrase == PassPhrase()) return Base64Encode(Run(BuildCipher(true), plain, "encryption failed"));
-  Cipher ctx = GetTripleDESCryptoServiceProvider(true, passPhrase);
-  return Base64Encode(Run(ctx.get(), plain, "encryption failed"));
+  return Base64Encode(Encipher(passPhrase == PassPhrase() ? BuildKey() : KeyOf(passPhrase), plain));
 }
 
 std::string Crypto::Decrypt(std::string_view base64, std::string_view passPhrase) {
-  const std::string cipherText = Base64Decode(base64);
-  if (cipherText.empty() || cipherText.size() % 8 != 0) {
+  std::string cipherText = Base64Decode(base64);
+  if (cipherText.empty() || cipherText.size() % kBlock != 0) {
     throw CodecError("crypto: the cipher text is not a whole number of blocks");
   }
-  if (passPhrase == PassPhrase()) return Run(BuildCipher(false), cipherText, "the padding is invalid and cannot be removed");
-  Cipher ctx = GetTripleDESCryptoServiceProvider(false, passPhrase);
-  return Run(ctx.get(), cipherText, "the padding is invalid and cannot be removed");
+  return Decipher(passPhrase == PassPhrase() ? BuildKey() : KeyOf(passPhrase), std::move(cipherText));
 }
 
 std::string Crypto::Encrypt(std::string_view plain) { return Encrypt(plain, PassPhrase()); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/desktop/audio/Audio.h"
@@ -15,8 +16,10 @@
 namespace desktop {
 
 struct AudioEvent {
-  // "clip", "play", "delay", "oneshot", "pause", "unpause", "stop", "loop", "volume"
-  std::string op;
+  // "clip", "play", "delay", "oneshot", "pause", "unpause", "stop", "loop",
+  // "volume" (the recorder's own constant texts: a record of thousands of
+  // calls holds no copy of them)
+  std::string_view op;
   AudioChannel channel;
   std::string sound;    // the clip or one-shot concerned (resource path)
   double at = 0;        // seconds of the recorder's clock (sum of Update steps)
