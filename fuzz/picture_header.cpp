@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "FuzzSupport.h"
 #include "platform/engine/PictureFile.h"
@@ -17,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::filesystem::temp_directory_path() / ("gt-fuzz-picture-" + std::to_string(::getpid()));
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   int width = 0, height = 0;
-  if (engine::ReadPictureSize(file, width, height)) {
+  const bool read = engine::ReadPictureSize(file, width, height);
+  // Not left behind: the process may end after any input.
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  if (read) {
     if (width < 0 || height < 0) std::abort();
     if (engine::PictureSizeAllowed(width, height) &&
         static_cast<long long>(width) * height > engine::kMaxPicturePixels) {

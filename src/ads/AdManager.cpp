@@ -18,7 +18,7 @@ std::optional<AdManagerSettings> g_settings;
 AdManager::AnalyticsSender g_analytics;
 
 // A restarted engine starts without a facade and without settings.
-const bool g_resetHook = [] {
+const bool g_adFacadeReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::AdFacade, [] {
     g_instance = nullptr;
     g_settings.reset();

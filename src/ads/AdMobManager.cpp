@@ -20,7 +20,7 @@ namespace fn = sdk::firstnet;
 namespace {
 constexpr float kCloseWait = 1.0f;        // real seconds a reward may lag behind the close
 
-const AdManagerSettings* Settings() { return AdManager::ADManagerSettings(); }
+const AdManagerSettings* AdMobSettings() { return AdManager::ADManagerSettings(); }
 
 // A report handler for the SDK, which may call it on any thread: the report
 // is handed to the main thread and handled there by `handler(adapter, ...)`
@@ -41,13 +41,13 @@ std::string Paid(const char* what, const fn::AdValue& value) {
 
 fn::FirstAdNetworkSdk* AdMobManager::Sdk() const { return sdk::InstalledFirstAdNetwork(); }
 
-std::string AdMobManager::BannerAdUnitId() const { return Settings() ? Settings()->AdMobBannerAdUnitId() : ""; }
+std::string AdMobManager::BannerAdUnitId() const { return AdMobSettings() ? AdMobSettings()->AdMobBannerAdUnitId() : ""; }
 std::string AdMobManager::InterstitialAdUnitId() const {
-  return Settings() ? Settings()->AdMobInterstitialAdUnitId() : "";
+  return AdMobSettings() ? AdMobSettings()->AdMobInterstitialAdUnitId() : "";
 }
-std::string AdMobManager::RewardedAdUnitId() const { return Settings() ? Settings()->AdMobRewardedAdUnitId() : ""; }
+std::string AdMobManager::RewardedAdUnitId() const { return AdMobSettings() ? AdMobSettings()->AdMobRewardedAdUnitId() : ""; }
 std::string AdMobManager::RewardedAdUnitIdSecond() const {
-  return Settings() ? Settings()->AdMobRewardedAdUnitIdSecond() : "";
+  return AdMobSettings() ? AdMobSettings()->AdMobRewardedAdUnitIdSecond() : "";
 }
 
 void AdMobManager::SetLoadRules(std::function<bool()> mayLoadBanner, std::function<bool()> mayLoadInterstitial) {
@@ -83,7 +83,7 @@ void AdMobManager::OnSdkReady(bool initializeBannerView, bool initializeIntersti
   RewardedAdElement* firstElement = first.get();
   _rewardedAdElements.push_back(std::move(first));
   firstElement->InitRewardedElement(this, RewardedAdUnitId());
-  if (Settings() && Settings()->IsAdMob2NdRewardedBackFillUse()) {
+  if (AdMobSettings() && AdMobSettings()->IsAdMob2NdRewardedBackFillUse()) {
     auto second = std::make_unique<RewardedAdElement>();
     RewardedAdElement* secondElement = second.get();
     _rewardedAdElements.push_back(std::move(second));
@@ -314,7 +314,7 @@ void AdMobManager::ShowInterstitial(std::function<void(bool)> onComplete) {
 bool AdMobManager::IsRewardedAdReady() const {
   if (_initializationState != InitState::Initialized) return false;
   if (!_rewardedAdElements.empty() && _rewardedAdElements[0]->IsRewardedAdReady()) return true;
-  return Settings() && Settings()->IsAdMob2NdRewardedBackFillUse() && _rewardedAdElements.size() > 1 &&
+  return AdMobSettings() && AdMobSettings()->IsAdMob2NdRewardedBackFillUse() && _rewardedAdElements.size() > 1 &&
          _rewardedAdElements[1]->IsRewardedAdReady();
 }
 
@@ -333,7 +333,7 @@ void AdMobManager::ShowRewardedAd(std::function<void(RewardedAdResult)> callback
     }
   }
   if (!_rewardedAdElements.empty() && _rewardedAdElements[0]->ShowRewardedAd(callback)) return;
-  if (Settings() && Settings()->IsAdMob2NdRewardedBackFillUse() && _rewardedAdElements.size() > 1 &&
+  if (AdMobSettings() && AdMobSettings()->IsAdMob2NdRewardedBackFillUse() && _rewardedAdElements.size() > 1 &&
       _rewardedAdElements[1]->ShowRewardedAd(callback)) {
     return;
   }

@@ -60,7 +60,7 @@ std::uint64_t NextLoadNumber() {
 // this much real time has been lost by the network.
 constexpr float kShowGiveUpSeconds = 60.0f;
 
-const bool g_resetHook = [] {
+const bool g_appOpenAdsReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::AppOpenAds, [] { AppOpenAdManager::Reset(); });
   return true;
 }();

@@ -14,16 +14,16 @@ namespace med = sdk::mediation;
 namespace {
 constexpr float kFormatSetupDelay = 5.0f;  // game seconds after the SDK is ready
 
-const AdManagerSettings* Settings() { return AdManager::ADManagerSettings(); }
+const AdManagerSettings* MaxSettings() { return AdManager::ADManagerSettings(); }
 }  // namespace
 
 med::MediationAdSdk* MaxAdManager::Sdk() const { return sdk::InstalledMediationAdNetwork(); }
 
-std::string MaxAdManager::BannerAdUnitId() const { return Settings() ? Settings()->MaxBannerAdUnitId() : ""; }
+std::string MaxAdManager::BannerAdUnitId() const { return MaxSettings() ? MaxSettings()->MaxBannerAdUnitId() : ""; }
 std::string MaxAdManager::InterstitialAdUnitId() const {
-  return Settings() ? Settings()->MaxInterstitialAdUnitId() : "";
+  return MaxSettings() ? MaxSettings()->MaxInterstitialAdUnitId() : "";
 }
-std::string MaxAdManager::RewardedAdUnitId() const { return Settings() ? Settings()->MaxRewardedAdUnitId() : ""; }
+std::string MaxAdManager::RewardedAdUnitId() const { return MaxSettings() ? MaxSettings()->MaxRewardedAdUnitId() : ""; }
 
 int MaxAdManager::retryAttempt(const char* format) const {
   const std::string f = format;
@@ -54,7 +54,7 @@ void MaxAdManager::Init(med::BannerPosition bannerPosition, bool initializeBanne
   sdk->OnSdkInitialized.AddListener(this, [initializeBannerView, initializeInterstitialAd](MaxAdManager& me) {
     me.OnSdkInitialized(initializeBannerView, initializeInterstitialAd);
   });
-  sdk->SetSdkKey(Settings() ? Settings()->MaxSdkKey() : "");
+  sdk->SetSdkKey(MaxSettings() ? MaxSettings()->MaxSdkKey() : "");
   sdk->SetHasUserConsent(hasUserConsent);
   sdk->SetDoNotSell(cmpDoNotSell);
   sdk->SetCreativeDebuggerEnabled(false);

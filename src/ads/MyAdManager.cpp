@@ -35,7 +35,7 @@ engine::Ref<MyAdManager> g_registered;
 std::uint64_t g_adsRemovedHandler = 0;
 engine::Ref<progress::GameDataController> g_adsRemovedSource;
 
-const bool g_resetHook = [] {
+const bool g_adPolicyReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::AdPolicy, [] {
     MyAdManager::instance = nullptr;
     g_registered = nullptr;

@@ -13,6 +13,7 @@
 #include "progress/StaticGameDataController.h"
 #include "wordplay/ExplanationQueue.h"
 #include "screens/PassportController.h"
+#include "screens/SceneObjects.h"
 #include "flow/PopUpPanel.h"
 #include "wordplay/TutorialController.h"
 #include "services/FacebookController.h"
@@ -32,14 +33,6 @@ namespace {
 
 constexpr float kCrossPromoHiddenX = 350;
 constexpr float kCrossPromoShownX = -22;
-
-void SetActive(engine::GameObject* obj, bool active) {
-  if (obj) obj->SetActive(active);
-}
-
-void SetScale(engine::GameObject* obj, float s) {
-  if (obj) obj->transform().localScale = {s, s, s};
-}
 
 // The level screen's background picture (its holder is what the level
 // opening switches on).

@@ -15,6 +15,7 @@
 #include "screens/GameManager.h"
 #include "screens/LevelSelectionRules.h"
 #include "screens/PuzzleButton.h"
+#include "screens/SceneObjects.h"
 #include "services/RemoteContent.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
@@ -23,10 +24,6 @@
 namespace screens {
 
 namespace {
-
-void SetActive(engine::GameObject* obj, bool active) {
-  if (obj) obj->SetActive(active);
-}
 
 void SetText(engine::GameObject* obj, const std::string& text) {
   if (!obj) return;

@@ -12,6 +12,7 @@
 #include "progress/StaticGameDataController.h"
 #include "screens/GameManager.h"
 #include "screens/PassportDates.h"
+#include "screens/SceneObjects.h"
 #include "sound/SoundManager.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
@@ -30,10 +31,6 @@ constexpr float kTurnSeconds = 0.25f;
 
 void PlayFx(const char* name) {
   if (auto* sound = services::Sound()) sound->PlaySoundFx(name);
-}
-
-void SetScale(engine::GameObject* obj, float s) {
-  if (obj) obj->transform().localScale = {s, s, s};
 }
 
 void SetYRotation(engine::GameObject* obj, float degrees) {

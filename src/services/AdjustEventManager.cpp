@@ -12,7 +12,7 @@ namespace services {
 namespace {
 // Game time already counted into the stored play time in this run.
 double g_counted = 0;
-const bool g_resetHook = [] {
+const bool g_analyticsReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::Analytics, [] {
     g_counted = 0;
   });

@@ -67,7 +67,7 @@ LeaderboardPanel* LeaderboardPanel::instance = nullptr;
 namespace {
 // The panel's object may never have been shown, so its component may go
 // without being told: a new run forgets it.
-const bool g_resetHook = [] {
+const bool g_leaderboardReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::Leaderboard, [] { LeaderboardPanel::instance = nullptr; });
   return true;
 }();

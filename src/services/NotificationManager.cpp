@@ -17,22 +17,22 @@ using sdk::WallClock;
 
 namespace {
 
-struct State {
+struct NotificationState {
   int apiLevel = 0;
   bool apiLevelRead = false;
   std::function<bool()> isAllowed;
   std::vector<Notification> nextTime;
   std::vector<RepeatedNotification> weekly;
 };
-State& S() {
-  static State s;
+NotificationState& TheNotifications() {
+  static NotificationState s;
   return s;
 }
 
-sdk::LocalNotificationService* Service() { return sdk::InstalledNotifications(); }
+sdk::LocalNotificationService* InstalledNotifier() { return sdk::InstalledNotifications(); }
 
 void EnsureChannel(const std::string& name) {
-  auto* service = Service();
+  auto* service = InstalledNotifier();
   if (service && !service->HasChannel(name)) {
     service->RegisterChannel({name, name, name, sdk::NotificationImportance::High});
   }
@@ -42,7 +42,7 @@ void EnsureChannel(const std::string& name) {
 void SendOnChannel(const std::string& channel, const std::string& title, const std::string& text,
                    const std::string& smallIcon, const std::string& largeIcon, const LocalDateTime& fire,
                    int repeatDays) {
-  auto* service = Service();
+  auto* service = InstalledNotifier();
   if (!service) return;
   sdk::LocalNotification n{title, text, smallIcon, largeIcon, fire, repeatDays >= 1 ? repeatDays : 0};
   const int id = service->Send(n, channel);
@@ -103,30 +103,30 @@ const char* NotificationChannelName(NotificationChannel channel) {
 }
 
 int NotificationManager::ApiLevel() {
-  State& s = S();
+  NotificationState& s = TheNotifications();
   if (!s.apiLevelRead) {
     s.apiLevelRead = true;
-    auto* service = Service();
+    auto* service = InstalledNotifier();
     s.apiLevel = service ? service->ApiLevel() : 0;
   }
   return s.apiLevel;
 }
 
 void NotificationManager::Init(std::function<bool()> isNotificationAllowedGetter) {
-  S().isAllowed = std::move(isNotificationAllowedGetter);
+  TheNotifications().isAllowed = std::move(isNotificationAllowedGetter);
 }
 
-bool NotificationManager::IsNotificationAllowed() { return S().isAllowed && S().isAllowed(); }
+bool NotificationManager::IsNotificationAllowed() { return TheNotifications().isAllowed && TheNotifications().isAllowed(); }
 
 engine::Routine NotificationManager::RequestNotificationPermission(bool shouldOpenSettings) {
   const int level = ApiLevel();
   Log::Info("ApiLevel : " + std::to_string(level));
   if (level <= 32) co_return;
-  auto* service = Service();
+  auto* service = InstalledNotifier();
   if (!service) co_return;
   service->RequestPermission();
   const double asked = engine::Time::unscaledTimeExact();
-  while (Service() == service && service->Permission() == sdk::NotificationPermission::Pending) {
+  while (InstalledNotifier() == service && service->Permission() == sdk::NotificationPermission::Pending) {
     co_await engine::NextFrame();
   }
   if (shouldOpenSettings && engine::Time::unscaledTimeExact() - asked < 0.5) {
@@ -138,20 +138,20 @@ void NotificationManager::AddNextTimeNotification(const std::string& title, cons
                                                   const std::string& smallIcon, const std::string& largeIcon,
                                                   int day, int hour, int minute) {
   if (!IsNotificationAllowed()) return;
-  S().nextTime.push_back({title, text, smallIcon, largeIcon, day, hour, minute});
+  TheNotifications().nextTime.push_back({title, text, smallIcon, largeIcon, day, hour, minute});
 }
 
 void NotificationManager::AddWeeklyNotification(const std::string& title, const std::string& text,
                                                 const std::string& smallIcon, const std::string& largeIcon,
                                                 int dayOfWeek, int hour, int minute) {
   if (!IsNotificationAllowed()) return;
-  S().weekly.push_back({title, text, smallIcon, largeIcon, hour, minute, dayOfWeek});
+  TheNotifications().weekly.push_back({title, text, smallIcon, largeIcon, hour, minute, dayOfWeek});
 }
 
 void NotificationManager::StartAllNotifications() {
   if (!IsNotificationAllowed()) return;
-  SetNotificationsNextTime(NotificationChannel::CustomNextTime, S().nextTime);
-  SetNotificationsWeekly(NotificationChannel::CustomWeekly, S().weekly);
+  SetNotificationsNextTime(NotificationChannel::CustomNextTime, TheNotifications().nextTime);
+  SetNotificationsWeekly(NotificationChannel::CustomWeekly, TheNotifications().weekly);
 }
 
 void NotificationManager::SetCustomNotification(NotificationChannel channel, bool clearOtherNotificationsAtThisChannel,
@@ -170,7 +170,7 @@ void NotificationManager::SetCustomNotification(NotificationChannel channel, boo
 void NotificationManager::OnNotificationStatusUpdated() {
   if (IsNotificationAllowed()) {
     StartAllNotifications();
-  } else if (auto* service = Service()) {
+  } else if (auto* service = InstalledNotifier()) {
     service->CancelAll();
   }
 }
@@ -196,16 +196,16 @@ void NotificationManager::DeleteNotificationChannel(const std::string& channelId
     DeleteNotification(id);
   }
   PlayerPrefs::SetString(key, "");
-  if (auto* service = Service()) service->DeleteChannel(channelId);
+  if (auto* service = InstalledNotifier()) service->DeleteChannel(channelId);
 }
 
 void NotificationManager::DeleteNotification(int notificationId) {
-  if (auto* service = Service()) service->Cancel(notificationId);
+  if (auto* service = InstalledNotifier()) service->Cancel(notificationId);
 }
 
-void NotificationManager::Reset() { S() = State{}; }
+void NotificationManager::Reset() { TheNotifications() = NotificationState{}; }
 
-const std::vector<Notification>& NotificationManager::NextTimeNotifications() { return S().nextTime; }
-const std::vector<RepeatedNotification>& NotificationManager::WeeklyNotifications() { return S().weekly; }
+const std::vector<Notification>& NotificationManager::NextTimeNotifications() { return TheNotifications().nextTime; }
+const std::vector<RepeatedNotification>& NotificationManager::WeeklyNotifications() { return TheNotifications().weekly; }
 
 }  // namespace services

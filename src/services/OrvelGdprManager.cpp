@@ -20,7 +20,7 @@ using orvel::utilities::ThreadDispatcher;
 
 namespace {
 
-struct State {
+struct GdprState {
   GdprSettings settings;
   engine::Ref<OrvelGdprManager> instance;
   std::vector<std::function<void()>> onInitialized;
@@ -30,8 +30,8 @@ struct State {
   // Counts consent steps: a report for an earlier run is dropped.
   int generation = 0;
 };
-State& S() {
-  static State s;
+GdprState& TheGdpr() {
+  static GdprState s;
   return s;
 }
 
@@ -46,7 +46,7 @@ Region& R() {
   return r;
 }
 
-const bool g_resetHook = [] {
+const bool g_consentReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::Consent, [] {
     OrvelGdprManager::Reset();
     OrvelGdprUtilities::Reset();
@@ -54,7 +54,7 @@ const bool g_resetHook = [] {
   return true;
 }();
 
-cs::ConsentService* Service() { return cs::InstalledConsentService(); }
+cs::ConsentService* InstalledConsent() { return cs::InstalledConsentService(); }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ const char* ToString(OrvelGdprType type) {
 
 // ---- the manager ---------------------------------------------------------------------------
 
-OrvelGdprManager* OrvelGdprManager::Existing() { return S().instance.get(); }
+OrvelGdprManager* OrvelGdprManager::Existing() { return TheGdpr().instance.get(); }
 
 OrvelGdprManager* OrvelGdprManager::Instance() {
   if (auto* m = Existing()) return m;
@@ -77,11 +77,11 @@ OrvelGdprManager* OrvelGdprManager::Instance() {
   return &holder.AddComponent<OrvelGdprManager>();
 }
 
-void OrvelGdprManager::Configure(GdprSettings settings) { S().settings = std::move(settings); }
-const GdprSettings& OrvelGdprManager::settings() { return S().settings; }
+void OrvelGdprManager::Configure(GdprSettings settings) { TheGdpr().settings = std::move(settings); }
+const GdprSettings& OrvelGdprManager::settings() { return TheGdpr().settings; }
 
 void OrvelGdprManager::Awake() {
-  State& s = S();
+  GdprState& s = TheGdpr();
   if (s.instance.get() && s.instance.get() != this) {
     engine::GameObject::Destroy(this);
     return;
@@ -91,24 +91,24 @@ void OrvelGdprManager::Awake() {
 }
 
 void OrvelGdprManager::OnDestroy() {
-  if (S().instance.get() == this) S().instance = nullptr;
+  if (TheGdpr().instance.get() == this) TheGdpr().instance = nullptr;
 }
 
 void OrvelGdprManager::Reset() {
-  State& s = S();
+  GdprState& s = TheGdpr();
   const GdprSettings keep = s.settings;
   const int generation = s.generation;
-  s = State{};
+  s = GdprState{};
   s.settings = keep;
   s.generation = generation + 1;
 }
 
 void OrvelGdprManager::Init(std::function<void()> initAdManager) {
-  State& s = S();
+  GdprState& s = TheGdpr();
   initAdManager_ = std::move(initAdManager);
   OrvelGdprUtilities::StartRegionLookup();
   CloseCustomGdpr();
-  cs::ConsentService* service = Service();
+  cs::ConsentService* service = InstalledConsent();
   if (!service) {
     engine::Log::Error("OrvelGdprManager --> no consent service installed; ads start without consent");
     HandOver();
@@ -122,7 +122,7 @@ void OrvelGdprManager::Init(std::function<void()> initAdManager) {
   }
   const int generation = s.generation;
   const auto done = engine::Bind(this, [generation](OrvelGdprManager& me, bool failed, const std::string& message) {
-    if (generation != S().generation) return;
+    if (generation != TheGdpr().generation) return;
     if (failed) engine::Log::Error("Consent information update error: " + message);
     me.OnUpdateDone(failed);
   });
@@ -138,13 +138,13 @@ void OrvelGdprManager::OnUpdateDone(bool failed) {
     HandOver();
     return;
   }
-  cs::ConsentService* service = Service();
+  cs::ConsentService* service = InstalledConsent();
   if (!service) return;
-  const int generation = S().generation;
+  const int generation = TheGdpr().generation;
   const auto done = engine::Bind(this, [generation](OrvelGdprManager& me, bool failed, const std::string& message) {
-    if (generation != S().generation) return;
+    if (generation != TheGdpr().generation) return;
     if (failed) engine::Log::Error("Consent form error: " + message);
-    cs::ConsentService* svc = Service();
+    cs::ConsentService* svc = InstalledConsent();
     if (failed || (svc && svc->CanRequestAds())) me.HandOver();
   });
   service->LoadAndShowConsentFormIfRequired([done](std::optional<cs::FormError> error) {
@@ -156,7 +156,7 @@ void OrvelGdprManager::OnUpdateDone(bool failed) {
 }
 
 void OrvelGdprManager::HandOver() {
-  State& s = S();
+  GdprState& s = TheGdpr();
   if (s.isInitAdManagerCalled) return;
   s.isInitAdManagerCalled = true;
   s.isInitialized = true;
@@ -171,24 +171,24 @@ void OrvelGdprManager::HandOver() {
 
 void OrvelGdprManager::SubscribeOnInitialize(std::function<void()> onInitialized) {
   if (!onInitialized) return;
-  if (S().isInitialized) {
+  if (TheGdpr().isInitialized) {
     onInitialized();
     return;
   }
-  S().onInitialized.push_back(std::move(onInitialized));
+  TheGdpr().onInitialized.push_back(std::move(onInitialized));
 }
 
-bool OrvelGdprManager::IsInitialized() { return S().isInitialized; }
-bool OrvelGdprManager::IsInitAdManagerCalled() { return S().isInitAdManagerCalled; }
+bool OrvelGdprManager::IsInitialized() { return TheGdpr().isInitialized; }
+bool OrvelGdprManager::IsInitAdManagerCalled() { return TheGdpr().isInitAdManagerCalled; }
 
 bool OrvelGdprManager::IsDoNotSell() {
-  State& s = S();
+  GdprState& s = TheGdpr();
   if (!s.isDoNotSell) s.isDoNotSell = engine::PlayerPrefs::GetInt(DO_NOT_SELL_KEY, 0) == 1;
   return *s.isDoNotSell;
 }
 
 void OrvelGdprManager::SetIsDoNotSell(bool value) {
-  State& s = S();
+  GdprState& s = TheGdpr();
   if (s.isDoNotSell && *s.isDoNotSell == value) return;
   s.isDoNotSell = value;
   engine::PlayerPrefs::SetInt(DO_NOT_SELL_KEY, value ? 1 : 0);
@@ -197,12 +197,12 @@ void OrvelGdprManager::SetIsDoNotSell(bool value) {
 }
 
 bool OrvelGdprManager::HasUserConsent() {
-  cs::ConsentService* service = Service();
+  cs::ConsentService* service = InstalledConsent();
   return service && service->HasPersonalisationConsent();
 }
 
 OrvelGdprType OrvelGdprManager::GdprType() {
-  cs::ConsentService* service = Service();
+  cs::ConsentService* service = InstalledConsent();
   if (!service) return OrvelGdprType::None;
   switch (service->GetConsentStatus()) {
     case cs::ConsentStatus::Obtained: return OrvelGdprType::Default;
@@ -215,10 +215,10 @@ OrvelGdprType OrvelGdprManager::GdprType() {
 }
 
 void OrvelGdprManager::ShowPrivacyOptionsForm() {
-  cs::ConsentService* service = Service();
+  cs::ConsentService* service = InstalledConsent();
   if (!service) return;
   auto show = [] {
-    cs::ConsentService* svc = Service();
+    cs::ConsentService* svc = InstalledConsent();
     if (!svc) return;
     svc->ShowPrivacyOptionsForm([](std::optional<cs::FormError> error) {
       if (!error) {

@@ -14,19 +14,19 @@ engine::WaitForFixedUpdate CoroutineManager::waitForFixedUpdate;
 
 namespace {
 
-engine::Ref<CoroutineManager> g_registered;
+engine::Ref<CoroutineManager> g_registeredHost;
 
 // A restart of the engine starts without a host and not quitting.
-const bool g_resetHook = [] {
+const bool g_routineHostReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::RoutineHost, [] {
     CoroutineManager::instance = nullptr;
     CoroutineManager::isQuitting = false;
-    g_registered = nullptr;
+    g_registeredHost = nullptr;
   });
   return true;
 }();
 
-bool HostAlive() { return CoroutineManager::instance && g_registered.get() == CoroutineManager::instance; }
+bool HostAlive() { return CoroutineManager::instance && g_registeredHost.get() == CoroutineManager::instance; }
 
 }  // namespace
 
@@ -46,13 +46,13 @@ void CoroutineManager::Awake() {
     return;
   }
   instance = this;
-  g_registered = this;
+  g_registeredHost = this;
 }
 
 void CoroutineManager::OnDestroy() {
   if (instance == this) {
     instance = nullptr;
-    g_registered = nullptr;
+    g_registeredHost = nullptr;
   }
 }
 

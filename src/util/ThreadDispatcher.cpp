@@ -24,10 +24,10 @@ InvokeQueue& Queue() {
   return *queue;
 }
 
-engine::Ref<ThreadDispatcher> g_registered;
+engine::Ref<ThreadDispatcher> g_registeredDispatcher;
 bool g_initDone = false;
 
-bool Registered() { return ThreadDispatcher::s_instance && g_registered.get() == ThreadDispatcher::s_instance; }
+bool Registered() { return ThreadDispatcher::s_instance && g_registeredDispatcher.get() == ThreadDispatcher::s_instance; }
 
 // After the first scene load the dispatcher makes itself; an engine reset
 // starts that over and drops what the old run queued, so that no callback of
@@ -47,7 +47,7 @@ const bool g_hooks = [] {
     }
     g_initDone = false;
     ThreadDispatcher::s_instance = nullptr;
-    g_registered = nullptr;
+    g_registeredDispatcher = nullptr;
   });
   return true;
 }();
@@ -101,7 +101,7 @@ void ThreadDispatcher::Awake() {
     return;
   }
   s_instance = this;
-  g_registered = this;
+  g_registeredDispatcher = this;
   gameObject().DontDestroyOnLoad();
   engine::Engine::Get().SetMainThreadDrain([] { ThreadDispatcher::Drain(); });
 }
@@ -109,7 +109,7 @@ void ThreadDispatcher::Awake() {
 void ThreadDispatcher::OnDestroy() {
   if (s_instance != this) return;
   s_instance = nullptr;
-  g_registered = nullptr;
+  g_registeredDispatcher = nullptr;
   engine::Engine::Get().SetMainThreadDrain(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "flow/ScreenState.h"
 #include "sound/SoundManager.h"
 #include "wordplay/LevelManager.h"
+#include "wordplay/SceneButtons.h"
 
 namespace wordplay {
 
@@ -96,10 +97,6 @@ std::string ExtraWords::ExtraWordsPanelText() const {
 }
 
 namespace {
-void SetInteractable(GameObject* g, bool on) {
-  if (!g) return;
-  if (auto* button = g->GetComponent<engine::Button>()) button->interactable = on;
-}
 }  // namespace
 
 void ExtraWords::ShowExtraWordsPanel() {

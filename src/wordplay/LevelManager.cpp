@@ -19,6 +19,7 @@
 #include "wordplay/MultiHintController.h"
 #include "wordplay/PickUpHintController.h"
 #include "wordplay/RandomHintController.h"
+#include "wordplay/SceneButtons.h"
 #include "puzzle/Utf16.h"
 #include "wordplay/WatchButtonController.h"
 #include "words/DictionaryController.h"
@@ -271,10 +272,6 @@ void LevelManager::HideControlsPanel() {
 }
 
 namespace {
-void SetInteractable(GameObject* g, bool on) {
-  if (!g) return;
-  if (auto* button = g->GetComponent<engine::Button>()) button->interactable = on;
-}
 }  // namespace
 
 void LevelManager::DisableGamePlayButtons(bool disable) {

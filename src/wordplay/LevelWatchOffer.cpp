@@ -8,6 +8,7 @@
 #include "platform/engine/UI.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
+#include "wordplay/SceneButtons.h"
 #include "wordplay/WatchButtonController.h"
 
 namespace wordplay {
@@ -20,10 +21,6 @@ namespace {
 void CancelOfferTweens(GameObject* button, engine::Image* ring) {
   if (button) Tween::Cancel(*button);
   if (ring) Tween::Cancel(ring->gameObject());
-}
-
-void SetInteractable(GameObject* button, bool on) {
-  if (auto* b = button ? button->GetComponent<engine::Button>() : nullptr) b->interactable = on;
 }
 
 // One pulse: up to 1.3 and back in 0.2 s each way, after `delay`.

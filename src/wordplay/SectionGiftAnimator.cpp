@@ -15,6 +15,7 @@
 #include "sound/SoundManager.h"
 #include "tuning/RemoteConfigController.h"
 #include "wordplay/LevelManager.h"
+#include "wordplay/SceneButtons.h"
 #include "words/LocalizationController.h"
 
 namespace screens {
@@ -33,10 +34,6 @@ void SetLabel(GameObject* button, const std::string& text) {
   if (GameObject* label = button->Find("Label")) {
     if (auto* t = label->GetComponent<engine::Text>()) t->text = text;
   }
-}
-
-void SetInteractable(GameObject* button, bool on) {
-  if (auto* b = button ? button->GetComponent<engine::Button>() : nullptr) b->interactable = on;
 }
 
 std::string CollectText(int coins) {
@@ -77,7 +74,7 @@ void SectionGiftAnimator::FindParts() {
 }
 
 void SectionGiftAnimator::EnableButtons(bool enabled) {
-  for (GameObject* b : {CollectButton.get(), CollectDouble.get(), CollectPlain.get()}) SetInteractable(b, enabled);
+  for (GameObject* b : {CollectButton.get(), CollectDouble.get(), CollectPlain.get()}) wordplay::SetInteractable(b, enabled);
 }
 
 engine::Routine SectionGiftAnimator::AnimateBox() {

@@ -24,7 +24,7 @@ bool WatchButtonController::isready = false;
 
 namespace {
 // A new run starts from the tuning defaults and with no offer on screen.
-const bool g_resetHook = [] {
+const bool g_watchOffersReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::WatchOffers, [] {
     WatchButtonController::instance = nullptr;
     WatchButtonController::isready = false;

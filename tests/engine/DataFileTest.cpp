@@ -11,6 +11,7 @@
 
 #include "platform/engine/DataFile.h"
 #include "platform/engine/Log.h"
+#include "support/FileBytes.h"
 
 namespace engine {
 namespace {
@@ -23,13 +24,6 @@ fs::path Fresh(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-std::string Text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(DataFile, ReadsOnlyRegularFilesWithinTheirCapAndNeverBlocksOrFollowsALink) {
@@ -93,17 +87,17 @@ TEST(DataFile, AppendedLinesStartFreshAfterACutLineAndNeverGoThroughALink) {
   const fs::path dir = Fresh("append");
   std::ofstream(dir / "events.jsonl") << "{\"a\":1}\n{\"cut";
   EXPECT_EQ(DataFile::AppendLine(dir / "events.jsonl", "{\"b\":2}"), "");
-  EXPECT_EQ(Text(dir / "events.jsonl"), "{\"a\":1}\n{\"cut\n{\"b\":2}\n");
+  EXPECT_EQ(gt_testing::ReadBytes(dir / "events.jsonl"), "{\"a\":1}\n{\"cut\n{\"b\":2}\n");
   EXPECT_EQ(DataFile::AppendLine(dir / "new.jsonl", "x"), "");
-  EXPECT_EQ(Text(dir / "new.jsonl"), "x\n");
+  EXPECT_EQ(gt_testing::ReadBytes(dir / "new.jsonl"), "x\n");
 
   std::ofstream(dir / "outside.txt") << "keep";
   fs::create_symlink(dir / "outside.txt", dir / "linked.jsonl");
   EXPECT_NE(DataFile::AppendLine(dir / "linked.jsonl", "x"), "");
-  EXPECT_EQ(Text(dir / "outside.txt"), "keep");
+  EXPECT_EQ(gt_testing::ReadBytes(dir / "outside.txt"), "keep");
   // A replace renames over the link itself; the file it pointed to stays.
   EXPECT_EQ(DataFile::WriteAtomically(dir / "linked.jsonl", "new"), "");
-  EXPECT_EQ(Text(dir / "outside.txt"), "keep");
+  EXPECT_EQ(gt_testing::ReadBytes(dir / "outside.txt"), "keep");
   EXPECT_FALSE(fs::is_symlink(dir / "linked.jsonl"));
   fs::remove_all(dir);
 }
@@ -115,8 +109,8 @@ TEST(DataFile, SetAsideNeverOverwritesAnEarlierCopy) {
     std::string error;
     EXPECT_TRUE(DataFile::SetAside(dir / "f.json", error)) << error;
   }
-  EXPECT_EQ(Text(dir / "f.json.damaged-1"), "first");
-  EXPECT_EQ(Text(dir / "f.json.damaged-2"), "second");
+  EXPECT_EQ(gt_testing::ReadBytes(dir / "f.json.damaged-1"), "first");
+  EXPECT_EQ(gt_testing::ReadBytes(dir / "f.json.damaged-2"), "second");
   fs::remove_all(dir);
 }
 

@@ -9,18 +9,12 @@
 #include <sstream>
 
 #include "platform/engine/Log.h"
+#include "support/FileBytes.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class LogFile : public ::testing::Test {
  protected:
@@ -47,7 +41,7 @@ TEST_F(LogFile, KeepsTheCurrentAndOnePreviousFileOfAtMostAMegabyte) {
   EXPECT_LE(fs::file_size(file), 1u << 20);
   EXPECT_LE(fs::file_size(dir_ / "glyphtrek.log.1"), 1u << 20);
   EXPECT_FALSE(fs::exists(dir_ / "glyphtrek.log.2"));
-  EXPECT_NE(Text(file).find(line + "2999\n"), std::string::npos) << "the newest line is in the current file";
+  EXPECT_NE(gt_testing::ReadBytes(file).find(line + "2999\n"), std::string::npos) << "the newest line is in the current file";
 }
 
 TEST_F(LogFile, IsNeverWrittenThroughALinkAndEscapesBytesThatAreNotUtf8) {
@@ -56,12 +50,12 @@ TEST_F(LogFile, IsNeverWrittenThroughALinkAndEscapesBytesThatAreNotUtf8) {
   Log::SetFile(dir_ / "linked.log");
   Log::Warning("through the link");
   Log::SetFile({});
-  EXPECT_EQ(Text(dir_ / "outside.txt"), "keep");
+  EXPECT_EQ(gt_testing::ReadBytes(dir_ / "outside.txt"), "keep");
 
   Log::SetFile(dir_ / "plain.log");
   Log::Warning("read \"caf\xc3\xa9\xff\xfe\" from a damaged file");
   Log::SetFile({});
-  EXPECT_EQ(Text(dir_ / "plain.log"), "[warning] read \"caf\xc3\xa9\\xff\\xfe\" from a damaged file\n");
+  EXPECT_EQ(gt_testing::ReadBytes(dir_ / "plain.log"), "[warning] read \"caf\xc3\xa9\\xff\\xfe\" from a damaged file\n");
 }
 
 }  // namespace

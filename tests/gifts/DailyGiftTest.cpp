@@ -14,8 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kVideo =
-    "adnet all rewarded fill true\nadnet all rewarded rewardAtSeconds 3\nadnet all rewarded closableAfterSeconds 0\n";
 // The first start on 22 December stores the day; the next start is the 23rd.
 constexpr const char* kTwoDays =
     "trustedtime 2026-12-22T10:00:00\nwait 5\ndump\nrestart\ntrustedtime 2026-12-23T10:00:00\nwait 14\ndump\n";
@@ -36,7 +34,7 @@ class DailyGift : public ::testing::Test {
 };
 
 TEST_F(DailyGift, ADaysGiftIsOfferedOnTheNextDayAndCollectedOnce) {
-  const auto run = Play(std::string(kVideo) + kTwoDays +
+  const auto run = Play(std::string(games::kPayingVideo) + kTwoDays +
                         "tap Box1\nwait 5\ndump\ntap CollectButton\ntap CollectButton\nwait 4\ndump\n"
                         "restart\ntrustedtime 2026-12-23T18:00:00\nwait 14\ndump\n");
   ASSERT_EQ(run.dumps.size(), 5u);
@@ -68,7 +66,7 @@ TEST_F(DailyGift, TheDoubleIsPaidDoubleAfterTheVideoAndSingleAfterACancelledOne)
   };
   for (const Case& c : {Case{"watched", "wait 4\nadclose\nwait 4\n", 2}, Case{"cancelled", "wait 1\nadclose\nwait 4\n", 1}}) {
     SCOPED_TRACE(c.what);
-    const auto run = Play(std::string(kVideo) + kTwoDays + "tap Box3\nwait 5\ndump\ntap DoubleCollectButton\n" +
+    const auto run = Play(std::string(games::kPayingVideo) + kTwoDays + "tap Box3\nwait 5\ndump\ntap DoubleCollectButton\n" +
                           c.watch + "dump\n");
     ASSERT_EQ(run.dumps.size(), 4u);
     const json& won = run.dumps[2];
@@ -80,7 +78,7 @@ TEST_F(DailyGift, TheDoubleIsPaidDoubleAfterTheVideoAndSingleAfterACancelledOne)
 }
 
 TEST_F(DailyGift, CoinsWonSurviveAKillDuringTheDoubleVideo) {
-  const auto killed = Play(std::string(kVideo) + kTwoDays + "tap Box2\nwait 5\ndump\ntap DoubleCollectButton\nwait 1\nkill\n",
+  const auto killed = Play(std::string(games::kPayingVideo) + kTwoDays + "tap Box2\nwait 5\ndump\ntap DoubleCollectButton\nwait 1\nkill\n",
                            false);
   EXPECT_NE(killed.exitCode, 0);
   ASSERT_EQ(killed.dumps.size(), 3u);
@@ -104,7 +102,7 @@ TEST_F(DailyGift, TheDailyButtonSaysWhenTheNextGiftComes) {
 }
 
 TEST_F(DailyGift, WithoutATrustedDateNoGiftIsGivenThePanelSaysWhyAndAReturnAsksAgain) {
-  const auto run = Play(std::string(kVideo) + "trustedtime fail\nwait 20\ndump\ntap DailyPuzzleButtonInMainScreen\nwait 1\n"
+  const auto run = Play(std::string(games::kPayingVideo) + "trustedtime fail\nwait 20\ndump\ntap DailyPuzzleButtonInMainScreen\nwait 1\n"
                         "dump dailyGift texts\ntap NextGiftPanel/BG/OkButton\nwait 1\npause\nwait 5\nresume\nwait 20\ndump\n");
   ASSERT_EQ(run.dumps.size(), 3u);
   const json& gift = run.dumps[0]["dailyGift"];
@@ -130,7 +128,7 @@ TEST_F(DailyGift, WithTheTimeServerTurnedOffTheSystemClockKeepsTheDayRule) {
   std::ofstream(dir_ / "data" / "settings.json") << R"({"trustedTime": false})";
   const auto run = gt_testing::RunHeadless(
       dir_, dir_ / "data",
-      std::string(kVideo) + "clock 2027-03-05T10:00:00+00:00\nrestart\nwait 14\ndump\nrestart\nclock 2027-03-06T10:00:00+00:00\n"
+      std::string(games::kPayingVideo) + "clock 2027-03-05T10:00:00+00:00\nrestart\nwait 14\ndump\nrestart\nclock 2027-03-06T10:00:00+00:00\n"
                             "restart\nwait 14\ndump\nrestart\nclock 2027-03-05T12:00:00+00:00\nrestart\nwait 14\ndump\n",
       "", 7, "--start-level 3");
   ASSERT_EQ(run.exitCode, 0) << run.log;
@@ -167,7 +165,7 @@ TEST_F(DailyGift, OneGiftADayWhateverTheZoneOrTheServerSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string script = kVideo;
+    std::string script = games::kPayingVideo;
     for (std::size_t i = 0; i < c.starts.size(); ++i) {
       script += std::string(i ? "restart\n" : "") + "trustedtime " + c.starts[i] + "\nwait 14\ndump\n";
     }

@@ -33,11 +33,9 @@ class SectionGift : public ::testing::Test {
   int runs_ = 0;
 };
 
-constexpr const char* kVideo =
-    "adnet all rewarded fill true\nadnet all rewarded rewardAtSeconds 3\nadnet all rewarded closableAfterSeconds 0\n";
 
 TEST_F(SectionGift, TheDoubledGiftIsPaidAfterTheVideo) {
-  const auto run = Play(ToTheGift(kVideo) + "tap Coin/DoubleCollect\nwait 4\nadclose\nwait 4\ndump\nwait 4\ndump\n");
+  const auto run = Play(ToTheGift(games::kPayingVideo) + "tap Coin/DoubleCollect\nwait 4\nadclose\nwait 4\ndump\nwait 4\ndump\n");
   ASSERT_EQ(run.dumps.size(), 3u);
   const json& offer = run.dumps[0]["giftBox"];
   EXPECT_TRUE(offer["offering"]);
@@ -58,7 +56,7 @@ TEST_F(SectionGift, TheDoubledGiftIsPaidAfterTheVideo) {
 }
 
 TEST_F(SectionGift, AfterACancelledDoubleThePlainGiftCanStillBeTaken) {
-  const auto run = Play(ToTheGift(kVideo) +
+  const auto run = Play(ToTheGift(games::kPayingVideo) +
                         "tap Coin/DoubleCollect\nwait 1\nadclose\nwait 2\ndump\ntap Coin/CollectPlain\nwait 1\n"
                         "tap Coin/CollectPlain\nwait 3\ndump\n");
   ASSERT_EQ(run.dumps.size(), 3u);
@@ -72,7 +70,7 @@ TEST_F(SectionGift, AfterACancelledDoubleThePlainGiftCanStillBeTaken) {
 }
 
 TEST_F(SectionGift, WithAPlayPassOrNoVideoOnlyThePlainGiftIsOffered) {
-  for (const std::string& before : {std::string(kVideo) + "playpass on\n", std::string("")}) {
+  for (const std::string& before : {std::string(games::kPayingVideo) + "playpass on\n", std::string("")}) {
     SCOPED_TRACE(before.empty() ? "no video" : "play pass");
     const auto run = Play(ToTheGift(before) + "tap Coin/Collect\nwait 4\ndump\n");
     ASSERT_EQ(run.dumps.size(), 2u);
@@ -86,7 +84,7 @@ TEST_F(SectionGift, WithAPlayPassOrNoVideoOnlyThePlainGiftIsOffered) {
 }
 
 TEST_F(SectionGift, AKillDuringTheDoubleVideoKeepsTheGift) {
-  const auto killed = Play(ToTheGift(kVideo) + "tap Coin/DoubleCollect\nwait 1\nkill\n", false);
+  const auto killed = Play(ToTheGift(games::kPayingVideo) + "tap Coin/DoubleCollect\nwait 1\nkill\n", false);
   EXPECT_NE(killed.exitCode, 0);
   const auto next = gt_testing::RunHeadless(dir_, dir_ / "data", "wait 3\ndump\n");
   ASSERT_EQ(next.exitCode, 0);

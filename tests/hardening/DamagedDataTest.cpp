@@ -22,9 +22,6 @@ namespace {
 
 using gt_testing::HeadlessRun;
 
-constexpr int kCredit = 345;
-constexpr int kHighest = 5;
-
 // A data folder holding a player on the sixth level with 345 coins.
 fs::path Player(const std::string& name) {
   const fs::path dir = FreshDir(name);

@@ -19,9 +19,6 @@ namespace {
 
 using gt_testing::HeadlessRun;
 
-constexpr int kCredit = 345;
-constexpr int kHighest = 5;
-
 std::string CatalogueText() { return ReadText(fs::path(GT_SOURCE_DIR) / "assets/Config/store_catalogue.json"); }
 
 struct DataFileCase {

@@ -16,6 +16,7 @@
 #include "platform/engine/Prefs.h"
 #include "progress/StaticGameDataController.h"
 #include "support/HeadlessRun.h"
+#include "support/TempFolders.h"
 
 namespace hardening {
 
@@ -23,11 +24,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 inline fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gt-hard-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  return dir;
+  return gt_testing::FreshTempFolder("hard", name);
 }
+
+// The returning player of the damaged-data tests: 345 coins, on the sixth level.
+inline constexpr int kCredit = 345;
+inline constexpr int kHighest = 5;
 
 inline std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kNoAds = "com.tallfern.glyphtrek.noads";
 constexpr const char* kStoreFile = "store_purchases.json";
-constexpr int kCredit = 300;
+constexpr int kStartCredit = 300;
 constexpr int kPack1Coins = 240;
 
 // Waits until the store's file has been replaced `times` times in `folder`
@@ -73,7 +73,7 @@ TEST(PurchaseKill, AGrantIsOnDiskBeforeTheStoreForgetsTheDelivery) {
       const fs::path dir = FreshDir("buykill");
       StoreProgress(dir / "data", {{progress::kHighestPuzzleIndexKey, 20},
                                    {progress::kCurrentPuzzleIndexKey, 20},
-                                   {progress::kCreditKey, kCredit}});
+                                   {progress::kCreditKey, kStartCredit}});
       if (*path.storeFile) std::ofstream(dir / "data" / kStoreFile) << path.storeFile;
       const int watch = ::inotify_init1(IN_CLOEXEC);
       ASSERT_GE(watch, 0);
@@ -100,8 +100,8 @@ TEST(PurchaseKill, AGrantIsOnDiskBeforeTheStoreForgetsTheDelivery) {
         kept = d["adsRemoved"] == true;
         EXPECT_EQ(d["shop"]["owned"], json::array({kNoAds}));
       } else {
-        kept = d["credit"] == kCredit + kPack1Coins;
-        EXPECT_TRUE(d["credit"] == kCredit || kept) << d["credit"] << ": paid twice";
+        kept = d["credit"] == kStartCredit + kPack1Coins;
+        EXPECT_TRUE(d["credit"] == kStartCredit || kept) << d["credit"] << ": paid twice";
       }
       if (!kept) ++lost;
       if (!HasFailure()) fs::remove_all(dir);

@@ -11,18 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "support/HeadlessRun.h"
+#include "support/TempFolders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gt-expl-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  return dir;
-}
 
 bool Visible(const json& dump, const std::string& name) {
   for (const auto& v : dump["visible"]) {
@@ -55,7 +49,7 @@ std::string Join(const std::vector<std::string>& names) {
 // come in turn: the dictionary explanation, and the lesson once it has
 // closed (its bubble a second later).
 TEST(Explanations, ThoseDueAtOneLevelOpeningComeOneAfterAnother) {
-  const fs::path dir = FreshDir("ten");
+  const fs::path dir = gt_testing::FreshTempFolder("expl", "ten");
   const auto run = gt_testing::RunHeadless(dir, dir / "data",
                                            "frames 200\n"
                                            "tap PlayButtonInMainScreen\n"
@@ -79,7 +73,7 @@ TEST(Explanations, ThoseDueAtOneLevelOpeningComeOneAfterAnother) {
 // level: the bonus word's explanation (about the board) comes first, the
 // dictionary explanation after it.
 TEST(Explanations, TheBoardsOwnExplanationComesBeforeTheDictionarys) {
-  const fs::path dir = FreshDir("bonus");
+  const fs::path dir = gt_testing::FreshTempFolder("expl", "bonus");
   const auto run = gt_testing::RunHeadless(dir, dir / "data",
                                            "frames 200\n"
                                            "tap PlayButtonInMainScreen\n"

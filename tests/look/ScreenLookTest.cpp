@@ -20,6 +20,7 @@
 #include "platform/engine/Prefs.h"
 #include "progress/StaticGameDataController.h"
 #include "support/HeadlessRun.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ using nlohmann::json;
 const char* const kLocales[][2] = {{"en", "en_US.UTF-8"}, {"es", "es_ES.UTF-8"}, {"pt", "pt_BR.UTF-8"}};
 
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gt-look-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  return dir;
+  return gt_testing::FreshTempFolder("look", name);
 }
 
 void StoreProgress(const fs::path& dataDir, const std::map<std::string, int>& values) {

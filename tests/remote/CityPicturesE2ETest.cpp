@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "support/GameRun.h"
 #include "support/HeadlessRun.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestPictures.h"
@@ -13,10 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-nlohmann::json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  return nlohmann::json::parse(in);
-}
+using games::ReadJson;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GameRun.h"
 #include "support/HeadlessRun.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestPictures.h"
@@ -34,10 +35,7 @@ const std::vector<std::string> kGameFiles = {
     "remote_settings.json", "settings.json", "store_catalogue.json", "store_purchases.json"};
 const std::string kPlanted = "PLANTED-BY-THE-SERVER";
 
-nlohmann::json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  return nlohmann::json::parse(in);
-}
+using games::ReadJson;
 
 // Every file under `dir` outside the download folders, with its bytes.
 std::map<std::string, std::string> OwnFiles(const fs::path& dir) {

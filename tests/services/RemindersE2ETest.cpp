@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "services/PrivateBus.h"
 #include "support/HeadlessRun.h"
@@ -18,7 +20,10 @@ class RemindersE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("gt-e2e-remind-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
+    // Short: the private bus's socket lives in it (a socket path has at
+    // most 107 characters, and the temporary folder may be deeper than /tmp).
+    dir_ = fs::temp_directory_path() / ("gt-e2e-remind-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(std::hash<std::string>{}(info->name()) % 100000));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/HeadlessRun.h"
+#include "support/TempFolders.h"
 
 namespace games {
 
@@ -35,6 +36,11 @@ inline json ReadJson(const fs::path& file) {
   s << in.rdbuf();
   return json::parse(s.str());
 }
+
+// Script lines for a rewarded video that every ad network fills, pays after
+// 3 seconds and lets close at once.
+inline constexpr const char* kPayingVideo =
+    "adnet all rewarded fill true\nadnet all rewarded rewardAtSeconds 3\nadnet all rewarded closableAfterSeconds 0\n";
 
 // The shipped level pack of `language`.
 inline std::vector<std::string> Pack(const std::string& language) {
@@ -70,10 +76,7 @@ inline bool Visible(const json& dump, const std::string& name) {
 
 // A fresh folder per test under the system's temporary folder.
 inline fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gt-game-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  return dir;
+  return gt_testing::FreshTempFolder("game", name);
 }
 
 inline GameRun RunGame(const fs::path& dir, const std::string& script, const std::string& env = "") {

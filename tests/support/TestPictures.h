@@ -17,14 +17,9 @@
 #include <string>
 #include <unistd.h>
 
-namespace gt_testing {
+#include "support/FileBytes.h"
 
-inline std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace gt_testing {
 
 // A w x h picture in two colours split top and bottom (rgb as 0xRRGGBB),
 // encoded as PNG or JPEG.

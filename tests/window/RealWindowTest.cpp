@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/RealWindow.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ fs::path WorkDir(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("glyphtrek-window-" + std::to_string(getpid())) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
+  gt_testing::TempFolders::Get().Add(dir.parent_path());
   return dir;
 }
 

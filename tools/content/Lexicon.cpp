@@ -127,7 +127,7 @@ std::string Lower(const std::u16string& word) {
   return out;
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimPhrase(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return "";
   const auto e = s.find_last_not_of(" \t.");
@@ -144,7 +144,7 @@ std::string CleanPhrase(const std::string& phrase) {
     else if ((c == ']' || c == ')') && depth > 0) --depth;
     else if (depth == 0) out += c;
   }
-  out = Trim(out);
+  out = TrimPhrase(out);
   if (out.find_first_of("\"{}[]:=") != std::string::npos) return "";
   // A cross-reference is "see also ..." or "see under ...": "see", "seem",
   // "seek" and "see off" are translations (VER is "see").
@@ -182,7 +182,7 @@ std::unordered_set<std::u16string> ReadFilter(const fs::path& path, const Langua
   std::unordered_set<std::u16string> out;
   for (const auto& line : ReadLines(path)) {
     if (line.empty() || line[0] == '#') continue;
-    auto w = FoldWord(Trim(line), lang);
+    auto w = FoldWord(TrimPhrase(line), lang);
     if (!w.empty()) out.insert(w);
   }
   return out;
@@ -197,7 +197,7 @@ std::unordered_set<std::u16string> ReadPublicFilters(const LexiconPaths& paths, 
       lower.toLower(icu::Locale(lang.locale.c_str()));
       std::string utf8;
       lower.toUTF8String(utf8);
-      auto w = FoldWord(Trim(utf8), lang);
+      auto w = FoldWord(TrimPhrase(utf8), lang);
       if (!w.empty()) out.insert(w);
     }
   }
@@ -415,8 +415,8 @@ std::map<std::u16string, std::string> ReadOwnWords(const fs::path& path, const L
     if (line.empty() || line[0] == '#') continue;
     const auto tab = line.find('\t');
     if (tab == std::string::npos) continue;
-    auto w = FoldWord(Trim(line.substr(0, tab)), lang);
-    if (!w.empty()) own[w] = Trim(line.substr(tab + 1));
+    auto w = FoldWord(TrimPhrase(line.substr(0, tab)), lang);
+    if (!w.empty()) own[w] = TrimPhrase(line.substr(tab + 1));
   }
   return own;
 }
@@ -463,7 +463,7 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
   for (const auto& line : ReadLines(paths.firstSenses)) {
     const auto tab = line.find('\t');
     if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-    firstSense[Trim(line.substr(0, tab))] = Trim(line.substr(tab + 1));
+    firstSense[TrimPhrase(line.substr(0, tab))] = TrimPhrase(line.substr(tab + 1));
   }
   // The filter also catches the inflected forms of a filtered word.
   for (const auto& w : words) {
@@ -725,7 +725,7 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const 
     if (line.empty() || line[0] == '#') continue;
     const auto tab = line.find('\t');
     if (tab == std::string::npos) continue;
-    const auto w = FoldWord(Trim(line.substr(0, tab)), lang);
+    const auto w = FoldWord(TrimPhrase(line.substr(0, tab)), lang);
     if (w.empty()) continue;
     glosses[w] = Phrases(line.substr(tab + 1));
     corrected.insert(w);

@@ -302,7 +302,7 @@ std::int64_t Base64Number(const std::string& s) {
   return v;
 }
 
-std::string Trim(std::string s) {
+std::string TrimBlanks(std::string s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return "";
   const auto e = s.find_last_not_of(" \t");
@@ -334,7 +334,7 @@ std::vector<DictEntry> ReadDictd(const fs::path& indexPath, const fs::path& data
         first = false;
         continue;
       }
-      l = Trim(l);
+      l = TrimBlanks(l);
       // Drop numbering ("1. ") and part-of-speech marks ("<adv>").
       std::size_t k = 0;
       while (k < l.size() && l[k] >= '0' && l[k] <= '9') ++k;
@@ -346,7 +346,7 @@ std::vector<DictEntry> ReadDictd(const fs::path& indexPath, const fs::path& data
         else if (c == '>') inTag = false;
         else if (!inTag) clean += c;
       }
-      clean = Trim(clean);
+      clean = TrimBlanks(clean);
       if (!clean.empty()) e.translations.push_back(clean);
     }
     if (!e.translations.empty()) out.push_back(std::move(e));

@@ -26,7 +26,7 @@ std::string Latin1ToUtf8(const std::string& in) {
   return out;
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimLine(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return "";
   const auto e = s.find_last_not_of(" \t\r");
@@ -63,7 +63,7 @@ std::vector<Thesaurus::Sense> ReadSenses(const std::string& text, std::size_t& a
       std::size_t start = 0;
       for (std::size_t i = 0; i <= part.size(); ++i) {
         if (i == part.size() || part[i] == ',') {
-          if (std::string piece = Trim(part.substr(start, i - start)); !piece.empty()) parts.push_back(std::move(piece));
+          if (std::string piece = TrimLine(part.substr(start, i - start)); !piece.empty()) parts.push_back(std::move(piece));
           start = i + 1;
         }
       }
@@ -78,7 +78,7 @@ std::vector<Thesaurus::Sense> ReadSenses(const std::string& text, std::size_t& a
         else if (c == ')' && depth > 0) --depth;
         else if (depth == 0) label += c;
       }
-      label = Trim(label);
+      label = TrimLine(label);
       if (label != "-" && label != word) s.head = label;
     }
     for (std::size_t p = 1; p < parts.size(); ++p) {
@@ -94,7 +94,7 @@ std::vector<Thesaurus::Sense> ReadSenses(const std::string& text, std::size_t& a
         else if (c == ')' && depth > 0) --depth;
         else if (depth == 0) clean += c;
       }
-      clean = Trim(clean);
+      clean = TrimLine(clean);
       if (clean.empty() || clean == word) continue;
       bool seen = false;
       for (const auto& o : s.synonyms) seen = seen || o == clean;
@@ -126,7 +126,7 @@ bool Thesaurus::Load(const fs::path& datFile) {
   auto text = ReadFileMaybeGzip(datFile);
   if (!text) return false;
   const std::size_t firstEnd = text->find('\n');
-  const std::string encoding = Trim(text->substr(0, firstEnd));
+  const std::string encoding = TrimLine(text->substr(0, firstEnd));
   text_ = encoding != "UTF-8" ? Latin1ToUtf8(*text) : std::move(*text);
   text.reset();
 

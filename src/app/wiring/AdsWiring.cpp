@@ -30,7 +30,7 @@ namespace {
 
 namespace local = sdk::localads;
 
-std::unique_ptr<local::LocalAdNetwork>& Network() {
+std::unique_ptr<local::LocalAdNetwork>& TheAdNetwork() {
   static std::unique_ptr<local::LocalAdNetwork> network;
   return network;
 }
@@ -48,9 +48,9 @@ PolicyCounts& Counts() {
   return counts;
 }
 
-const bool g_resetHook = [] {
+const bool g_localAdNetworkReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::LocalAdNetwork, [] {
-    if (auto& n = Network()) n->Reset();
+    if (auto& n = TheAdNetwork()) n->Reset();
     Counts() = {};
   });
   return true;
@@ -178,7 +178,7 @@ nlohmann::json CardState() {
 
 // adnet NETWORK [FORMAT] KEY VALUE
 void CmdAdNet(ScriptHost&, const ScriptLine& line) {
-  auto* network = Network().get();
+  auto* network = TheAdNetwork().get();
   if (!network) throw ScriptError("adnet: no local ad network in this run");
   const auto& a = line.args;
   const char* usage =
@@ -239,7 +239,7 @@ void RegisterAppOpenTuning() {
 }  // namespace
 
 void InstallAdNetworks(bool window) {
-  auto& network = Network();
+  auto& network = TheAdNetwork();
   network = std::make_unique<local::LocalAdNetwork>(!window);
   if (Settings::Raw().contains("adNetworks")) {
     std::vector<std::string> problems;
@@ -251,7 +251,7 @@ void InstallAdNetworks(bool window) {
 
 void UninstallAdNetworks() {
   sdk::InstallAdNetworks(nullptr, nullptr);
-  Network().reset();
+  TheAdNetwork().reset();
 }
 
 bool WireAds(SceneWiring& w) {
@@ -272,7 +272,7 @@ bool WireAds(SceneWiring& w) {
   const std::string root = "Canvas/LocalAds";
   engine::GameObject* holder = w.Object(root);
   auto screen = std::make_unique<LocalAdScreen>();
-  screen->network = Network().get();
+  screen->network = TheAdNetwork().get();
   screen->card = w.Object(root + "/LocalAdCard");
   screen->cardPicture = w.Get<engine::Image>(root + "/LocalAdCard", "Image");
   screen->networkName = w.Get<engine::Text>(root + "/LocalAdCard/TopBar/NetworkName", "Text");
@@ -313,7 +313,7 @@ nlohmann::json AdsJson() {
     j["first"] = AdMobState(*facade->adMobManager());
     j["lastInterstitialShownTime"] = facade->lastInterstitialShownTime();
   }
-  if (auto* network = Network().get()) LocalNetworkState(*network, j);
+  if (auto* network = TheAdNetwork().get()) LocalNetworkState(*network, j);
   j["card"] = CardState();
   return j;
 }
@@ -337,14 +337,14 @@ void CmdPlaypass(ScriptHost& host, const ScriptLine& line) {
 }
 
 void CmdAdclose(ScriptHost& host, const ScriptLine&) {
-  auto* network = Network().get();
+  auto* network = TheAdNetwork().get();
   if (!network || !network->CloseOnScreen()) throw ScriptError("adclose: no ad is on screen");
   host.RunFrames(1);
 }
 
 void CmdAdclick(ScriptHost& host, const ScriptLine& line) {
   if (!line.args.empty()) throw ScriptError("adclick takes no argument, got \"" + line.rest + "\"");
-  auto* network = Network().get();
+  auto* network = TheAdNetwork().get();
   // A full-screen ad covers the banner: the finger lands on it first.
   if (!network || (!network->ClickOnScreen() && !network->ClickBanner())) {
     throw ScriptError("adclick: no ad is on screen (neither a full-screen ad nor a banner)");

@@ -25,8 +25,6 @@ struct Feature {
   std::vector<const char*> buttons;
 };
 
-const std::string kWelcome = "Canvas/Panels/WellcomeScreenUI/";
-
 std::vector<Feature> Features() {
   return {
       {"settings", kHideSettings, {"Canvas/Panels/WellcomeScreenUI/SettingsButtonInMainScreen",

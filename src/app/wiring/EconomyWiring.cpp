@@ -31,8 +31,8 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string kPanels = "Canvas/Panels/EconomyPanels/";
-const std::string kShop = kPanels + "ShopPanel/BG/";
+const std::string kEconomyPanels = "Canvas/Panels/EconomyPanels/";
+const std::string kShop = kEconomyPanels + "ShopPanel/BG/";
 const std::string kItems = kShop + "ShopList/Viewport/Content/";
 
 
@@ -113,19 +113,19 @@ void StartOutsideServices(const std::filesystem::path& dataFolder) {
 // The shop's scene objects (the shop itself is made with the level screen).
 void FindShopObjects(SceneWiring& w, economy::ShopController& shop) {
   economy::ShopController* s = &shop;
-  s->ShopPanel = w.Object(kPanels + "ShopPanel");
-  s->VideoPanel = w.Object(kPanels + "WatchPanel");
-  s->WatchButton = w.Get<engine::Button>(kPanels + "WatchPanel/BG/WatchButton", "Button");
-  s->WatchButtonText = w.Get<engine::Text>(kPanels + "WatchPanel/BG/WatchButton/Label", "Text");
-  s->VideoPanelText = w.Get<engine::Text>(kPanels + "WatchPanel/BG/VideoText", "Text");
-  s->DontLikeAdsPanel = w.Object(kPanels + "DontLikeAdsPanel");
+  s->ShopPanel = w.Object(kEconomyPanels + "ShopPanel");
+  s->VideoPanel = w.Object(kEconomyPanels + "WatchPanel");
+  s->WatchButton = w.Get<engine::Button>(kEconomyPanels + "WatchPanel/BG/WatchButton", "Button");
+  s->WatchButtonText = w.Get<engine::Text>(kEconomyPanels + "WatchPanel/BG/WatchButton/Label", "Text");
+  s->VideoPanelText = w.Get<engine::Text>(kEconomyPanels + "WatchPanel/BG/VideoText", "Text");
+  s->DontLikeAdsPanel = w.Object(kEconomyPanels + "DontLikeAdsPanel");
   s->ShopButtonMainMenu = w.Object("Canvas/GameplayScreen/TopBar/ShopButton");
   s->coinposofshopMainMenu = w.Object("Canvas/GameplayScreen/TopBar/ShopButton/coinposofshop");
   s->ShopButtonShopPanel = w.Object(kShop + "ShopButtonShopPanel");
   s->coinposofshopShopPanel = w.Object(kShop + "ShopButtonShopPanel/coinposofshopShopPanel");
   s->CoinCountText = w.Get<engine::Text>(kShop + "ShopButtonShopPanel/CoinCountText", "Text");
   s->ShopScroll = w.Get<engine::ScrollRect>(kShop + "ShopList", "ScrollRect");
-  s->ShopCard = w.Object(kPanels + "ShopPanel/BG");
+  s->ShopCard = w.Object(kEconomyPanels + "ShopPanel/BG");
   s->ShopContent = w.Object(kItems.substr(0, kItems.size() - 1));
   s->Noads = w.Object(kItems + "Noads");
   for (int k = 1; k <= 6; ++k) s->Pack[k] = w.Object(kItems + "Pack" + std::to_string(k));
@@ -162,12 +162,12 @@ void UseTheAdPolicysVideos() {
 // The store's components on the systems object and the test store's
 // Buy / Cancel card.
 bool WireStoreCard(SceneWiring& w) {
-  GameObject* overlay = w.Object(kPanels + "IAPLoadingOverlay");
-  GameObject* spinner = w.Object(kPanels + "IAPLoadingOverlay/Spinner");
+  GameObject* overlay = w.Object(kEconomyPanels + "IAPLoadingOverlay");
+  GameObject* spinner = w.Object(kEconomyPanels + "IAPLoadingOverlay/Spinner");
   auto card = std::make_shared<ConfirmCard>();
-  card->panel = w.Object(kPanels + "StoreConfirmPanel");
-  card->product = w.Get<engine::Text>(kPanels + "StoreConfirmPanel/BG/ProductName", "Text");
-  card->price = w.Get<engine::Text>(kPanels + "StoreConfirmPanel/BG/ProductPrice", "Text");
+  card->panel = w.Object(kEconomyPanels + "StoreConfirmPanel");
+  card->product = w.Get<engine::Text>(kEconomyPanels + "StoreConfirmPanel/BG/ProductName", "Text");
+  card->price = w.Get<engine::Text>(kEconomyPanels + "StoreConfirmPanel/BG/ProductPrice", "Text");
   GameObject* systems = w.Object("Canvas/Systems");
   if (!w.ok()) return false;
   (void)overlay;
@@ -191,8 +191,8 @@ bool WireStoreCard(SceneWiring& w) {
     if (card->price) card->price->text = p.localizedPriceString;
     card->panel->SetActive(true);
   });
-  OnClick(w, kPanels + "StoreConfirmPanel/BG/StoreBuyButton", [card] { card->Answer(true); });
-  OnClick(w, kPanels + "StoreConfirmPanel/BG/StoreCancelButton", [card] { card->Answer(false); });
+  OnClick(w, kEconomyPanels + "StoreConfirmPanel/BG/StoreBuyButton", [card] { card->Answer(true); });
+  OnClick(w, kEconomyPanels + "StoreConfirmPanel/BG/StoreCancelButton", [card] { card->Answer(false); });
   // The back key on the card is its Cancel; while a purchase is being made
   // the shop under the spinner stays.
   economy::ShopController::interceptBack = [card] {
@@ -229,16 +229,16 @@ void WireShopButtons(SceneWiring& w) {
       if (auto* i = Iap()) i->BuyBundle(n);
     });
   }
-  OnClick(w, kPanels + "WatchPanel/BG/WatchButton", [] {
+  OnClick(w, kEconomyPanels + "WatchPanel/BG/WatchButton", [] {
     if (auto* s = Shop()) s->OnWatchButtonOnWatchClicked();
   });
-  OnClick(w, kPanels + "WatchPanel/BG/CloseVideoButton", [] {
+  OnClick(w, kEconomyPanels + "WatchPanel/BG/CloseVideoButton", [] {
     if (auto* s = Shop()) s->CloseVideoPanel();
   });
-  OnClick(w, kPanels + "DontLikeAdsPanel/BG/CloseDontLikeAdsButton", [] {
+  OnClick(w, kEconomyPanels + "DontLikeAdsPanel/BG/CloseDontLikeAdsButton", [] {
     if (auto* s = Shop()) s->CloseDontLikeAdsPanel();
   });
-  OnClick(w, kPanels + "DontLikeAdsPanel/BG/NoAdsBuyButton", [] {
+  OnClick(w, kEconomyPanels + "DontLikeAdsPanel/BG/NoAdsBuyButton", [] {
     OpenOverlay();
     if (auto* i = Iap()) i->RemoveAds();
   });

@@ -55,8 +55,6 @@ void RegisterFlowComponentTypes() {
 
 namespace {
 
-const std::string kPanels = "Canvas/Panels/";
-const std::string kWelcome = kPanels + "WellcomeScreenUI/";
 const std::string kFinish = kPanels + "FinishLevelPanel/";
 const std::string kLanguage = kPanels + "LanguagePanel/";
 

@@ -33,9 +33,6 @@ void WireHintButton(SceneWiring& w, wordplay::HintButtonController& hint, const 
   hint.CostBox = w.Object(path + "/CostText");
 }
 
-const std::string kGameplay = "Canvas/GameplayScreen/";
-const std::string kTop = kGameplay + "TopBar/";
-const std::string kWheel = kGameplay + "ControlsPanel/";
 const std::string kHints = kWheel + "HintButtons/";
 const std::string kPointers = kGameplay + "HintPointers/";
 const std::string kDictionaryTutorial = "Canvas/Panels/DictionaryTutorialPanel";

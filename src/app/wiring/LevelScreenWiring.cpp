@@ -22,9 +22,7 @@ using engine::GameObject;
 
 namespace {
 
-const std::string kTop = "Canvas/GameplayScreen/TopBar/";
 const std::string kBoard = "Canvas/GameplayScreen/BoardArea/";
-const std::string kWheel = "Canvas/GameplayScreen/ControlsPanel/";
 const std::string kEffects = "Canvas/GameplayScreen/LevelEffects/";
 const std::string kTemplates = "Canvas/Templates/LevelTemplates/";
 

@@ -42,7 +42,7 @@ class ConsentServiceTicker : public engine::Component {
   }
 };
 
-const bool g_resetHook = [] {
+const bool g_localConsentServiceReset = [] {
   engine::Engine::Get().OnNewRun(engine::LongLived::LocalConsentService, [] {
     // A new run: reports still on their way belong to the old one.
     if (auto& s = Service()) s->Reset();

@@ -13,6 +13,13 @@
 
 namespace app::wiring {
 
+// Paths of the scene's main holders that several wirings reach into.
+inline const std::string kPanels = "Canvas/Panels/";
+inline const std::string kWelcome = kPanels + "WellcomeScreenUI/";
+inline const std::string kGameplay = "Canvas/GameplayScreen/";
+inline const std::string kTop = kGameplay + "TopBar/";
+inline const std::string kWheel = kGameplay + "ControlsPanel/";
+
 class SceneWiring {
  public:
   explicit SceneWiring(engine::Scene& scene) : scene_(scene) {}

@@ -7,7 +7,6 @@ namespace desktop {
 namespace {
 
 using engine::Vec2;
-constexpr float kPi = 3.14159265358979f;
 
 Vec2 Normalised(Vec2 v) {
   const float len = v.Length();

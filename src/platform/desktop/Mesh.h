@@ -5,11 +5,15 @@
 // multisampling. The buffers are reused from draw to draw.
 #include <SDL.h>
 
+#include <numbers>
 #include <vector>
 
 #include "platform/engine/Math.h"
 
 namespace desktop {
+
+// The circle constant of the shapes the renderer builds.
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 class Mesh {
  public:

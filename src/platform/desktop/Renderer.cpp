@@ -23,7 +23,6 @@ using engine::Affine;
 using engine::Color;
 using engine::Rect;
 using engine::Vec2;
-constexpr float kPi = 3.14159265358979f;
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/engine/GuardedCall.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -25,18 +26,6 @@ struct Live {
   Component* component;
   std::shared_ptr<LifeToken> life;
 };
-
-template <class F>
-void Guarded(Component* c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(what) + " of " + c->TypeName() + " on '" + c->gameObject().Path() +
-               "' failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(what) + " of " + c->TypeName() + " on '" + c->gameObject().Path() + "' failed");
-  }
-}
 
 // Components of the objects active in the hierarchy and not being destroyed,
 // in tree order (parent before children, siblings in order).
@@ -171,7 +160,7 @@ void Engine::RunFixedSteps() {
     Time::SetInFixedStep(true);
     for (const Live& l : ActiveComponents(scene())) {
       if (!Callable(l) || !l.component->started_) continue;
-      Guarded(l.component, "FixedUpdate", [&] { l.component->FixedUpdate(); });
+      GuardedCall(l.component, "FixedUpdate", [&] { l.component->FixedUpdate(); });
     }
     RoutineRunner::ResumeFixedStep();
     Time::SetInFixedStep(false);
@@ -184,11 +173,11 @@ void Engine::RunUpdates() {
   for (const Live& l : live) {
     if (!Callable(l) || l.component->started_) continue;
     l.component->started_ = true;
-    Guarded(l.component, "Start", [&] { l.component->Start(); });
+    GuardedCall(l.component, "Start", [&] { l.component->Start(); });
   }
   for (const Live& l : live) {
     if (!Callable(l) || !l.component->started_) continue;
-    Guarded(l.component, "Update", [&] { l.component->Update(); });
+    GuardedCall(l.component, "Update", [&] { l.component->Update(); });
   }
 }
 
@@ -265,12 +254,12 @@ void Engine::DestroyNow(Component* c) {
   GameObject* owner = c->owner_;
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
-    Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+    GuardedCall(c, "OnDisable", [&] { c->OnDisable(); });
   }
   RoutineRunner::StopAllOn(c);
   if (c->awoken_) {
     c->awoken_ = false;
-    Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    GuardedCall(c, "OnDestroy", [&] { c->OnDestroy(); });
   }
   if (!c->lifeToken()->alive || !owner) return;
   auto& list = owner->components_;
@@ -296,17 +285,17 @@ void Engine::SetPaused(bool paused) {
   const std::vector<Live> live = ActiveComponents(scene());
   if (paused) {
     for (const Live& l : live)
-      if (Callable(l)) Guarded(l.component, "OnApplicationFocus", [&] { l.component->OnApplicationFocus(false); });
+      if (Callable(l)) GuardedCall(l.component, "OnApplicationFocus", [&] { l.component->OnApplicationFocus(false); });
     for (const Live& l : live)
-      if (Callable(l)) Guarded(l.component, "OnApplicationPause", [&] { l.component->OnApplicationPause(true); });
+      if (Callable(l)) GuardedCall(l.component, "OnApplicationPause", [&] { l.component->OnApplicationPause(true); });
     // A game in the background may be ended without a word: everything
     // stored so far goes to disk now.
     PlayerPrefs::Flush();
   } else {
     for (const Live& l : live)
-      if (Callable(l)) Guarded(l.component, "OnApplicationPause", [&] { l.component->OnApplicationPause(false); });
+      if (Callable(l)) GuardedCall(l.component, "OnApplicationPause", [&] { l.component->OnApplicationPause(false); });
     for (const Live& l : live)
-      if (Callable(l)) Guarded(l.component, "OnApplicationFocus", [&] { l.component->OnApplicationFocus(true); });
+      if (Callable(l)) GuardedCall(l.component, "OnApplicationFocus", [&] { l.component->OnApplicationFocus(true); });
   }
 }
 
@@ -324,7 +313,7 @@ void Engine::Quit() {
   for (const auto& root : scene().roots()) collect(*root);
   for (const Live& l : all) {
     if (!l.life->alive || !l.component->awoken()) continue;
-    Guarded(l.component, "OnApplicationQuit", [&] { l.component->OnApplicationQuit(); });
+    GuardedCall(l.component, "OnApplicationQuit", [&] { l.component->OnApplicationQuit(); });
   }
   // The quit writes the store once, whatever its handlers saved, and waits
   // for the writer.

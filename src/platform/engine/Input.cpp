@@ -51,7 +51,7 @@ struct InputState {
   }
 };
 
-InputState& S() {
+InputState& TheInput() {
   static InputState* state = new InputState();
   return *state;
 }
@@ -163,7 +163,7 @@ PointerEventData MakeData(int id, const Pointer& p) {
 // With multi-touch off only one pointer counts: the one held, or any pointer
 // when none is held.
 bool Counts(int pointerId) {
-  InputState& s = S();
+  InputState& s = TheInput();
   if (s.multiTouch) return true;
   for (const auto& [id, p] : s.pointers)
     if (p.held && id != pointerId) return false;
@@ -171,7 +171,7 @@ bool Counts(int pointerId) {
 }
 
 void DoMove(int id, Vec2 pos, GameObject* target) {
-  Pointer& p = S().pointers[id];
+  Pointer& p = TheInput().pointers[id];
   const Vec2 delta = pos - p.position;
   p.position = pos;
   MoveHover(p, target, MakeData(id, p));
@@ -184,7 +184,7 @@ void DoMove(int id, Vec2 pos, GameObject* target) {
 }
 
 void DoDown(int id, Vec2 pos, GameObject* hit) {
-  Pointer& p = S().pointers[id];
+  Pointer& p = TheInput().pointers[id];
   p.position = pos;
   MoveHover(p, hit, MakeData(id, p));
   GameObject* down = FindHandler<IPointerDownHandler>(hit);
@@ -198,7 +198,7 @@ void DoDown(int id, Vec2 pos, GameObject* hit) {
 }
 
 void DoUp(int id, GameObject* over) {
-  Pointer& p = S().pointers[id];
+  Pointer& p = TheInput().pointers[id];
   if (!p.held) return;
   p.held = false;
   GameObject* pressed = p.pressed.get();
@@ -228,49 +228,49 @@ bool Usable(GameObject* obj, const char* what) {
 
 }  // namespace
 
-void Input::PointerDown(Vec2 pos, int id) { S().queue.push_back({EventKind::Down, id, pos, {}, {}}); }
-void Input::PointerMove(Vec2 pos, int id) { S().queue.push_back({EventKind::Move, id, pos, {}, {}}); }
-void Input::PointerUp(Vec2 pos, int id) { S().queue.push_back({EventKind::Up, id, pos, {}, {}}); }
-void Input::Scroll(Vec2 pos, Vec2 delta) { S().queue.push_back({EventKind::Scroll, 0, pos, delta, {}}); }
-void Input::BackKey() { S().queue.push_back({EventKind::Back, 0, {}, {}, {}}); }
+void Input::PointerDown(Vec2 pos, int id) { TheInput().queue.push_back({EventKind::Down, id, pos, {}, {}}); }
+void Input::PointerMove(Vec2 pos, int id) { TheInput().queue.push_back({EventKind::Move, id, pos, {}, {}}); }
+void Input::PointerUp(Vec2 pos, int id) { TheInput().queue.push_back({EventKind::Up, id, pos, {}, {}}); }
+void Input::Scroll(Vec2 pos, Vec2 delta) { TheInput().queue.push_back({EventKind::Scroll, 0, pos, delta, {}}); }
+void Input::BackKey() { TheInput().queue.push_back({EventKind::Back, 0, {}, {}, {}}); }
 void Input::TypeCharacter(char32_t character) {
-  S().queue.push_back({EventKind::Key, 0, {}, {}, {}, KeyPress{Key::Character, character}});
+  TheInput().queue.push_back({EventKind::Key, 0, {}, {}, {}, KeyPress{Key::Character, character}});
 }
-void Input::PressKey(Key key) { S().queue.push_back({EventKind::Key, 0, {}, {}, {}, KeyPress{key, 0}}); }
+void Input::PressKey(Key key) { TheInput().queue.push_back({EventKind::Key, 0, {}, {}, {}, KeyPress{key, 0}}); }
 int Input::AddKeyHandler(KeyHandler handler) {
-  InputState& s = S();
+  InputState& s = TheInput();
   s.keyHandlers.emplace_back(++s.nextKeyHandler, std::move(handler));
   return s.nextKeyHandler;
 }
 void Input::RemoveKeyHandler(int id) {
-  auto& handlers = S().keyHandlers;
+  auto& handlers = TheInput().keyHandlers;
   std::erase_if(handlers, [id](const auto& h) { return h.first == id; });
 }
 void Input::PressObject(GameObject& obj, int id) {
-  S().queue.push_back({EventKind::PressObject, id, {}, {}, Ref<GameObject>(&obj)});
+  TheInput().queue.push_back({EventKind::PressObject, id, {}, {}, Ref<GameObject>(&obj)});
 }
 void Input::EnterObject(GameObject& obj, int id) {
-  S().queue.push_back({EventKind::EnterObject, id, {}, {}, Ref<GameObject>(&obj)});
+  TheInput().queue.push_back({EventKind::EnterObject, id, {}, {}, Ref<GameObject>(&obj)});
 }
-void Input::ReleasePointer(int id) { S().queue.push_back({EventKind::Release, id, {}, {}, {}}); }
+void Input::ReleasePointer(int id) { TheInput().queue.push_back({EventKind::Release, id, {}, {}, {}}); }
 Vec2 Input::TouchPoint(const GameObject& obj) {
   return obj.rect().LocalToWorld().Apply(obj.rect().rect().Center());
 }
 
-bool Input::GetBackKeyDown() { return S().backDown; }
+bool Input::GetBackKeyDown() { return TheInput().backDown; }
 int Input::AddBackKeyTaker(std::function<bool()> taker) {
-  InputState& s = S();
+  InputState& s = TheInput();
   s.backKeyTakers.emplace_back(++s.nextBackKeyTaker, std::move(taker));
   return s.nextBackKeyTaker;
 }
 void Input::RemoveBackKeyTaker(int id) {
-  auto& takers = S().backKeyTakers;
+  auto& takers = TheInput().backKeyTakers;
   std::erase_if(takers, [id](const auto& t) { return t.first == id; });
 }
-bool Input::multiTouchEnabled() { return S().multiTouch; }
-void Input::SetMultiTouchEnabled(bool enabled) { S().multiTouch = enabled; }
-Vec2 Input::pointerPosition() { return S().pointers[0].position; }
-bool Input::pointerHeld() { return S().pointers[0].held; }
+bool Input::multiTouchEnabled() { return TheInput().multiTouch; }
+void Input::SetMultiTouchEnabled(bool enabled) { TheInput().multiTouch = enabled; }
+Vec2 Input::pointerPosition() { return TheInput().pointers[0].position; }
+bool Input::pointerHeld() { return TheInput().pointers[0].held; }
 
 GameObject* Input::HitTest(Vec2 pos) {
   Scene& scene = Engine::Get().scene();
@@ -282,7 +282,7 @@ GameObject* Input::HitTest(Vec2 pos) {
 }
 
 void Input::Dispatch() {
-  InputState& s = S();
+  InputState& s = TheInput();
   // Handlers may queue more input; that waits for the next frame.
   std::vector<QueuedEvent> events = std::move(s.queue);
   s.queue.clear();
@@ -353,10 +353,10 @@ void Input::Dispatch() {
   }
 }
 
-void Input::EndFrame() { S().backDown = false; }
+void Input::EndFrame() { TheInput().backDown = false; }
 
 void Input::Reset() {
-  InputState& s = S();
+  InputState& s = TheInput();
   s.queue.clear();
   s.pointers.clear();
   s.backDown = false;

@@ -23,7 +23,7 @@ struct LogState {
   std::map<int, Log::Sink> sinks;
 };
 
-LogState& State() {
+LogState& TheLog() {
   static LogState state;
   return state;
 }
@@ -90,7 +90,7 @@ void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message);
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
-  LogState& s = State();
+  LogState& s = TheLog();
   std::map<int, Sink> sinks;
   // Text echoed from a damaged file may hold bytes that are no UTF-8.
   const std::string text = DataFile::EscapeInvalidUtf8(message);
@@ -108,7 +108,7 @@ void Log::Write(LogLevel level, std::string_view message) {
 
 void Log::WriteLines(LogLevel level, const std::vector<std::string_view>& lines) {
   if (lines.empty()) return;
-  LogState& s = State();
+  LogState& s = TheLog();
   std::map<int, Sink> sinks;
   {
     std::lock_guard lock(s.mutex);
@@ -137,7 +137,7 @@ void Log::WriteLines(LogLevel level, const std::vector<std::string_view>& lines)
 }
 
 void Log::SetFile(const std::filesystem::path& file) {
-  LogState& s = State();
+  LogState& s = TheLog();
   std::lock_guard lock(s.mutex);
   if (s.fd >= 0) ::close(s.fd);
   s.fd = -1;
@@ -155,17 +155,17 @@ void Log::SetFile(const std::filesystem::path& file) {
 }
 
 void Log::SetEcho(bool echo) {
-  std::lock_guard lock(State().mutex);
-  State().echo = echo;
+  std::lock_guard lock(TheLog().mutex);
+  TheLog().echo = echo;
 }
 
 void Log::SetEchoInfo(bool echo) {
-  std::lock_guard lock(State().mutex);
-  State().echoInfo = echo;
+  std::lock_guard lock(TheLog().mutex);
+  TheLog().echoInfo = echo;
 }
 
 int Log::AddSink(Sink sink) {
-  LogState& s = State();
+  LogState& s = TheLog();
   std::lock_guard lock(s.mutex);
   const int id = ++s.nextSink;
   s.sinks.emplace(id, std::move(sink));
@@ -173,7 +173,7 @@ int Log::AddSink(Sink sink) {
 }
 
 void Log::RemoveSink(int id) {
-  LogState& s = State();
+  LogState& s = TheLog();
   std::lock_guard lock(s.mutex);
   s.sinks.erase(id);
 }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/GuardedCall.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
@@ -15,21 +16,6 @@ namespace {
 int g_deferAwake = 0;
 
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
-
-// Runs one lifecycle callback; a failure is logged with the component and its
-// object so that one faulty component cannot take the whole frame down.
-template <class F>
-void Guarded(Component* c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(what) + " of " + c->TypeName() + " on '" + c->gameObject().Path() +
-               "' failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(what) + " of " + c->TypeName() + " on '" + c->gameObject().Path() +
-               "' failed");
-  }
-}
 
 // Snapshot of an object's components: callbacks may add or remove some.
 std::vector<Component*> ComponentsOf(const GameObject& obj) {
@@ -205,10 +191,10 @@ void Component::SetEnabled(bool enabled) {
   if (!owner_ || !awoken_ || destroyed() || !owner_->activeInHierarchy()) return;
   if (enabled && !enabledCalled_) {
     enabledCalled_ = true;
-    Guarded(this, "OnEnable", [&] { OnEnable(); });
+    GuardedCall(this, "OnEnable", [&] { OnEnable(); });
   } else if (!enabled && enabledCalled_) {
     enabledCalled_ = false;
-    Guarded(this, "OnDisable", [&] { OnDisable(); });
+    GuardedCall(this, "OnDisable", [&] { OnDisable(); });
   }
 }
 
@@ -407,12 +393,12 @@ void GameObject::ActivateTree() {
     if (c->destroyPending_ || !c->life_->alive) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
-      Guarded(c, "Awake", [&] { c->Awake(); });
+      GuardedCall(c, "Awake", [&] { c->Awake(); });
     }
     if (!life->alive || !activeInHierarchy()) return;
     if (c->enabled_ && !c->enabledCalled_ && !c->destroyPending_ && c->life_->alive) {
       c->enabledCalled_ = true;
-      Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+      GuardedCall(c, "OnEnable", [&] { c->OnEnable(); });
     }
   }
   for (GameObject* child : ChildrenOf(*this)) {
@@ -428,7 +414,7 @@ void GameObject::DeactivateTree(bool isRoot) {
     if (!life->alive) return;
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
-      Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+      GuardedCall(c, "OnDisable", [&] { c->OnDisable(); });
     }
     // Deactivating an object stops the routines of its components.
     RoutineRunner::StopAllOn(c);
@@ -454,12 +440,12 @@ void GameObject::TeardownTree() {
     if (!c->life_->alive) continue;
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
-      Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+      GuardedCall(c, "OnDisable", [&] { c->OnDisable(); });
     }
     RoutineRunner::StopAllOn(c);
     if (c->awoken_) {
       c->awoken_ = false;  // OnDestroy runs once
-      Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+      GuardedCall(c, "OnDestroy", [&] { c->OnDestroy(); });
     }
     RoutineRunner::StopAllOn(c);  // OnDestroy may have started one
   }
@@ -480,10 +466,10 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   }
   if (DeferAwake::active() || !activeInHierarchy() || !InLiveTree(*this)) return;
   c->awoken_ = true;
-  Guarded(c, "Awake", [&] { c->Awake(); });
+  GuardedCall(c, "Awake", [&] { c->Awake(); });
   if (c->life_->alive && c->enabled_ && !c->enabledCalled_ && !c->destroyPending_ && activeInHierarchy()) {
     c->enabledCalled_ = true;
-    Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+    GuardedCall(c, "OnEnable", [&] { c->OnEnable(); });
   }
 }
 

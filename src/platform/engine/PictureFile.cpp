@@ -44,7 +44,7 @@ struct CheckState {
   std::map<std::string, Checked> answers;
 };
 
-CheckState& State() {
+CheckState& TheChecks() {
   static CheckState s;
   return s;
 }
@@ -99,14 +99,14 @@ bool PictureSizeAllowed(int width, int height) {
 }
 
 void SetPictureDecoder(PictureDecoder decoder) {
-  CheckState& s = State();
+  CheckState& s = TheChecks();
   std::lock_guard lock(s.mutex);
   s.decoder = std::move(decoder);
   s.answers.clear();
 }
 
 bool HasPictureDecoder() {
-  CheckState& s = State();
+  CheckState& s = TheChecks();
   std::lock_guard lock(s.mutex);
   return static_cast<bool>(s.decoder);
 }
@@ -120,7 +120,7 @@ PictureCheck CheckPictureFile(const fs::path& file) {
     answer.why = "cannot read " + file.string() + ": " + ec.message();
     return answer;
   }
-  CheckState& s = State();
+  CheckState& s = TheChecks();
   PictureDecoder decoder;
   {
     std::lock_guard lock(s.mutex);

@@ -106,7 +106,7 @@ Writer& TheWriter() {
   return writer;
 }
 
-PrefsState& State() {
+PrefsState& ThePrefs() {
   static PrefsState state;
   return state;
 }
@@ -272,7 +272,7 @@ void Writer::Run() {
     busy_ = true;
     lock.unlock();
     const std::string error = WriteFileAtomically(job.file, job.data);
-    if (error.empty()) ++State().saveCount;
+    if (error.empty()) ++ThePrefs().saveCount;
     lock.lock();
     if (!error.empty()) errors_.push_back(error);
     busy_ = false;
@@ -290,7 +290,7 @@ bool LogWriterErrors() {
 }  // namespace
 
 void PlayerPrefs::Open(const fs::path& file) {
-  PrefsState& s = State();
+  PrefsState& s = ThePrefs();
   if (!s.file.empty()) Close();  // also ends the writer of the store before
   s.file = file;
   s.saveCount = 0;
@@ -300,7 +300,7 @@ void PlayerPrefs::Open(const fs::path& file) {
 }
 
 void PlayerPrefs::Close() {
-  PrefsState& s = State();
+  PrefsState& s = ThePrefs();
   if (!s.file.empty()) {
     s.dirty = true;  // closing writes what is in memory, as a save would
     Flush();
@@ -317,13 +317,13 @@ void PlayerPrefs::Close() {
   s.dirty = false;
 }
 
-void PlayerPrefs::SetReadOnly(bool readOnly) { State().readOnly = readOnly; }
-bool PlayerPrefs::IsReadOnly() { return State().readOnly; }
+void PlayerPrefs::SetReadOnly(bool readOnly) { ThePrefs().readOnly = readOnly; }
+bool PlayerPrefs::IsReadOnly() { return ThePrefs().readOnly; }
 
-const fs::path& PlayerPrefs::FilePath() { return State().file; }
+const fs::path& PlayerPrefs::FilePath() { return ThePrefs().file; }
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
-  auto& v = State().values;
+  auto& v = ThePrefs().values;
   auto it = v.find(key);
   if (it == v.end()) return defaultValue;
   if (const int* i = std::get_if<int>(&it->second)) return *i;
@@ -331,7 +331,7 @@ int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
 }
 
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
-  auto& v = State().values;
+  auto& v = ThePrefs().values;
   auto it = v.find(key);
   if (it == v.end()) return defaultValue;
   if (const float* f = std::get_if<float>(&it->second)) return *f;
@@ -339,7 +339,7 @@ float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
-  auto& v = State().values;
+  auto& v = ThePrefs().values;
   auto it = v.find(key);
   if (it == v.end()) return defaultValue;
   if (const std::string* s = std::get_if<std::string>(&it->second)) return *s;
@@ -347,34 +347,34 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 }
 
 void PlayerPrefs::SetInt(const std::string& key, int value) {
-  State().kept.erase(key);
-  State().values[key] = value;
+  ThePrefs().kept.erase(key);
+  ThePrefs().values[key] = value;
 }
 void PlayerPrefs::SetFloat(const std::string& key, float value) {
-  State().kept.erase(key);
-  State().values[key] = value;
+  ThePrefs().kept.erase(key);
+  ThePrefs().values[key] = value;
 }
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
-  State().kept.erase(key);
-  State().values[key] = value;
+  ThePrefs().kept.erase(key);
+  ThePrefs().values[key] = value;
 }
-bool PlayerPrefs::HasKey(const std::string& key) { return State().values.count(key) > 0; }
+bool PlayerPrefs::HasKey(const std::string& key) { return ThePrefs().values.count(key) > 0; }
 void PlayerPrefs::DeleteKey(const std::string& key) {
-  State().kept.erase(key);
-  State().values.erase(key);
+  ThePrefs().kept.erase(key);
+  ThePrefs().values.erase(key);
 }
 void PlayerPrefs::DeleteAll() {
-  State().kept.clear();
-  State().values.clear();
+  ThePrefs().kept.clear();
+  ThePrefs().values.clear();
 }
 int PlayerPrefs::SaveCount() {
   TheWriter().Wait();  // a write in flight is counted once it is done
-  return State().saveCount;
+  return ThePrefs().saveCount;
 }
-std::map<std::string, PlayerPrefs::Value> PlayerPrefs::Snapshot() { return State().values; }
+std::map<std::string, PlayerPrefs::Value> PlayerPrefs::Snapshot() { return ThePrefs().values; }
 
 bool PlayerPrefs::Save() {
-  PrefsState& s = State();
+  PrefsState& s = ThePrefs();
   if (s.file.empty()) return true;  // in-memory store (tests without a data folder)
   if (s.readOnly) {
     Log::Info("Preferences not written to " + s.file.string() + ": the store is read-only in this run");
@@ -390,7 +390,7 @@ bool PlayerPrefs::Save() {
 }
 
 bool PlayerPrefs::Flush() {
-  PrefsState& s = State();
+  PrefsState& s = ThePrefs();
   TheWriter().Wait();
   const bool earlierWritten = LogWriterErrors();
   if (s.file.empty()) return true;
@@ -418,11 +418,11 @@ void PlayerPrefs::BeginFrame() {
   // the display to finish, so this wait is normally already over.
   TheWriter().Wait();
   LogWriterErrors();
-  State().inFrame = true;
+  ThePrefs().inFrame = true;
 }
 
 void PlayerPrefs::EndFrame() {
-  PrefsState& s = State();
+  PrefsState& s = ThePrefs();
   s.inFrame = false;
   if (!s.dirty) return;
   s.dirty = false;

@@ -17,7 +17,7 @@ struct TimeState {
   bool inFixed = false;
 };
 
-TimeState& S() {
+TimeState& TheTime() {
   static TimeState state;
   return state;
 }
@@ -26,25 +26,25 @@ TimeState& S() {
 
 // Inside the fixed phase the frame step is the fixed step, as game code that
 // reads deltaTime in FixedUpdate expects.
-float Time::deltaTime() { return S().inFixed ? S().fixedDelta : S().delta; }
-float Time::unscaledDeltaTime() { return S().unscaledDelta; }
-float Time::fixedDeltaTime() { return S().fixedDelta; }
+float Time::deltaTime() { return TheTime().inFixed ? TheTime().fixedDelta : TheTime().delta; }
+float Time::unscaledDeltaTime() { return TheTime().unscaledDelta; }
+float Time::fixedDeltaTime() { return TheTime().fixedDelta; }
 void Time::SetFixedDeltaTime(float seconds) {
-  if (seconds > 0) S().fixedDelta = seconds;
+  if (seconds > 0) TheTime().fixedDelta = seconds;
 }
-float Time::time() { return static_cast<float>(S().time); }
-float Time::unscaledTime() { return static_cast<float>(S().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(S().unscaledTime); }
-double Time::timeExact() { return S().time; }
-double Time::unscaledTimeExact() { return S().unscaledTime; }
-float Time::timeScale() { return S().scale; }
-void Time::SetTimeScale(float scale) { S().scale = scale < 0 ? 0 : scale; }
-int Time::frameCount() { return S().frameCount; }
-int Time::targetFrameRate() { return S().targetFrameRate; }
-void Time::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
+float Time::time() { return static_cast<float>(TheTime().time); }
+float Time::unscaledTime() { return static_cast<float>(TheTime().unscaledTime); }
+float Time::realtimeSinceStartup() { return static_cast<float>(TheTime().unscaledTime); }
+double Time::timeExact() { return TheTime().time; }
+double Time::unscaledTimeExact() { return TheTime().unscaledTime; }
+float Time::timeScale() { return TheTime().scale; }
+void Time::SetTimeScale(float scale) { TheTime().scale = scale < 0 ? 0 : scale; }
+int Time::frameCount() { return TheTime().frameCount; }
+int Time::targetFrameRate() { return TheTime().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { TheTime().targetFrameRate = fps; }
 
 void Time::BeginFrame(float unscaledStep) {
-  TimeState& s = S();
+  TimeState& s = TheTime();
   if (!(unscaledStep >= 0)) unscaledStep = 0;  // negative or NaN steps count as 0
   s.unscaledDelta = unscaledStep;
   s.delta = unscaledStep * s.scale;
@@ -53,8 +53,8 @@ void Time::BeginFrame(float unscaledStep) {
   ++s.frameCount;
 }
 
-void Time::Reset() { S() = TimeState{}; }
-void Time::SetInFixedStep(bool inFixed) { S().inFixed = inFixed; }
-bool Time::inFixedStep() { return S().inFixed; }
+void Time::Reset() { TheTime() = TimeState{}; }
+void Time::SetInFixedStep(bool inFixed) { TheTime().inFixed = inFixed; }
+bool Time::inFixedStep() { return TheTime().inFixed; }
 
 }  // namespace engine

@@ -30,7 +30,7 @@ struct SuiteState {
   WebRequest request;
 };
 
-SuiteState& S() {
+SuiteState& TheSuite() {
   static SuiteState s;
   return s;
 }
@@ -51,7 +51,7 @@ double NowSeconds() {
 
 void EndFetch(LastFetchStatus status, FetchFailureReason reason, TaskOutcome outcome,
               const std::function<void(TaskOutcome)>& done) {
-  SuiteState& s = S();
+  SuiteState& s = TheSuite();
   s.info.lastFetchStatus = status;
   s.info.lastFetchFailureReason = reason;
   if (status == LastFetchStatus::Success) s.info.fetchTime = std::chrono::system_clock::now();
@@ -70,14 +70,14 @@ long long UnixSeconds(std::chrono::system_clock::time_point t) {
 void Throttle(long long seconds) {
   seconds = std::clamp<long long>(seconds, 1, kMaxThrottleSeconds);
   const auto until = std::chrono::system_clock::now() + std::chrono::seconds(seconds);
-  S().info.throttledEndTime = until;
+  TheSuite().info.throttledEndTime = until;
   engine::PlayerPrefs::SetString(CloudSuite::kThrottledUntilKey, std::to_string(UnixSeconds(until)));
   engine::PlayerPrefs::Save();
 }
 
 // A throttle stored by an earlier start, once per start.
 void LoadStoredThrottle() {
-  SuiteState& s = S();
+  SuiteState& s = TheSuite();
   if (s.throttleLoaded) return;
   s.throttleLoaded = true;
   const std::string stored = engine::PlayerPrefs::GetString(CloudSuite::kThrottledUntilKey, "");
@@ -115,12 +115,12 @@ std::optional<DependencyStatus> DependencyStatusFromName(const std::string& name
 }
 
 void CloudSuite::Configure(const std::filesystem::path& dataFolder, const std::string& remoteConfigUrl) {
-  S().dataFolder = dataFolder;
-  S().url = remoteConfigUrl;
+  TheSuite().dataFolder = dataFolder;
+  TheSuite().url = remoteConfigUrl;
 }
 
 void CloudSuite::Reset() {
-  SuiteState& s = S();
+  SuiteState& s = TheSuite();
   s.request.Abort();
   const auto folder = s.dataFolder;
   const auto url = s.url;
@@ -130,24 +130,24 @@ void CloudSuite::Reset() {
 }
 
 void CloudSuite::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
-  const DependencyStatus answer = S().dependencyAnswer;
+  const DependencyStatus answer = TheSuite().dependencyAnswer;
   Later([done = std::move(done), answer] {
     if (done) done(answer);
   });
 }
 
-void CloudSuite::SetDependencyAnswer(DependencyStatus status) { S().dependencyAnswer = status; }
+void CloudSuite::SetDependencyAnswer(DependencyStatus status) { TheSuite().dependencyAnswer = status; }
 
-void CloudSuite::SetAnalyticsCollectionEnabled(bool enabled) { S().collection = enabled; }
-bool CloudSuite::AnalyticsCollectionEnabled() { return S().collection; }
+void CloudSuite::SetAnalyticsCollectionEnabled(bool enabled) { TheSuite().collection = enabled; }
+bool CloudSuite::AnalyticsCollectionEnabled() { return TheSuite().collection; }
 
 std::filesystem::path CloudSuite::AnalyticsFile() {
-  const auto& folder = S().dataFolder;
+  const auto& folder = TheSuite().dataFolder;
   return folder.empty() ? std::filesystem::path{} : folder / "analytics.jsonl";
 }
 
 void CloudSuite::LogEvent(const std::string& name) {
-  if (!S().collection) return;
+  if (!TheSuite().collection) return;
   AppendLine({{"time", NowSeconds()}, {"kind", "event"}, {"name", name}});
 }
 
@@ -158,21 +158,21 @@ void CloudSuite::LogCustomEvent(const std::string& name, const nlohmann::json& p
 
 void CloudSuite::SetDefaultsAsync(std::map<std::string, nlohmann::json> defaults, std::function<void(TaskOutcome)> done) {
   Later([defaults = std::move(defaults), done = std::move(done)] {
-    for (const auto& [k, v] : defaults) S().defaults[k] = v;
+    for (const auto& [k, v] : defaults) TheSuite().defaults[k] = v;
     if (done) done(TaskOutcome::Completed);
   });
 }
 
 void CloudSuite::FetchAsync(std::function<void(TaskOutcome)> done) {
-  SuiteState& s = S();
+  SuiteState& s = TheSuite();
   const ForcedFetch forced = std::exchange(s.forced, ForcedFetch::None);
   if (forced != ForcedFetch::None) {
     nlohmann::json values = std::exchange(s.forcedValues, nlohmann::json::object());
     Later([forced, values = std::move(values), done = std::move(done)] {
       switch (forced) {
         case ForcedFetch::Success:
-          S().fetched = values;
-          S().hasFetched = true;
+          TheSuite().fetched = values;
+          TheSuite().hasFetched = true;
           EndFetch(LastFetchStatus::Success, FetchFailureReason::Unknown, TaskOutcome::Completed, done);
           break;
         case ForcedFetch::Throttled:
@@ -239,32 +239,32 @@ void CloudSuite::FetchAsync(std::function<void(TaskOutcome)> done) {
       EndFetch(LastFetchStatus::Failure, FetchFailureReason::Error, TaskOutcome::Faulted, done);
       return;
     }
-    S().fetched = std::move(doc);
-    S().hasFetched = true;
+    TheSuite().fetched = std::move(doc);
+    TheSuite().hasFetched = true;
     EndFetch(LastFetchStatus::Success, FetchFailureReason::Unknown, TaskOutcome::Completed, done);
   });
 }
 
 void CloudSuite::ActivateAsync(std::function<void(TaskOutcome)> done) {
   Later([done = std::move(done)] {
-    SuiteState& s = S();
+    SuiteState& s = TheSuite();
     if (s.hasFetched) s.active = s.fetched;
     if (done) done(TaskOutcome::Completed);
   });
 }
 
-ConfigInfo CloudSuite::Info() { return S().info; }
+ConfigInfo CloudSuite::Info() { return TheSuite().info; }
 
 std::optional<nlohmann::json> CloudSuite::GetValue(const std::string& key) {
-  SuiteState& s = S();
+  SuiteState& s = TheSuite();
   if (auto it = s.active.find(key); it != s.active.end()) return *it;
   if (auto it = s.defaults.find(key); it != s.defaults.end()) return it->second;
   return std::nullopt;
 }
 
 void CloudSuite::ForceNextFetch(ForcedFetch outcome, nlohmann::json values) {
-  S().forced = outcome;
-  S().forcedValues = std::move(values);
+  TheSuite().forced = outcome;
+  TheSuite().forcedValues = std::move(values);
 }
 
 }  // namespace sdk

@@ -48,16 +48,16 @@ struct StoreState {
   bool purchaseInProgress = false;
 };
 
-StoreState& S() {
+StoreState& TheStore() {
   static StoreState s;
   return s;
 }
 
 // Runs `action` in the frame's main-thread phase, unless the listener has
 // gone or the store was reset by then.
-void Later(std::function<void()> action) {
-  orvel::utilities::ThreadDispatcher::AddAction([generation = S().generation, action = std::move(action)] {
-    if (S().generation == generation) action();
+void LaterUnlessReset(std::function<void()> action) {
+  orvel::utilities::ThreadDispatcher::AddAction([generation = TheStore().generation, action = std::move(action)] {
+    if (TheStore().generation == generation) action();
   });
 }
 
@@ -72,7 +72,7 @@ constexpr long long kMaxTransactionCounter = 1'000'000'000'000LL;
 // kept in the store's file and a random part, so that ids stay unique when
 // the file is lost or set aside and the counter starts again.
 std::string NewTransactionId(const char* prefix) {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   const long long n = s.nextTransaction;
   s.nextTransaction = n >= kMaxTransactionCounter ? 1 : n + 1;
   static std::mt19937_64 random{std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32)};
@@ -92,7 +92,7 @@ std::string FormatPrice(double price, const std::string& currency) {
 // Reads the catalogue: the data folder's copy when it is usable, else the
 // one shipped with the game.
 void LoadCatalogue() {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   s.catalogue.clear();
   std::optional<std::string> text;
   std::string label = LocalStore::kCatalogueAsset;
@@ -143,7 +143,7 @@ void LoadCatalogue() {
 }
 
 std::filesystem::path PurchasesFile() {
-  const auto& f = S().dataFolder;
+  const auto& f = TheStore().dataFolder;
   return f.empty() ? std::filesystem::path{} : f / LocalStore::kPurchasesFile;
 }
 
@@ -181,7 +181,7 @@ std::vector<Pending> SalvageDeliveries(std::string_view text) {
 // log and the file is set aside before anything is written over it; every
 // delivery that can be read out is kept to be delivered.
 void LoadPurchases() {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   s.pending.clear();
   s.owned.clear();
   const auto file = PurchasesFile();
@@ -256,7 +256,7 @@ void LoadPurchases() {
 }
 
 bool SavePurchases() {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   const auto file = PurchasesFile();
   if (file.empty()) return true;
   nlohmann::json doc;
@@ -273,7 +273,7 @@ bool SavePurchases() {
 }
 
 const ProductDefinition* Registered(const std::string& id) {
-  for (const auto& d : S().registered) {
+  for (const auto& d : TheStore().registered) {
     if (d.id == id) return &d;
   }
   return nullptr;
@@ -282,8 +282,8 @@ const ProductDefinition* Registered(const std::string& id) {
 Product MakeProduct(const ProductDefinition& d) {
   Product p;
   p.definition = d;
-  auto it = S().catalogue.find(d.id);
-  if (it != S().catalogue.end()) {
+  auto it = TheStore().catalogue.find(d.id);
+  if (it != TheStore().catalogue.end()) {
     p.title = it->second.title;
     p.localizedPriceString = it->second.priceString;
     p.localizedPrice = it->second.price;
@@ -302,7 +302,7 @@ Product UnknownProduct(const std::string& id) {
 
 // Hands one recorded delivery to the game; confirmed at once on Complete.
 void DeliverRecorded(const Pending& delivery) {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   const ProductDefinition* d = Registered(delivery.product);
   if (!s.listener) return;
   Product p = d ? MakeProduct(*d) : UnknownProduct(delivery.product);
@@ -315,17 +315,17 @@ void DeliverRecorded(const Pending& delivery) {
 // main-thread phase. A hand-over dropped because the listener went is made
 // at the next initialisation, from the file.
 void RecordAndDeliver(const std::string& productId) {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   Pending delivery{NewTransactionId("T"), productId};
   s.pending.push_back(delivery);
   SavePurchases();
-  Later([delivery] { DeliverRecorded(delivery); });
+  LaterUnlessReset([delivery] { DeliverRecorded(delivery); });
 }
 
 // Whether the player already owns, or is about to be given, this
 // non-consumable: it is never sold a second time.
 bool OwnedOrOwed(const std::string& id) {
-  const StoreState& s = S();
+  const StoreState& s = TheStore();
   const ProductDefinition* d = Registered(id);
   if (!d || d->type != ProductType::NonConsumable) return false;
   if (std::find(s.owned.begin(), s.owned.end(), id) != s.owned.end()) return true;
@@ -373,18 +373,18 @@ std::optional<PurchaseFailureReason> PurchaseFailureReasonFromName(const std::st
   return std::nullopt;
 }
 
-void LocalStore::Configure(const std::filesystem::path& dataFolder) { S().dataFolder = dataFolder; }
+void LocalStore::Configure(const std::filesystem::path& dataFolder) { TheStore().dataFolder = dataFolder; }
 
 void LocalStore::Reset() {
-  const auto folder = S().dataFolder;
-  const unsigned generation = S().generation;
-  S() = StoreState{};
-  S().dataFolder = folder;
-  S().generation = generation + 1;
+  const auto folder = TheStore().dataFolder;
+  const unsigned generation = TheStore().generation;
+  TheStore() = StoreState{};
+  TheStore().dataFolder = folder;
+  TheStore().generation = generation + 1;
 }
 
 void LocalStore::ForgetListener(const IStoreListener* listener) {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   if (s.listener != listener) return;
   s.listener = nullptr;
   s.initialized = false;
@@ -393,12 +393,12 @@ void LocalStore::ForgetListener(const IStoreListener* listener) {
 }
 
 void LocalStore::Initialize(const std::vector<ProductDefinition>& products, IStoreListener* listener) {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   s.listener = listener;
   s.registered = products;
   const auto forced = std::exchange(s.forcedInit, std::nullopt);
-  Later([forced] {
-    StoreState& st = S();
+  LaterUnlessReset([forced] {
+    StoreState& st = TheStore();
     if (!st.listener) return;
     if (forced) {
       st.listener->OnInitializeFailed(*forced, "the test store was told to fail");
@@ -424,29 +424,29 @@ void LocalStore::Initialize(const std::vector<ProductDefinition>& products, ISto
   });
 }
 
-bool LocalStore::IsInitialized() { return S().initialized; }
+bool LocalStore::IsInitialized() { return TheStore().initialized; }
 
 std::vector<Product> LocalStore::Products() {
   std::vector<Product> all;
-  if (!S().initialized) return all;
-  for (const auto& d : S().registered) all.push_back(MakeProduct(d));
+  if (!TheStore().initialized) return all;
+  for (const auto& d : TheStore().registered) all.push_back(MakeProduct(d));
   return all;
 }
 
 std::optional<Product> LocalStore::WithID(const std::string& id) {
-  if (!S().initialized) return std::nullopt;
+  if (!TheStore().initialized) return std::nullopt;
   const ProductDefinition* d = Registered(id);
   if (!d) return std::nullopt;
   return MakeProduct(*d);
 }
 
 void LocalStore::InitiatePurchase(const std::string& id) {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   const auto product = WithID(id);
   Product p = product ? *product : UnknownProduct(id);
   auto fail = [p](PurchaseFailureReason reason) {
-    Later([p, reason] {
-      if (S().listener) S().listener->OnPurchaseFailed(p, reason);
+    LaterUnlessReset([p, reason] {
+      if (TheStore().listener) TheStore().listener->OnPurchaseFailed(p, reason);
     });
   };
   if (!s.initialized) return fail(PurchaseFailureReason::PurchasingUnavailable);
@@ -474,21 +474,21 @@ void LocalStore::InitiatePurchase(const std::string& id) {
   s.purchaseInProgress = true;
   auto answered = std::make_shared<bool>(false);
   s.confirmer(p, [p, answered, generation = s.generation](bool buy) {
-    if (*answered || S().generation != generation) return;
+    if (*answered || TheStore().generation != generation) return;
     *answered = true;
-    S().purchaseInProgress = false;
+    TheStore().purchaseInProgress = false;
     if (buy) {
       RecordAndDeliver(p.definition.id);
       return;
     }
-    Later([p] {
-      if (S().listener) S().listener->OnPurchaseFailed(p, PurchaseFailureReason::UserCancelled);
+    LaterUnlessReset([p] {
+      if (TheStore().listener) TheStore().listener->OnPurchaseFailed(p, PurchaseFailureReason::UserCancelled);
     });
   });
 }
 
 void LocalStore::ConfirmPendingPurchase(const Product& product) {
-  StoreState& s = S();
+  StoreState& s = TheStore();
   const auto before = s.pending.size();
   std::erase_if(s.pending, [&](const Pending& p) { return p.transaction == product.transactionID; });
   if (s.pending.size() == before) return;
@@ -501,8 +501,8 @@ void LocalStore::ConfirmPendingPurchase(const Product& product) {
 }
 
 void LocalStore::RestoreTransactions(std::function<void(bool)> done) {
-  Later([done = std::move(done)] {
-    StoreState& s = S();
+  LaterUnlessReset([done = std::move(done)] {
+    StoreState& s = TheStore();
     if (!s.initialized) {
       if (done) done(false);
       return;
@@ -518,27 +518,27 @@ void LocalStore::RestoreTransactions(std::function<void(bool)> done) {
   });
 }
 
-void LocalStore::SetConfirmer(PurchaseConfirmer confirmer) { S().confirmer = std::move(confirmer); }
+void LocalStore::SetConfirmer(PurchaseConfirmer confirmer) { TheStore().confirmer = std::move(confirmer); }
 
-void LocalStore::ForceInitialization(std::optional<InitializationFailureReason> failure) { S().forcedInit = failure; }
+void LocalStore::ForceInitialization(std::optional<InitializationFailureReason> failure) { TheStore().forcedInit = failure; }
 
 void LocalStore::SetNextPurchase(NextPurchase what, PurchaseFailureReason reason) {
-  S().next = what;
-  S().nextReason = reason;
+  TheStore().next = what;
+  TheStore().nextReason = reason;
 }
 
 bool LocalStore::Deliver(const std::string& id) {
-  if (!S().initialized || !Registered(id) || !S().catalogue.count(id)) return false;
+  if (!TheStore().initialized || !Registered(id) || !TheStore().catalogue.count(id)) return false;
   RecordAndDeliver(id);
   return true;
 }
 
 std::vector<std::string> LocalStore::PendingProducts() {
   std::vector<std::string> ids;
-  for (const auto& p : S().pending) ids.push_back(p.product);
+  for (const auto& p : TheStore().pending) ids.push_back(p.product);
   return ids;
 }
 
-std::vector<std::string> LocalStore::OwnedProducts() { return S().owned; }
+std::vector<std::string> LocalStore::OwnedProducts() { return TheStore().owned; }
 
 }  // namespace sdk

@@ -22,7 +22,7 @@ struct ServiceState {
   engine::Event<> updated;
 };
 
-ServiceState& S() {
+ServiceState& TheSettings() {
   static ServiceState s;
   return s;
 }
@@ -32,7 +32,7 @@ constexpr std::uintmax_t kMaxRemoteSettingsBytes = 256u << 10;
 
 // Reads the file when its size or time moved since the last look.
 bool ReadIfChanged() {
-  ServiceState& s = S();
+  ServiceState& s = TheSettings();
   if (s.file.empty()) return false;
   std::error_code ec;
   const bool exists = std::filesystem::exists(std::filesystem::symlink_status(s.file, ec));
@@ -67,7 +67,7 @@ bool ReadIfChanged() {
 }  // namespace
 
 void RemoteSettings::Start(const std::filesystem::path& file) {
-  ServiceState& s = S();
+  ServiceState& s = TheSettings();
   s.file = file;
   s.values = nlohmann::json::object();
   s.seenExists = false;
@@ -78,14 +78,14 @@ void RemoteSettings::Start(const std::filesystem::path& file) {
 }
 
 void RemoteSettings::Stop() {
-  ServiceState& s = S();
+  ServiceState& s = TheSettings();
   s.file.clear();
   s.values = nlohmann::json::object();
   s.seenExists = false;
 }
 
 void RemoteSettings::Poll(double nowSeconds) {
-  ServiceState& s = S();
+  ServiceState& s = TheSettings();
   if (nowSeconds - s.lastPoll < 1.0) return;
   s.lastPoll = nowSeconds;
   ReadIfChanged();
@@ -94,15 +94,15 @@ void RemoteSettings::Poll(double nowSeconds) {
 bool RemoteSettings::CheckNow() { return ReadIfChanged(); }
 
 std::optional<nlohmann::json> RemoteSettings::Get(const std::string& key) {
-  const nlohmann::json& v = S().values;
+  const nlohmann::json& v = TheSettings().values;
   auto it = v.find(key);
   if (it == v.end()) return std::nullopt;
   return *it;
 }
 
-bool RemoteSettings::HasAnyValue() { return !S().values.empty(); }
+bool RemoteSettings::HasAnyValue() { return !TheSettings().values.empty(); }
 
-bool RemoteSettings::HasKey(const std::string& key) { return S().values.contains(key); }
+bool RemoteSettings::HasKey(const std::string& key) { return TheSettings().values.contains(key); }
 
 int RemoteSettings::GetInt(const std::string& key, int fallback) {
   const auto v = Get(key);
@@ -130,6 +130,6 @@ bool RemoteSettings::GetBool(const std::string& key, bool fallback) {
   return v->get<bool>();
 }
 
-engine::Event<>& RemoteSettings::Updated() { return S().updated; }
+engine::Event<>& RemoteSettings::Updated() { return TheSettings().updated; }
 
 }  // namespace sdk

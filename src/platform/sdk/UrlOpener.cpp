@@ -16,12 +16,12 @@ extern char** environ;
 namespace sdk {
 namespace {
 
-struct State {
+struct UrlState {
   UrlOpener* opener = nullptr;
   std::vector<HandedUrl> handed;
 };
-State& S() {
-  static State s;
+UrlState& TheUrls() {
+  static UrlState s;
   return s;
 }
 
@@ -74,7 +74,7 @@ bool Url::Open(const std::string& url) {
     engine::Log::Warning("Url --> Open() --> refused \"" + url + "\": " + why);
     return false;
   }
-  State& s = S();
+  UrlState& s = TheUrls();
   if (!s.opener) {
     engine::Log::Warning("Url --> Open() --> no opener on this machine for " + url);
     s.handed.push_back({url, false});
@@ -90,10 +90,10 @@ bool Url::Open(const std::string& url) {
   return opened;
 }
 
-void Url::Install(UrlOpener* opener) { S().opener = opener; }
-UrlOpener* Url::Installed() { return S().opener; }
-const std::vector<HandedUrl>& Url::Handed() { return S().handed; }
-void Url::ClearHanded() { S().handed.clear(); }
+void Url::Install(UrlOpener* opener) { TheUrls().opener = opener; }
+UrlOpener* Url::Installed() { return TheUrls().opener; }
+const std::vector<HandedUrl>& Url::Handed() { return TheUrls().handed; }
+void Url::ClearHanded() { TheUrls().handed.clear(); }
 
 std::string XdgUrlOpener::DesktopForm(const std::string& url) {
   const std::string scheme = LowerScheme(url);

@@ -30,7 +30,7 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
 
 enum class Mode { System, Anchored };
 
-struct State {
+struct ClockState {
   std::mutex mutex;
   Mode mode = Mode::System;
   // Anchored: `anchorUtc` (with fractions) was the time when the engine's
@@ -41,8 +41,8 @@ struct State {
   bool hookAdded = false;
 };
 
-State& S() {
-  static State s;
+ClockState& TheClock() {
+  static ClockState s;
   return s;
 }
 
@@ -51,7 +51,7 @@ double EngineNow() { return engine::Time::unscaledTimeExact(); }
 // Anchored mode: the anchor moves up to every reading, so that an engine
 // reset (its time back at 0) loses at most what passed since the last
 // reading, and the calendar never goes back.
-double AnchoredUtc(State& s) {
+double AnchoredUtc(ClockState& s) {
   const double now = EngineNow();
   if (now < s.anchorEngine) s.anchorEngine = 0;
   s.anchorUtc += now - s.anchorEngine;
@@ -59,7 +59,7 @@ double AnchoredUtc(State& s) {
   return s.anchorUtc;
 }
 
-void Anchor(State& s, double utc, int offset) {
+void Anchor(ClockState& s, double utc, int offset) {
   s.mode = Mode::Anchored;
   s.anchorUtc = utc;
   s.offset = offset;
@@ -69,7 +69,7 @@ void Anchor(State& s, double utc, int offset) {
     // The engine's time starts again at 0 after a reset (HoldForRestart
     // took the last reading just before it).
     engine::Engine::Get().OnNewRun(engine::LongLived::WallClock, [] {
-      State& st = S();
+      ClockState& st = TheClock();
       std::lock_guard lock(st.mutex);
       st.anchorEngine = 0;
     });
@@ -166,7 +166,7 @@ LocalDateTime WallClock::SystemNow() {
 }
 
 LocalDateTime WallClock::Now() {
-  State& s = S();
+  ClockState& s = TheClock();
   std::unique_lock lock(s.mutex);
   if (s.mode == Mode::System) {
     lock.unlock();
@@ -176,7 +176,7 @@ LocalDateTime WallClock::Now() {
 }
 
 LocalDateTime WallClock::At(int year, int month, int day, int hour, int minute, int second) {
-  State& s = S();
+  ClockState& s = TheClock();
   std::unique_lock lock(s.mutex);
   if (s.mode == Mode::Anchored) return LocalDateTime::FromLocal(year, month, day, hour, minute, second, s.offset);
   lock.unlock();
@@ -197,7 +197,7 @@ LocalDateTime WallClock::DaysLater(const LocalDateTime& moment, int days, int ho
 }
 
 void WallClock::Set(const LocalDateTime& moment) {
-  State& s = S();
+  ClockState& s = TheClock();
   std::lock_guard lock(s.mutex);
   Anchor(s, static_cast<double>(moment.utcSeconds), moment.utcOffsetSeconds);
 }
@@ -206,25 +206,25 @@ void WallClock::FollowGameTime() {
   const auto now = system_clock::now();
   const double utc = duration<double>(now.time_since_epoch()).count();
   const int offset = SystemOffsetAt(static_cast<std::time_t>(utc));
-  State& s = S();
+  ClockState& s = TheClock();
   std::lock_guard lock(s.mutex);
   Anchor(s, utc, offset);
 }
 
 void WallClock::HoldForRestart() {
-  State& s = S();
+  ClockState& s = TheClock();
   std::lock_guard lock(s.mutex);
   if (s.mode == Mode::Anchored) AnchoredUtc(s);
 }
 
 void WallClock::UseSystem() {
-  State& s = S();
+  ClockState& s = TheClock();
   std::lock_guard lock(s.mutex);
   s.mode = Mode::System;
 }
 
 bool WallClock::isControlled() {
-  State& s = S();
+  ClockState& s = TheClock();
   std::lock_guard lock(s.mutex);
   return s.mode == Mode::Anchored;
 }
