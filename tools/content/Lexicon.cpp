@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -349,8 +350,9 @@ std::string MendTypos(const std::string& phrase, const std::unordered_set<std::s
 
 // Whether an English word is the cognate of a Spanish or Portuguese one
 // (DESERTO "desert", ACESSO "access"): spelled within a third of its
-// letters of it, accents and case aside.
-bool Cognate(const std::u16string& folded, const std::string& english) {
+// letters of it, accents and case aside. `loose`: within a third of the
+// longer word's letters (PROMOÇÃO "promotion").
+bool Cognate(const std::u16string& folded, const std::string& english, bool loose = false) {
   std::string w;
   for (char16_t c : folded) {
     if (c >= u'A' && c <= u'Z') w += static_cast<char>(c - u'A' + 'a');
@@ -370,7 +372,7 @@ bool Cognate(const std::u16string& folded, const std::string& english) {
       diagonal = up;
     }
   }
-  return row[english.size()] <= std::max<std::size_t>(1, w.size() / 3);
+  return row[english.size()] <= std::max<std::size_t>(1, (loose ? std::max(w.size(), english.size()) : w.size()) / 3);
 }
 
 std::string EnglishLine(const std::vector<std::string>& phrases, const std::unordered_set<std::u16string>& englishFilter,
@@ -745,29 +747,63 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const 
     }
   }
   std::unordered_map<std::u16string, std::vector<std::string>> reverse;
+  // What each English headword translates to, in the dictionary's order
+  // (every entry of the headword, one list).
+  std::unordered_map<std::string, std::vector<std::u16string>> translatesTo;
   for (const auto& e : ReadDictd(paths.reverseIndex, paths.reverseData)) {
     if (StartsUpper(e.headword)) continue;
     const std::string head = MendTypos(e.headword, english, counts);
     if (head.empty()) continue;
+    auto& to = translatesTo[head];
     for (const auto& t : e.translations) {
       for (const auto& p : Phrases(t)) {
         auto w = FoldWord(p, lang);
-        if (w.empty() || corrected.count(w)) continue;
+        if (w.empty()) continue;
+        to.push_back(w);
+        if (corrected.count(w)) continue;
         auto& r = reverse[w];
         if (std::find(r.begin(), r.end(), head) == r.end()) r.push_back(head);
       }
     }
   }
+  // How firmly an English translation of a word is its meaning, from the
+  // English word's own entry (lower is firmer): the place of the word among
+  // what the English word translates to (CYCLE lists CICLO first, BIKE only
+  // after BICICLETA); not at all when the English word does not list it, or
+  // lists another word that is its own cognate (PROMOTION lists PROMOÇÃO:
+  // it is not what ACESSO means first), unless of the word's own family.
+  constexpr std::size_t kNotListed = std::numeric_limits<std::size_t>::max();
+  auto listedAt = [&](const std::u16string& w, const std::string& phrase) {
+    const auto to = translatesTo.find(phrase);
+    if (to == translatesTo.end()) return kNotListed;
+    const auto at = std::find(to->second.begin(), to->second.end(), w);
+    if (at == to->second.end()) return kNotListed;
+    // A word of the same family (ACESSAR beside ACESSO) is no other word.
+    auto family = [&](const std::u16string& other) {
+      std::size_t same = 0;
+      while (same < other.size() && same < w.size() && other[same] == w[same]) ++same;
+      return same >= 4;
+    };
+    for (const auto& other : to->second) {
+      if (other != w && !family(other) && Cognate(other, phrase, true)) return kNotListed;
+    }
+    return static_cast<std::size_t>(at - to->second.begin());
+  };
   // Every English word either direction ties to the word, widened below.
   std::unordered_map<std::u16string, std::unordered_set<std::string>> both;
   for (const auto& [w, g] : glosses) {
     auto words = GlossWords(g);
     both[w].insert(words.begin(), words.end());
   }
+  // Words whose English is only met the other way (no entry of their own).
+  std::unordered_set<std::u16string> reverseOnly;
   for (auto& [w, r] : reverse) {
     auto words = GlossWords(r);
     both[w].insert(words.begin(), words.end());
-    if (!glosses.count(w)) glosses[w] = std::move(r);
+    if (!glosses.count(w)) {
+      glosses[w] = std::move(r);
+      reverseOnly.insert(w);
+    }
   }
   // A lemma neither dictionary knows takes the English of the analyser's
   // bilingual dictionary (ansioso "anxious", huella "footprint"), of each
@@ -864,14 +900,34 @@ EnglishOf EnglishGlosses(const LexiconPaths& paths, const Language& lang, const 
     std::stable_sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t k = 0; k < g.size(); ++k) g[k] = std::move(byUse[k].second);
     auto own = std::find_if(g.begin(), g.end(), [&](const std::string& p) { return Cognate(w, p); });
+    std::string fromReverse;
     if (own != g.end()) {
       std::rotate(g.begin(), own, own + 1);
-      continue;
-    }
-    if (auto r = reverse.find(w); r != reverse.end()) {
+    } else if (auto r = reverse.find(w); r != reverse.end()) {
       auto back = std::find_if(r->second.begin(), r->second.end(), [&](const std::string& p) { return Cognate(w, p); });
-      if (back != r->second.end()) g.insert(g.begin(), *back);
+      if (back != r->second.end()) {
+        fromReverse = *back;
+        g.insert(g.begin(), *back);
+      }
     }
+    // The cognate met only the other way goes after the word's own first
+    // translation where that one's entry lists the word first (LOBO: WOLF
+    // lists LOBO, and LOBE is the rarer sense; ACESSO: PROMOTION lists
+    // PROMOÇÃO beside it, so ACCESS stays first).
+    if (!fromReverse.empty() && g.size() > 1 && listedAt(w, g[1]) == 0) std::swap(g[0], g[1]);
+    // A word with no entry of its own: the translations whose entries list
+    // it first come first (CICLO: CYCLE lists it first, BIKE after
+    // BICICLETA), then those listing it after another word, then the rest.
+    if (!reverseOnly.count(w) || g.size() < 2) continue;
+    std::vector<std::pair<std::size_t, std::size_t>> keyed;
+    for (std::size_t k = 0; k < g.size(); ++k) {
+      const std::size_t at = listedAt(w, g[k]);
+      keyed.emplace_back(at == 0 ? 0 : at == kNotListed ? 2 : 1, k);
+    }
+    std::stable_sort(keyed.begin(), keyed.end());
+    std::vector<std::string> ordered;
+    for (const auto& [step, k] : keyed) ordered.push_back(std::move(g[k]));
+    g = std::move(ordered);
   }
   for (const auto& [w, g] : glosses) out.related[w] = Sorted(GlossWords(g));
   std::unordered_set<std::string> englishWords;
