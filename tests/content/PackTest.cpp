@@ -272,17 +272,19 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   // the ordinal's feminine, whose masculine is a room too; CIMA: a word of
   // its own far more used than CIMO, whose synonym CRISTA shares its letters
   // with the more used CRISTÃ; TREN: a synonym the reviewed list bars; VER:
-  // "see", no cross-reference.
+  // "see", no cross-reference. CICLO: English only the other way, where
+  // the more used BIKE lists BICICLETA first; LOBO: its own "wolf", and the
+  // cognate "lobe" met only the other way.
   write("fx.dic", "40\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n"
                   "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n"
                   "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n"
                   "dormir/W\ndescansar\nsosiego\nmentir\ncuarto/F\nhabitación\ncima\ncimo/F\ncrista\ncristã\ntren\nconvoy\nferrocarril\nver\n"
-                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\ndisco\nvisitar\nhallar\n");
+                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\ndisco\nvisitar\nhallar\nciclo\nbicicleta\nlobo/S\n");
   write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
                        "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\", "
                        "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\", "
                        "\"dormir\", \"descansar\", \"sosiego\", \"dorm\xC3\xAD" "a\", \"mentir\", \"cuarto\", \"cuarta\", \"habitaci\xC3\xB3n\", \"cima\", \"crist\xC3\xA3\", \"crista\", \"cimo\", "
-                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\", \"disco\", \"visitar\", \"hallar\"]");
+                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\", \"disco\", \"visitar\", \"hallar\", \"bicicleta\", \"lobo\", \"ciclo\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
                   "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
@@ -341,7 +343,8 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                                     {"veh\xC3\xAD" "culo", "veh\xC3\xAD" "culo /beikulo/\nvehicle\n"},
                                     {"meta", "meta /meta/\ngoal\n"},
                                     {"fin", "fin /fin/\nend, goal\n"},
-                                    {"l\xC3\xAD" "quido", "l\xC3\xAD" "quido /likido/\nliquid\n"}};
+                                    {"l\xC3\xAD" "quido", "l\xC3\xAD" "quido /likido/\nliquid\n"},
+                                    {"lobo", "lobo /lobo/\nwolf\n"}};
   std::string data, index;
   auto base64 = [](std::size_t v) {
     static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -358,10 +361,20 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   }
   write("dict.index", index);
   write("dict.dict", data);
-  // English -> Spanish: "net" is LÍQUIDO's (a net amount).
-  const std::string reverseBody = "net /net/\nl\xC3\xAD" "quido\n";
-  write("reverse.index", "net\t" + base64(0) + "\t" + base64(reverseBody.size()) + "\n");
-  write("reverse.dict", reverseBody);
+  // English -> Spanish: "net" is LÍQUIDO's (a net amount); BIKE lists
+  // CICLO after BICICLETA, CYCLE first; LOBE and WOLF both list LOBO.
+  const std::string reverseEntries[][2] = {{"bike", "bike /baik/\nbicicleta, ciclo\n"},
+                                           {"cycle", "cycle /saikl/\nciclo\n"},
+                                           {"lobe", "lobe /loub/\nlobo\n"},
+                                           {"net", "net /net/\nl\xC3\xAD" "quido\n"},
+                                           {"wolf", "wolf /wulf/\nlobo\n"}};
+  std::string reverseData, reverseIndex;
+  for (const auto& [head, body] : reverseEntries) {
+    reverseIndex += head + "\t" + base64(reverseData.size()) + "\t" + base64(body.size()) + "\n";
+    reverseData += body;
+  }
+  write("reverse.index", reverseIndex);
+  write("reverse.dict", reverseData);
   // WordNet's nouns: a search is an examination, a car a vehicle, a net a goal.
   {
     std::string nouns, nounIndex;
@@ -384,7 +397,8 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   write("english.txt", "leave\nbehind\nmine\ntake\ncarry\nwhite\nman\norb\nglobe\nplanet\nstretch\nstench\nsay\ntell\nsend\norder\n"
                        "mark\nfootprint\ntrail\nimpression\nfeeling\n"
                        "a\nsleep\nrest\ncalm\ntel\nla\ntell\nlie\nroom\nfourth\ntop\nsummit\ncrest\ntrain\nrailway\nconvoy\nsee\n"
-                       "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\ndisk\ngram\nmop\nhone\nvisit\nfind\n");
+                       "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\ndisk\ngram\nmop\nhone\nvisit\nfind\n"
+                       "bike\ncycle\nlobe\nwolf\n");
   // The analyser and its bilingual dictionary, compiled from their source
   // form as the Debian packages ship theirs.
   write("morph.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet>abcdefghijklmnopqrstuvwxyz</alphabet>\n"
@@ -412,7 +426,9 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                        "{\"word\": \"globe\", \"count\": 50}, {\"word\": \"planet\", \"count\": 200}, {\"word\": \"stretch\", \"count\": 100}, "
                        "{\"word\": \"tel\", \"count\": 1}, {\"word\": \"la\", \"count\": 90}, {\"word\": \"tell\", \"count\": 800}, {\"word\": \"a\", \"count\": 9000}, "
                        "{\"word\": \"lie\", \"count\": 300}, "
-                       "{\"word\": \"disk\", \"count\": 400}, {\"word\": \"gram\", \"count\": 130}, {\"word\": \"mop\", \"count\": 210}, {\"word\": \"hone\", \"count\": 37}]");
+                       "{\"word\": \"disk\", \"count\": 400}, {\"word\": \"gram\", \"count\": 130}, {\"word\": \"mop\", \"count\": 210}, {\"word\": \"hone\", \"count\": 37}, "
+                       "{\"word\": \"bike\", \"count\": 400}, {\"word\": \"cycle\", \"count\": 60}, {\"word\": \"lobe\", \"count\": 10}, "
+                       "{\"word\": \"wolf\", \"count\": 300}]");
   write("offensive.txt", "vadia\n");
   write("not_level.txt", "# names\nroma\n");
   write("not_synonym.txt", "# words of another country\nferrocarril\n");
@@ -499,6 +515,12 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_EQ(lex.Meaning(u"BUSCA"), "En ingl\u00E9s: search") << why(u"BUSCA");
   EXPECT_EQ(lex.Meaning(u"CARRO"), "Sin\u00F3nimos: veh\u00EDculo\nEn ingl\u00E9s: car") << why(u"CARRO");
   EXPECT_EQ(lex.Meaning(u"META"), "Sin\u00F3nimos: fin\nEn ingl\u00E9s: goal") << why(u"META");
+  // English met only the other way: first the English word that lists the
+  // word first, though another is more used; a cognate met only the other
+  // way after the word's own translation whose entry lists it first.
+  EXPECT_EQ(lex.Meaning(u"CICLO"), "En ingl\u00E9s: cycle, bike") << why(u"CICLO");
+  EXPECT_EQ(lex.Meaning(u"LOBO"), "En ingl\u00E9s: wolf, lobe") << why(u"LOBO");
+  EXPECT_EQ(lex.Meaning(u"LOBOS"), "Forma de LOBO.\nEn ingl\u00E9s: wolf, lobe") << why(u"LOBOS");
   fs::remove_all(dir);
 }
 
