@@ -608,6 +608,20 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
     EXPECT_EQ(enLex.Meaning(w).find("(verb)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
     EXPECT_EQ(enLex.Meaning(w).find("(adverb)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
   }
+  // English met only the other way: first the English word that lists the
+  // word first (CICLO), a rarer cognate after the word's own translation
+  // (LOBO); glosses of the dictionary plainly wrong, mended by hand; a
+  // European sense's synonym left out.
+  EXPECT_EQ(pt.at(u"CICLO").find("Em ingl\u00EAs: cycle"), 0u) << pt.at(u"CICLO");
+  EXPECT_NE(pt.at(u"LOBOS").find("Em ingl\u00EAs: wolf"), std::string::npos) << pt.at(u"LOBOS");
+  const std::tuple<const std::map<std::u16string, std::string>*, std::u16string, const char*, bool> glosses[] = {
+      {&pt, u"COMI", "relish", false},    {&pt, u"DIRE\u00C7AO", "direction", true}, {&pt, u"RESSACA", "hangover", true},
+      {&pt, u"DESSES", "that one's", false}, {&pt, u"FASE", "est\u00E1dio", false}, {&pt, u"SOU", "creature", false},
+      {&es, u"HAS", "credit", false}};
+  for (const auto& [dict, w, text, shown] : glosses) {
+    ASSERT_TRUE(dict->count(w)) << gtwords::ToUtf8(w);
+    EXPECT_EQ(dict->at(w).find(text) != std::string::npos, shown) << gtwords::ToUtf8(w) << ": " << dict->at(w);
+  }
   // Vulgar words and their forms, and harmless words let back.
   const Lexicon& ptLex = LexiconFor("pt");
   for (const std::u16string w : {u"VADIAS", u"ESTUPRO", u"TREPAR", u"PETE"}) EXPECT_FALSE(ptLex.InList(w)) << gtwords::ToUtf8(w);
