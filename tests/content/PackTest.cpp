@@ -622,6 +622,12 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
     ASSERT_TRUE(dict->count(w)) << gtwords::ToUtf8(w);
     EXPECT_EQ(dict->at(w).find(text) != std::string::npos, shown) << gtwords::ToUtf8(w) << ": " << dict->at(w);
   }
+  // A form explained through its base shows only senses the form can have:
+  // a verb's past no "having a handle", a form in -s no adjective.
+  for (const std::u16string w : {u"HANDLED", u"SEARS"}) {
+    EXPECT_EQ(enLex.Meaning(w).rfind("A form of ", 0), 0u) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+    EXPECT_EQ(enLex.Meaning(w).find("(adjective)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
+  }
   // Vulgar words and their forms, and harmless words let back.
   const Lexicon& ptLex = LexiconFor("pt");
   for (const std::u16string w : {u"VADIAS", u"ESTUPRO", u"TREPAR", u"PETE"}) EXPECT_FALSE(ptLex.InList(w)) << gtwords::ToUtf8(w);

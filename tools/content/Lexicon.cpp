@@ -486,9 +486,15 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     const bool verbForm = (lower.size() > 4 && lower.compare(lower.size() - 3, 3, "ing") == 0) ||
                           (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "ed") == 0) || wordnet.IrregularVerbForm(lower);
     // `only`: the part of speech a form explained through its base keeps,
-    // where the base has senses of it ("" for all).
-    auto decent = [&](const std::string& lemma, const std::string& only) {
-      auto senses = wordnet.Senses(lemma, only.empty() ? 4 : 8);
+    // where the base has senses of it ("" for all); `noModifier`: a form
+    // ending in -s (SEARS) is a plural or a verb's, no adjective or adverb,
+    auto decent = [&](const std::string& lemma, const std::string& only, bool noModifier = false) {
+      auto senses = wordnet.Senses(lemma, only.empty() && !noModifier ? 4 : 8);
+      // Where the base has senses of another kind (OTHERS keeps OTHER's).
+      auto modifier = [](const WordNet::Sense& s) { return s.pos == "adjective" || s.pos == "adverb"; };
+      if (noModifier && !std::all_of(senses.begin(), senses.end(), modifier)) {
+        senses.erase(std::remove_if(senses.begin(), senses.end(), modifier), senses.end());
+      }
       if (!only.empty() && std::any_of(senses.begin(), senses.end(), [&](const auto& s) { return s.pos == only; })) {
         senses.erase(std::remove_if(senses.begin(), senses.end(), [&](const auto& s) { return s.pos != only; }), senses.end());
       }
@@ -513,6 +519,14 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
     // manner as could not be otherwise") is explained through its base.
     const auto bases = wordnet.BaseForms(lower);
     if (!senses.empty() && !bases.empty() && wordnet.TaggedCount(lower) == 0 && wordnet.TaggedCount(bases.front()) > 0) senses.clear();
+    // A verb's form whose own senses are no verb's, where the verb is far
+    // more used (HANDLED "having a handle"): the verb's past it is.
+    auto isVerb = [](const WordNet::Sense& s) { return s.pos == "verb"; };
+    if (verbForm && !senses.empty() && !bases.empty() && std::none_of(senses.begin(), senses.end(), isVerb) &&
+        wordnet.TaggedCount(bases.front()) > 4 * std::max(1, wordnet.TaggedCount(lower))) {
+      const auto baseSenses = wordnet.Senses(bases.front(), 8);
+      if (std::any_of(baseSenses.begin(), baseSenses.end(), isVerb)) senses.clear();
+    }
     if (senses.empty()) {
       for (const auto& base : wordnet.BaseForms(lower)) {
         // A comparative or superlative (CLOSEST, BIGGER) is a form of the
@@ -520,7 +534,8 @@ void BuildEnglish(Lexicon& lex, const LexiconPaths& paths, std::set<std::u16stri
         const bool graded = ((lower.size() > 4 && lower.compare(lower.size() - 3, 3, "est") == 0) ||
                              (lower.size() > 3 && lower.compare(lower.size() - 2, 2, "er") == 0)) &&
                             base.size() >= 2 && lower.compare(0, base.size() - 1, base, 0, base.size() - 1) == 0;
-        senses = decent(base, verbForm ? "verb" : graded ? "adjective" : "");
+        const bool plural = lower.size() > 3 && lower.back() == 's' && lower[lower.size() - 2] != 's' && base.size() < lower.size();
+        senses = decent(base, verbForm ? "verb" : graded ? "adjective" : "", plural);
         if (!senses.empty()) {
           prefix = "A form of " + gtwords::ToUtf8(FoldWord(base, lang)) + ".\n";
           break;
