@@ -274,17 +274,18 @@ Lexicon FixtureLexicon(const fs::path& dir) {
   // with the more used CRISTÃ; TREN: a synonym the reviewed list bars; VER:
   // "see", no cross-reference. CICLO: English only the other way, where
   // the more used BIKE lists BICICLETA first; LOBO: its own "wolf", and the
-  // cognate "lobe" met only the other way.
+  // cognate "lobe" met only the other way. SACAR: QUITAR shares its "take
+  // away", SALIR only the particles of "take out" and "go out".
   write("fx.dic", "40\nmía\nmiar/V\ncasa/S\nhogar\nvivienda\nmorada\nabrigo\nvadia/S\nvadiar/V\nRoma\nromo/F\ndejar\nchato\nobtuso\nmaullar\n"
                   "llevar/V\nlleva\ntanda\ngrupo\nblanco/F\nacceso\nentrada\npaso\naguardiente\nestirar\nplaneta\nboca\ncomienzo\npie\n"
                   "manda\nmandar/V\nherencia\nlegado\ndije\ndecir\nhuella/S\nimpresión\nsensación\nmarca\nrastro\n"
                   "dormir/W\ndescansar\nsosiego\nmentir\ncuarto/F\nhabitación\ncima\ncimo/F\ncrista\ncristã\ntren\nconvoy\nferrocarril\nver\n"
-                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\ndisco\nvisitar\nhallar\nciclo\nbicicleta\nlobo/S\n");
+                  "busca\nexamen\ncarro\nvehículo\nmeta\nfin\nlíquido\ndisco\nvisitar\nhallar\nciclo\nbicicleta\nlobo/S\nsacar\nquitar\nsalir\n");
   write("ranked.json", "[\"casa\", \"boca\", \"comienzo\", \"pie\", \"m\xC3\xAD" "a\", \"hogar\", \"vivienda\", \"morada\", \"roma\", \"vadia\", \"dejar\", \"maullar\", \"chato\", \"obtuso\", "
                        "\"llevar\", \"grupo\", \"tanda\", \"lleva\", \"blanco\", \"blanca\", \"paso\", \"entrada\", \"acceso\", \"aguardiente\", \"estirar\", \"planeta\", "
                        "\"dije\", \"decir\", \"impresi\xC3\xB3n\", \"sensaci\xC3\xB3n\", \"herencia\", \"manda\", \"mandar\", \"legado\", \"huellas\", \"huella\", \"marca\", \"rastro\", "
                        "\"dormir\", \"descansar\", \"sosiego\", \"dorm\xC3\xAD" "a\", \"mentir\", \"cuarto\", \"cuarta\", \"habitaci\xC3\xB3n\", \"cima\", \"crist\xC3\xA3\", \"crista\", \"cimo\", "
-                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\", \"disco\", \"visitar\", \"hallar\", \"bicicleta\", \"lobo\", \"ciclo\"]");
+                       "\"tren\", \"ferrocarril\", \"convoy\", \"ver\", \"busca\", \"examen\", \"carro\", \"veh\xC3\xAD" "culo\", \"meta\", \"fin\", \"l\xC3\xAD" "quido\", \"disco\", \"visitar\", \"hallar\", \"bicicleta\", \"lobo\", \"ciclo\", \"salir\", \"quitar\", \"sacar\"]");
   // The thesaurus lists a sense's synonyms alphabetically: the rare "abrigo" first.
   write("th.dat", "UTF-8\nmiar|1\n-|maullar|chato\ncasa|1\n-|abrigo|hogar|morada|vivienda\nhogar|1\n-|casa\n"
                   "vivienda|1\n-|casa\nmorada|1\n-|casa\nromo|1\n-|chato|obtuso\nchato|1\n-|romo\nobtuso|1\n-|romo\n"
@@ -306,7 +307,8 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                   "busca|1\n-|examen\nexamen|1\n-|busca\ncarro|1\n(Sin\xC3\xB3nimo)veh\xC3\xAD" "culo|veh\xC3\xAD" "culo|carro\n"
                   "meta|2\n(Sin\xC3\xB3nimo)l\xC3\xAD" "quido|l\xC3\xAD" "quido|puro\n(Sin\xC3\xB3nimo)fin|fin|meta\n"
                   // VISITAR and HALLAR share only the everyday "see".
-                  "visitar|1\n-|hallar\nhallar|1\n-|visitar\n");
+                  "visitar|1\n-|hallar\nhallar|1\n-|visitar\n"
+                  "sacar|1\n-|quitar|salir\nquitar|1\n-|sacar\nsalir|1\n-|sacar\n");
   // dictd: "mía" is "mine"; "dejar" comes with its words run together.
   // ESTIRAR: a typo ("strech") and a word that is no English at all;
   // PLANETA: its cognate last and a translation hardly used.
@@ -344,7 +346,10 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                                     {"meta", "meta /meta/\ngoal\n"},
                                     {"fin", "fin /fin/\nend, goal\n"},
                                     {"l\xC3\xAD" "quido", "l\xC3\xAD" "quido /likido/\nliquid\n"},
-                                    {"lobo", "lobo /lobo/\nwolf\n"}};
+                                    {"lobo", "lobo /lobo/\nwolf\n"},
+                                    {"sacar", "sacar /sakar/\ntake out, take away\n"},
+                                    {"quitar", "quitar /kitar/\nremove, take away\n"},
+                                    {"salir", "salir /salir/\ngo out, go away\n"}};
   std::string data, index;
   auto base64 = [](std::size_t v) {
     static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -398,7 +403,7 @@ Lexicon FixtureLexicon(const fs::path& dir) {
                        "mark\nfootprint\ntrail\nimpression\nfeeling\n"
                        "a\nsleep\nrest\ncalm\ntel\nla\ntell\nlie\nroom\nfourth\ntop\nsummit\ncrest\ntrain\nrailway\nconvoy\nsee\n"
                        "search\nexamination\ncar\nvehicle\ngoal\nend\nliquid\nnet\ndisk\ngram\nmop\nhone\nvisit\nfind\n"
-                       "bike\ncycle\nlobe\nwolf\n");
+                       "bike\ncycle\nlobe\nwolf\nremove\nout\naway\ngo\n");
   // The analyser and its bilingual dictionary, compiled from their source
   // form as the Debian packages ship theirs.
   write("morph.dix", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary><alphabet>abcdefghijklmnopqrstuvwxyz</alphabet>\n"
@@ -521,6 +526,8 @@ TEST(Lexicons, ReadingsNamesSynonymOrderAndFilteredForms) {
   EXPECT_EQ(lex.Meaning(u"CICLO"), "En ingl\u00E9s: cycle, bike") << why(u"CICLO");
   EXPECT_EQ(lex.Meaning(u"LOBO"), "En ingl\u00E9s: wolf, lobe") << why(u"LOBO");
   EXPECT_EQ(lex.Meaning(u"LOBOS"), "Forma de LOBO.\nEn ingl\u00E9s: wolf, lobe") << why(u"LOBOS");
+  // A phrasal verb's particle ties no synonym; the whole phrase does.
+  EXPECT_EQ(lex.Meaning(u"SACAR"), "Sin\u00F3nimos: quitar\nEn ingl\u00E9s: take out, take away") << why(u"SACAR");
   fs::remove_all(dir);
 }
 
@@ -610,14 +617,15 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
   }
   // English met only the other way: first the English word that lists the
   // word first (CICLO), a rarer cognate after the word's own translation
-  // (LOBO); glosses of the dictionary plainly wrong, mended by hand; a
-  // European sense's synonym left out.
+  // (LOBO); glosses of the dictionary plainly wrong or thin, mended by hand;
+  // a European sense's synonym left out; no synonym tied by a particle.
   EXPECT_EQ(pt.at(u"CICLO").find("Em ingl\u00EAs: cycle"), 0u) << pt.at(u"CICLO");
   EXPECT_NE(pt.at(u"LOBOS").find("Em ingl\u00EAs: wolf"), std::string::npos) << pt.at(u"LOBOS");
   const std::tuple<const std::map<std::u16string, std::string>*, std::u16string, const char*, bool> glosses[] = {
       {&pt, u"COMI", "relish", false},    {&pt, u"DIRE\u00C7AO", "direction", true}, {&pt, u"RESSACA", "hangover", true},
       {&pt, u"DESSES", "that one's", false}, {&pt, u"FASE", "est\u00E1dio", false}, {&pt, u"SOU", "creature", false},
-      {&es, u"HAS", "credit", false}};
+      {&es, u"HAS", "credit", false},       {&es, u"SACANDO", "salir", false}, {&es, u"SAQUEN", "salir", false},
+      {&pt, u"SAIU", "leave", true}};
   for (const auto& [dict, w, text, shown] : glosses) {
     ASSERT_TRUE(dict->count(w)) << gtwords::ToUtf8(w);
     EXPECT_EQ(dict->at(w).find(text) != std::string::npos, shown) << gtwords::ToUtf8(w) << ": " << dict->at(w);

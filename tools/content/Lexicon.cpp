@@ -565,17 +565,24 @@ struct Stems {
 };
 
 // The words of English glosses, for comparing senses: lower case, without
-// the little words every gloss has and the everyday verbs of many senses
-// ("see" a friend is to visit, "see" a thing to find), a plural's "s" dropped.
+// the little words every gloss has, the particles of phrasal verbs and the
+// everyday verbs of many senses ("see" a friend is to visit, "see" a thing to
+// find), a plural's "s" dropped.
 std::unordered_set<std::string> GlossWords(const std::vector<std::string>& phrases) {
   static const std::unordered_set<std::string> little = {"a", "an", "the", "to", "of", "be", "in", "on", "at", "for",
                                                          "with", "by", "or", "and", "as", "up", "out", "off", "one",
                                                          "someone", "something", "oneself", "get", "make", "do", "have",
                                                          "give", "take", "put", "set", "go", "come", "turn", "cause", "see",
-                                                         "thing", "person", "way", "state", "act", "not", "from", "into"};
+                                                         "thing", "person", "way", "state", "act", "not", "from", "into",
+                                                         // The particles of phrasal verbs: "take away" and
+                                                         // "go away" share no sense.
+                                                         "away", "back", "down", "over", "around", "round", "about",
+                                                         "through", "along", "across", "forth", "upon", "onto", "apart",
+                                                         "aside"};
   std::unordered_set<std::string> out;
   for (const auto& p : phrases) {
-    std::string word;
+    std::string word, whole;
+    bool any = false;
     for (std::size_t i = 0; i <= p.size(); ++i) {
       const char c = i < p.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(p[i]))) : ' ';
       if (c >= 'a' && c <= 'z') {
@@ -583,9 +590,15 @@ std::unordered_set<std::string> GlossWords(const std::vector<std::string>& phras
         continue;
       }
       if (word.size() > 3 && word.back() == 's') word.pop_back();
-      if (!word.empty() && !little.count(word)) out.insert(word);
+      if (!word.empty() && !little.count(word)) {
+        out.insert(word);
+        any = true;
+      }
+      if (!word.empty()) whole += (whole.empty() ? "" : " ") + word;
       word.clear();
     }
+    // A phrase of little words only ("take away", "go out") ties as a whole.
+    if (!any && whole.find(' ') != std::string::npos) out.insert(whole);
   }
   return out;
 }
