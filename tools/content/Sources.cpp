@@ -260,28 +260,51 @@ int WordNet::TaggedCount(const std::string& lemma) const {
 
 std::vector<std::string> WordNet::BaseForms(const std::string& word) const {
   std::vector<std::string> out;
-  auto add = [&](const std::string& w) {
-    if (w != word && !w.empty() && index_.count(w) && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+  // A base is taken only when WordNet lists it in a part of speech the
+  // ending can come from: -ed and -ing are a verb's, -er and -est an
+  // adjective's. So RENTED is RENT, the verb, and not RENTE, a noun one letter
+  // longer, and ADDER no form of AD. An -s is taken from any base, as before
+  // (OTHERS is OTHER's).
+  enum : unsigned { kVerb = 2, kAdjective = 4, kAny = 15 };
+  auto add = [&](const std::string& w, unsigned parts) {
+    if (w == word || w.empty() || std::find(out.begin(), out.end(), w) != out.end()) return;
+    const auto it = index_.find(w);
+    if (it == index_.end()) return;
+    for (const Entry& e : it->second) {
+      if (parts & (1u << e.pos)) {
+        out.push_back(w);
+        return;
+      }
+    }
   };
   if (auto it = exceptions_.find(word); it != exceptions_.end()) {
-    for (const auto& w : it->second) add(w);
+    for (const auto& w : it->second) add(w, kAny);
   }
-  static const std::pair<const char*, const char*> rules[] = {
-      {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"men", "man"},
-      {"ies", "y"}, {"s", ""},    {"es", "e"},  {"es", ""},     {"ed", "e"},    {"ed", ""},
-      {"ing", "e"}, {"ing", ""},  {"er", ""},   {"est", ""},    {"er", "e"},    {"est", "e"}};
-  for (const auto& [suffix, ending] : rules) {
+  struct Rule {
+    const char* suffix;
+    const char* ending;
+    unsigned parts;
+  };
+  static const Rule rules[] = {
+      {"ses", "s", kAny}, {"xes", "x", kAny},   {"zes", "z", kAny},        {"ches", "ch", kAny},
+      {"shes", "sh", kAny}, {"men", "man", kAny}, {"ies", "y", kAny},      {"s", "", kAny},
+      {"es", "e", kAny},  {"es", "", kAny},     {"ed", "e", kVerb},        {"ed", "", kVerb},
+      {"ing", "e", kVerb}, {"ing", "", kVerb},  {"er", "", kAdjective},    {"est", "", kAdjective},
+      {"er", "e", kAdjective}, {"est", "e", kAdjective}};
+  for (const auto& [suffix, ending, parts] : rules) {
     const std::string s = suffix;
     if (word.size() > s.size() + 1 && word.compare(word.size() - s.size(), s.size(), s) == 0) {
-      add(word.substr(0, word.size() - s.size()) + ending);
+      add(word.substr(0, word.size() - s.size()) + ending, parts);
     }
   }
   // Doubled final consonant: stopped -> stop, bigger -> big.
-  for (const char* suffix : {"ed", "ing", "er", "est"}) {
+  static const Rule doubled[] = {
+      {"ed", "", kVerb}, {"ing", "", kVerb}, {"er", "", kAdjective}, {"est", "", kAdjective}};
+  for (const auto& [suffix, ending, parts] : doubled) {
     const std::string s = suffix;
     if (word.size() > s.size() + 2 && word.compare(word.size() - s.size(), s.size(), s) == 0) {
       const std::string stem = word.substr(0, word.size() - s.size());
-      if (stem[stem.size() - 1] == stem[stem.size() - 2]) add(stem.substr(0, stem.size() - 1));
+      if (stem[stem.size() - 1] == stem[stem.size() - 2]) add(stem.substr(0, stem.size() - 1), parts);
     }
   }
   return out;
