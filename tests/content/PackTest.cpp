@@ -636,6 +636,20 @@ TEST(CommittedPacks, MeaningsOfTheReportedWords) {
     EXPECT_EQ(enLex.Meaning(w).rfind("A form of ", 0), 0u) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
     EXPECT_EQ(enLex.Meaning(w).find("(adjective)"), std::string::npos) << gtwords::ToUtf8(w) << ": " << enLex.Meaning(w);
   }
+  // An ending gives a base only of a part of speech it can come from: -ed
+  // and -ing a verb's (not RENTE, DOE or PASSE, nouns one letter longer),
+  // -er an adjective's (a BAKER is no form of BAKE).
+  const std::vector<std::pair<std::u16string, std::string>> bases = {
+      {u"RENTED", "A form of RENT."}, {u"DOING", "A form of DO."}, {u"PASSED", "A form of PASS."},
+      {u"FINEST", "A form of FINE."}, {u"BAKER", ""}, {u"DINER", ""}};
+  for (const auto& [w, start] : bases) {
+    const std::string meaning = enLex.Meaning(w);
+    if (start.empty()) {
+      EXPECT_TRUE(!meaning.empty() && meaning.rfind("A form of ", 0) == std::string::npos) << gtwords::ToUtf8(w) << ": " << meaning;
+    } else {
+      EXPECT_EQ(meaning.rfind(start + "\n", 0), 0u) << gtwords::ToUtf8(w) << ": " << meaning;
+    }
+  }
   // Vulgar words and their forms, and harmless words let back.
   const Lexicon& ptLex = LexiconFor("pt");
   for (const std::u16string w : {u"VADIAS", u"ESTUPRO", u"TREPAR", u"PETE"}) EXPECT_FALSE(ptLex.InList(w)) << gtwords::ToUtf8(w);
