@@ -33,22 +33,9 @@ foreach(in ${GT_WEB_GENERATED})
   configure_file("src/${in}" "${CMAKE_BINARY_DIR}/generated/${out}" @ONLY)
 endforeach()
 
-function(gt_web_sources out)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
-  set(globs)
-  foreach(dir ${ARG_DIRS})
-    list(APPEND globs "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
-  endforeach()
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${globs})
-  foreach(ex ${ARG_EXCLUDE})
-    list(FILTER srcs EXCLUDE REGEX "${ex}")
-  endforeach()
-  set(${out} ${srcs} PARENT_SCOPE)
-endfunction()
-
 # The desktop's shared-library loading, curl transport, D-Bus notifications
 # and main() stay out; the web level brings their browser counterparts.
-gt_web_sources(GT_WEB_SRCS
+gt_sources(GT_WEB_SRCS
   DIRS src/platform/engine src/util src/platform/sdk src/platform/desktop src/platform/web
        src/puzzle src/tuning src/progress src/sound src/flow src/economy src/words src/wordplay
        src/screens src/ads src/services src/app
